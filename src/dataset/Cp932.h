@@ -1,0 +1,28 @@
+#pragma once
+// The only converters between the CP932 bytes the core works in and UTF-8.
+// Japanese literals are written in UTF-8 in the source and converted once, at first use.
+
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+// UTF-8 to CP932. Characters CP932 cannot hold become "?" (never expected for our literals).
+std::string toCp932(std::string_view utf8);
+
+// CP932 to UTF-8, for the GUI, JSON and terminal output. Invalid bytes become U+FFFD.
+std::string fromCp932(std::string_view cp932);
+
+// True when byte b starts a double-byte CP932 character.
+constexpr bool isLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+} // namespace zv
+
+// A UTF-8 literal as CP932 bytes, converted on first use and kept: `ZV_SJ("頭")`.
+#define ZV_SJ(utf8)                                                                                \
+    ([]() -> const std::string& {                                                                  \
+        static const std::string converted = ::zv::toCp932(utf8);                                  \
+        return converted;                                                                          \
+    }())

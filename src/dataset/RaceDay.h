@@ -1,0 +1,78 @@
+#pragma once
+// The loaded data set of one race day: the four files' lines and the decoded race headers.
+
+#include "dataset/RaceHeader.h"
+#include "dataset/Result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+inline constexpr const char* kHeaderFileName = "vxd_den1.qz2";
+inline constexpr const char* kEntryFileName = "vxd_den2.qz2";
+inline constexpr const char* kHorseFileName = "vxd_uma.qz2";
+inline constexpr const char* kOddsFileName = "vxd_ods.qz2";
+
+struct RaceDay {
+    static constexpr int kMaxRaces = 39;
+    static constexpr int kMaxEntryLines = 1000;
+    static constexpr int kMaxHorseLines = 1000;
+    static constexpr int kMaxOddsLines = 39;
+
+    std::vector<std::string> headerLines; // index = race index, file order
+    int raceCount = 0;
+    std::vector<std::string> entryLines;
+    std::vector<std::string> horseLines;
+    std::vector<std::string> oddsLines;
+    std::vector<RaceHeader> headers; // decoded header of each race; the race menu's captions
+    int currentRace = -1;            // the race on screen; -1 until one has been shown
+    int firstEntry = 0;              // index in entryLines of the current race's first runner
+};
+
+// What a load found. `loaded` is false when the header, entries or horses file is missing.
+struct LoadReport {
+    bool loaded = false;
+    bool oddsLoaded = false;
+    // Lines beyond the capacities, not stored, per file (header, entries, horses, odds).
+    int droppedHeaderLines = 0;
+    int droppedEntryLines = 0;
+    int droppedHorseLines = 0;
+    int droppedOddsLines = 0;
+    int droppedLines() const {
+        return droppedHeaderLines + droppedEntryLines + droppedHorseLines + droppedOddsLines;
+    }
+};
+
+// Reads the data set from `folder` into `day`. An existing file that cannot be read is an
+// IoError; what was read before stays.
+Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder);
+
+// Splits file bytes into lines at CR LF, lone CR or lone LF; a last line without an end counts.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+std::string RaceKey(std::string_view line);
+
+struct RunnerLineSet {
+    int firstEntry = 0;
+    std::vector<std::string_view> entryLines; // horse number k + 1 at index k
+    std::vector<std::string_view> horseLines; // empty views where the horses file is short
+};
+
+// The runners of race r. Fails when a runner count up to r does not read as a whole number
+// (the message is the conversion error the user sees) or r is out of range.
+Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race);
+
+// Odds line r when its race key equals that of header line r.
+std::optional<std::string_view> OddsFor(const RaceDay& day, int race);
+
+enum class DataFileKind { Header, Entries, Odds };
+// Rewrites one line of the newer ".qz3" layout into the ".qz2" layout.
+std::string ConvertNewLayoutLine(DataFileKind kind, std::string_view qz3Line);
+
+// The text of a strict integer conversion failure, as the user sees it.
+std::string InvalidIntegerMessage(std::string_view text);
+
+} // namespace zv

@@ -1,0 +1,339 @@
+#include "dataset/TextHelpers.h"
+
+#include "dataset/Cp932.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace zv {
+
+std::string Trim(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+        --e;
+    return std::string(text.substr(b, e - b));
+}
+
+std::string_view Field(std::string_view line, size_t pos, size_t len) {
+    if (pos == 0 || pos > line.size())
+        return {};
+    return line.substr(pos - 1, len);
+}
+
+std::string TrimmedField(std::string_view line, size_t pos, size_t len) {
+    return Trim(Field(line, pos, len));
+}
+
+bool TryToInt(std::string_view text, int& value) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size())
+        return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * base + d;
+        if (v > 0x100000000LL)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    // Hexadecimal texts may name the bit pattern of a negative number, as the 32-bit reading does.
+    if (base == 16 && !negative && v > 0x7FFFFFFFLL && v <= 0xFFFFFFFFLL)
+        v -= 0x100000000LL;
+    if (v < -2147483648LL || v > 2147483647LL)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+int ToIntOrZero(std::string_view text) {
+    int v = 0;
+    return TryToInt(text, v) ? v : 0;
+}
+
+double ToFloatOrZero(std::string_view text) {
+    std::string s = Trim(text);
+    if (s.empty())
+        return 0.0;
+    // Only digits, one sign, one point and an exponent: no hexadecimal, "inf" or "nan".
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return 0.0;
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(begin, &end);
+    if (end != begin + s.size() || errno == ERANGE)
+        return 0.0;
+    return v;
+}
+
+std::string NoLeadingZeros(std::string_view text) { return std::to_string(ToIntOrZero(text)); }
+
+std::string TwoDigits(int n) { return n > 9 ? std::to_string(n) : "0" + std::to_string(n); }
+
+std::string SpacedTwoDigits(int n) { return n > 9 ? std::to_string(n) : " " + std::to_string(n); }
+
+std::string PadLeft(std::string_view text, size_t width) {
+    std::string s(text);
+    if (s.size() < width)
+        s.insert(0, width - s.size(), ' ');
+    return s;
+}
+
+std::string PadRight(std::string_view text, size_t width) {
+    std::string s(text);
+    if (s.size() < width)
+        s.append(width - s.size(), ' ');
+    return s;
+}
+
+std::string ZeroPad(std::string_view text, size_t width) {
+    std::string s(text);
+    if (s.size() < width)
+        s.insert(0, width - s.size(), '0');
+    return s;
+}
+
+std::string DropLast(std::string_view text, int n) {
+    if (n <= 0)
+        return std::string(text);
+    const size_t drop = std::min(text.size(), static_cast<size_t>(n));
+    return std::string(text.substr(0, text.size() - drop));
+}
+
+std::string CircledNumber(int n) {
+    if (n < 1 || n > 18)
+        return {};
+    // CP932 0x8740 is ①; ① to ⑳ follow one another.
+    return std::string{static_cast<char>(0x87), static_cast<char>(0x40 + n - 1)};
+}
+
+std::string WithTrailingBackslash(std::string_view path) {
+    bool lastIsBackslash = false;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const auto b = static_cast<unsigned char>(path[i]);
+        if (isLeadByte(b) && i + 1 < path.size()) {
+            lastIsBackslash = false;
+            ++i; // the trail byte may be 0x5C but is not a backslash
+        } else {
+            lastIsBackslash = b == '\\';
+        }
+    }
+    std::string s(path);
+    if (!lastIsBackslash)
+        s += '\\';
+    return s;
+}
+
+std::string CommaField(std::string_view separator, std::string_view text, int index) {
+    std::string s(text);
+    if (separator == ",") {
+        for (size_t p = s.find(",,"); p != std::string::npos; p = s.find(",,"))
+            s.erase(p, 1);
+    }
+    std::string rest = Trim(s);
+    std::string result;
+    for (int k = 0; k <= index; ++k) {
+        const size_t p = separator.empty() ? std::string::npos : rest.find(separator);
+        if (p == std::string::npos) {
+            result = rest;
+        } else {
+            result = rest.substr(0, p);
+            rest = rest.substr(p + separator.size());
+        }
+    }
+    return result;
+}
+
+TDivide::TDivide(std::string_view text, char separator) {
+    std::string current;
+    for (char c : text) {
+        if (c == separator) {
+            fields_.push_back(std::move(current));
+            current.clear();
+        } else if (c == '\0') {
+            break;
+        } else {
+            current += c;
+        }
+    }
+    fields_.push_back(std::move(current));
+}
+
+namespace {
+
+std::string jisToSjis(int jis) {
+    const int j1 = (jis >> 8) & 0xFF, j2 = jis & 0xFF;
+    const int s1 = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
+    const int s2 = (j1 & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E;
+    return std::string{static_cast<char>(s1), static_cast<char>(s2)};
+}
+
+struct KanaEntry {
+    unsigned char cell; // 0: not a kana of its own (the marks 0xDE, 0xDF)
+    bool voiceable;
+};
+
+// Half-width katakana 0xA6..0xDF → cell in JIS row 0x25; 0xB0 (ｰ) and 0xA6..0xAF handled here too.
+constexpr std::array<KanaEntry, 0xE0 - 0xA6> kKana = {{
+    {0x72, false}, {0x21, false}, {0x23, false}, {0x25, false}, {0x27, false}, // A6-AA
+    {0x29, false}, {0x63, false}, {0x65, false}, {0x67, false}, {0x43, false}, // AB-AF
+    {0, false},                                                                 // B0 (symbol)
+    {0x22, false}, {0x24, false}, {0x26, false}, {0x28, false}, {0x2A, false}, // B1-B5
+    {0x2B, true},  {0x2D, true},  {0x2F, true},  {0x31, true},  {0x33, true},  // B6-BA
+    {0x35, true},  {0x37, true},  {0x39, true},  {0x3B, true},  {0x3D, true},  // BB-BF
+    {0x3F, true},  {0x41, true},  {0x44, true},  {0x46, true},  {0x48, true},  // C0-C4
+    {0x4A, false}, {0x4B, false}, {0x4C, false}, {0x4D, false}, {0x4E, false}, // C5-C9
+    {0x4F, true},  {0x52, true},  {0x55, true},  {0x58, true},  {0x5B, true},  // CA-CE
+    {0x5E, false}, {0x5F, false}, {0x60, false}, {0x61, false}, {0x62, false}, // CF-D3
+    {0x64, false}, {0x66, false}, {0x68, false}, {0x69, false}, {0x6A, false}, // D4-D8
+    {0x6B, false}, {0x6C, false}, {0x6D, false}, {0x6F, false}, {0x73, false}, // D9-DD
+    {0, false},    {0, false},                                                  // DE, DF
+}};
+
+bool isKana(unsigned char b) { return (b >= 0xA6 && b <= 0xAF) || (b >= 0xB1 && b <= 0xDF); }
+
+// The ハ row alone has semi-voiced forms.
+bool hasSemiVoicedForm(unsigned char b) { return b >= 0xCA && b <= 0xCE; }
+
+} // namespace
+
+std::string ToFullWidth(std::string_view text) {
+    static const std::string kHalf = " !\"#$%&'()=`|-^\\~{@[+*};:]<>?_\xA4\xA1\xA5,./\xB0";
+    static const std::vector<std::string> kFull = [] {
+        const char* utf8[] = {"　", "！", "”", "＃", "＄", "％", "＆", "’", "（", "）",
+                              "＝", "‘", "｜", "－", "＾", "￥", "￣", "｛", "＠", "「",
+                              "＋", "＊", "｝", "；", "：", "」", "＜", "＞", "？", "＿",
+                              "、", "。", "・", "，", "．", "／", "ー"};
+        std::vector<std::string> v;
+        for (const char* s : utf8)
+            v.push_back(toCp932(s));
+        return v;
+    }();
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+            out += jisToSjis(0x2300 + b);
+        } else if (isLeadByte(b)) {
+            out += text.substr(i, 2);
+            ++i;
+        } else if (isKana(b)) {
+            const KanaEntry e = kKana[b - 0xA6];
+            if (e.cell == 0) {
+                out += static_cast<char>(b);
+                continue;
+            }
+            const bool voicedMark = next == 0xDE, semiVoicedMark = next == 0xDF;
+            if (e.voiceable && (voicedMark || (semiVoicedMark && hasSemiVoicedForm(b)))) {
+                out += jisToSjis(0x2500 + e.cell + (voicedMark ? 1 : 2));
+                ++i;
+            } else if (voicedMark || semiVoicedMark) {
+                // No combined form: the kana followed by the full-width mark.
+                out += jisToSjis(0x2500 + e.cell);
+                out += voicedMark ? ZV_SJ("゛") : ZV_SJ("゜");
+                ++i;
+            } else {
+                out += jisToSjis(0x2500 + e.cell);
+            }
+        } else if (const size_t p = kHalf.find(static_cast<char>(b)); p != std::string::npos) {
+            out += kFull[p];
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
+
+bool FolderExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+std::string FormatOneDecimal(double value) {
+    if (!std::isfinite(value))
+        return "0.0";
+    // Read the value as its 15 significant decimal digits, then round that decimal text, so a
+    // value that prints as x.x5 rounds up as the user reads it.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    std::string digits;
+    digits += buf[0];
+    digits.append(buf + 2, 14);
+    const int exponent = std::atoi(buf + 17);
+    // digits d0.d1..d14 × 10^exponent; the value in tenths is digits[0 .. exponent + 1].
+    const int keep = exponent + 2; // number of digits up to and including the tenths
+    long long tenths = 0;
+    if (keep > 0) {
+        for (int k = 0; k < keep && k < 15; ++k)
+            tenths = tenths * 10 + (digits[k] - '0');
+        for (int k = 15; k < keep; ++k)
+            tenths *= 10;
+        if (keep < 15 && digits[keep] >= '5')
+            ++tenths;
+    } else if (keep == 0 && digits[0] >= '5') {
+        tenths = 1;
+    }
+    return FormatTenths(value < 0 && tenths != 0 ? -tenths : tenths);
+}
+
+std::string FormatTenths(long long tenths) {
+    const bool negative = tenths < 0;
+    const unsigned long long a = negative ? -static_cast<unsigned long long>(tenths) : tenths;
+    return (negative ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty())
+        return std::string(text);
+    // Matches start on character boundaries only, so a trail byte never begins a match.
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text.compare(i, from.size(), from) == 0) {
+            out.append(to);
+            i += from.size();
+            continue;
+        }
+        const size_t width =
+            isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        out.append(text.substr(i, width));
+        i += width;
+    }
+    return out;
+}
+
+} // namespace zv

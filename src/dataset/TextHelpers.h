@@ -1,0 +1,60 @@
+#pragma once
+// Small stateless helpers that cut, read, pad and convert CP932 texts.
+// Every length, position and width counts bytes: a double-byte character counts 2.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// Removes every byte of value 0x20 or below from both ends (a full-width space stays).
+std::string Trim(std::string_view text);
+
+// Bytes [pos, pos + len) of a record, 1-based as the layouts give them; clipped to the line.
+std::string_view Field(std::string_view line, size_t pos, size_t len);
+// The same, trimmed.
+std::string TrimmedField(std::string_view line, size_t pos, size_t len);
+
+// Lenient whole-number reading: leading blanks, a sign, decimal or "$"/"x"/"0x" hexadecimal;
+// anything else (a trailing blank included) or a value outside 32 bits gives 0.
+int ToIntOrZero(std::string_view text);
+// Strict form of the same reading: false when the text does not convert.
+bool TryToInt(std::string_view text, int& value);
+double ToFloatOrZero(std::string_view text);
+
+std::string NoLeadingZeros(std::string_view text);
+std::string TwoDigits(int n);
+std::string SpacedTwoDigits(int n);
+std::string PadLeft(std::string_view text, size_t width);
+std::string PadRight(std::string_view text, size_t width);
+std::string ZeroPad(std::string_view text, size_t width);
+std::string DropLast(std::string_view text, int n);
+std::string CircledNumber(int n);
+std::string WithTrailingBackslash(std::string_view path);
+std::string CommaField(std::string_view separator, std::string_view text, int index);
+std::string ToFullWidth(std::string_view text);
+bool FolderExists(const std::string& path);
+
+// "#0.0": one decimal, halves rounded away from zero (as the decimal value reads, so 0.05 gives 0.1).
+std::string FormatOneDecimal(double value);
+// A number held in tenths as "#0.0" (585 gives 58.5, -5 gives -0.5).
+std::string FormatTenths(long long tenths);
+
+// Replaces every occurrence of `from` (non-overlapping, left to right) by `to`.
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+using TArrStr = std::vector<std::string>;
+
+// The fields of a text split at every separator byte; empty fields count.
+class TDivide {
+public:
+    TDivide(std::string_view text, char separator);
+    int Count() const { return static_cast<int>(fields_.size()); }
+    const TArrStr& Fields() const { return fields_; }
+
+private:
+    TArrStr fields_;
+};
+
+} // namespace zv

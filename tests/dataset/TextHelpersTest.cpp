@@ -1,0 +1,154 @@
+#include "dataset/Cp932.h"
+#include "dataset/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+TEST(TextHelpers, ToIntOrZeroReadsLeniently) {
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"", 0},           {" 7", 7},          {"07", 7},       {"7 ", 0},       {"-3", -3},
+        {"+12", 12},       {"ab", 0},          {"$1F", 31},     {"0x10", 16},    {"x0A", 10},
+        {"2147483647", 2147483647},            {"2147483648", 0},                {"-2147483648", -2147483648},
+        {"99999999999", 0}, {"1 2", 0},        {"-", 0},        {"  ", 0},       {"1.5", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ToIntOrZero(c.text), c.expected);
+    }
+    int v = 5;
+    EXPECT_FALSE(TryToInt("ab", v));
+    EXPECT_TRUE(TryToInt("18", v));
+    EXPECT_EQ(v, 18);
+}
+
+TEST(TextHelpers, ToFloatOrZero) {
+    EXPECT_DOUBLE_EQ(ToFloatOrZero(" 12.5 "), 12.5);
+    EXPECT_DOUBLE_EQ(ToFloatOrZero("1e2"), 100.0);
+    EXPECT_DOUBLE_EQ(ToFloatOrZero("-0.3"), -0.3);
+    EXPECT_DOUBLE_EQ(ToFloatOrZero("1,5"), 0.0);
+    EXPECT_DOUBLE_EQ(ToFloatOrZero("abc"), 0.0);
+    EXPECT_DOUBLE_EQ(ToFloatOrZero("inf"), 0.0);
+    EXPECT_DOUBLE_EQ(ToFloatOrZero(""), 0.0);
+}
+
+TEST(TextHelpers, DigitsAndPadding) {
+    EXPECT_EQ(NoLeadingZeros("07"), "7");
+    EXPECT_EQ(NoLeadingZeros("ab"), "0");
+    EXPECT_EQ(TwoDigits(0), "00");
+    EXPECT_EQ(TwoDigits(7), "07");
+    EXPECT_EQ(TwoDigits(10), "10");
+    EXPECT_EQ(SpacedTwoDigits(5), " 5");
+    EXPECT_EQ(SpacedTwoDigits(12), "12");
+    EXPECT_EQ(PadLeft(ZV_SJ("頭"), 4), "  " + ZV_SJ("頭"));
+    EXPECT_EQ(PadRight("abcdef", 3), "abcdef");
+    EXPECT_EQ(PadRight("ab", 4), "ab  ");
+    EXPECT_EQ(ZeroPad("5", 3), "005");
+    EXPECT_EQ(DropLast("12345", 4), "1");
+    EXPECT_EQ(DropLast("123", 4), "");
+    EXPECT_EQ(CircledNumber(1), ZV_SJ("①"));
+    EXPECT_EQ(CircledNumber(18), ZV_SJ("⑱"));
+    EXPECT_EQ(CircledNumber(0), "");
+    EXPECT_EQ(CircledNumber(19), "");
+}
+
+TEST(TextHelpers, TrimKeepsFullWidthSpaces) {
+    EXPECT_EQ(Trim("\t  ab \r\n"), "ab");
+    const std::string padded = ZV_SJ("　名前　") + "  ";
+    EXPECT_EQ(Trim(padded), ZV_SJ("　名前　"));
+}
+
+TEST(TextHelpers, WithTrailingBackslashIgnoresTrailBytes) {
+    EXPECT_EQ(WithTrailingBackslash("C:\\zv"), "C:\\zv\\");
+    EXPECT_EQ(WithTrailingBackslash("C:\\zv\\"), "C:\\zv\\");
+    // 表 is 0x95 0x5C in CP932: its trail byte is not a backslash.
+    EXPECT_EQ(WithTrailingBackslash(ZV_SJ("C:\\表")), ZV_SJ("C:\\表") + "\\");
+}
+
+TEST(TextHelpers, CommaField) {
+    struct Case {
+        const char* text;
+        int index;
+        const char* expected;
+    } cases[] = {
+        {"a,,b,c", 0, "a"}, {"a,,b,c", 1, "b"}, {"a,,b,c", 2, "c"}, {"a,b,c", 5, "c"},
+        {",a,b", 0, ""},    {"a,,,b", 1, "b"},  {" a ,b ", 0, "a "}, {"", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " #" + std::to_string(c.index));
+        EXPECT_EQ(CommaField(",", c.text, c.index), c.expected);
+    }
+}
+
+TEST(TextHelpers, TDivideKeepsEmptyFields) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"a,,b", {"a", "", "b"}},
+        {"a,b,", {"a", "b", ""}},
+        {"", {""}},
+        {std::string("a,b\0c,d", 7), {"a", "b"}},
+    };
+    for (const auto& c : cases) {
+        TDivide d(c.text, ',');
+        EXPECT_EQ(d.Count(), static_cast<int>(c.fields.size()));
+        EXPECT_EQ(d.Fields(), c.fields);
+    }
+}
+
+TEST(TextHelpers, ToFullWidth) {
+    struct Case {
+        std::string input;
+        std::string expected; // UTF-8, or CP932 bytes when `raw`
+        bool raw = false;
+    } cases[] = {
+        {"\xB6\xDE\xD8\xDA\xB5 2", "ガリレオ　２"},       // ｶﾞﾘﾚｵ 2
+        {"ABC-1", "ＡＢＣ－１"},
+        {"az09", "ａｚ０９"},
+        {"\xCA\xDF\xCB\xDE", "パビ"},                     // ﾊﾟﾋﾞ
+        {"\xB3\xDE", "ウ゛"},                             // ｳﾞ: ウ is not voiceable
+        {"\xB6\xDF", "カ゜"},                             // ｶﾟ: カ has no semi-voiced form
+        {"\xDE", "\xDE", true},                           // a lone voiced mark stays
+        {"[\\~]\"'`", "「￥￣」”’‘"},
+        {"\xA4\xA1\xA5\xB0", "、。・ー"},                 // ､｡･ｰ
+        {"\xA2\xA3", "\xA2\xA3", true},                   // ｢｣ stay half-width
+        {"\xA6\xAF\xDD", "ヲッン"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fromCp932(c.input));
+        EXPECT_EQ(ToFullWidth(c.input), c.raw ? c.expected : toCp932(c.expected));
+    }
+    EXPECT_EQ(ToFullWidth(ZV_SJ("漢字")), ZV_SJ("漢字"));
+}
+
+TEST(TextHelpers, OneDecimalRoundsHalvesAwayFromZero) {
+    struct Case {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {0.0, "0.0"},  {0.05, "0.1"},   {0.04, "0.0"},   {2.25, "2.3"},   {2.35, "2.4"},
+        {-2.25, "-2.3"}, {-0.04, "0.0"}, {58.5, "58.5"}, {1234.56, "1234.6"}, {9.95, "10.0"},
+        {100.0 / 3.0, "33.3"}, {0.449999, "0.4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FormatOneDecimal(c.value), c.expected);
+    }
+    EXPECT_EQ(FormatTenths(585), "58.5");
+    EXPECT_EQ(FormatTenths(-5), "-0.5");
+    EXPECT_EQ(FormatTenths(0), "0.0");
+}
+
+TEST(TextHelpers, ReplaceAllRespectsCharacterBoundaries) {
+    EXPECT_EQ(ReplaceAll("aXbXc", "X", "YY"), "aYYbYYc");
+    // "\x83\x41" is ア; the bytes "\x41" alone must not match inside it.
+    EXPECT_EQ(ReplaceAll(ZV_SJ("ア") + "A", "A", "B"), ZV_SJ("ア") + "B");
+}
+
+} // namespace
+} // namespace zv
