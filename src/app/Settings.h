@@ -1,0 +1,64 @@
+#pragma once
+// Every setting that survives between runs: one enumerator each, one table of where it lives.
+// On Windows the store is the registry key HKCU\Software\zv; elsewhere an ini file with the
+// same groups ("frmMain", "frmKaime", "Data" …). Callers never spell a key.
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QSettings;
+
+namespace zv::app {
+
+enum class Setting {
+    MainHeight,
+    MainHeight2,
+    MainWidth,
+    MainTop,
+    MainLeft,
+    Show3Sou,
+    AutoResize,
+    UserOddsMode,
+    DetailLeft,
+    DetailTop,
+    KaimeLeft,
+    KaimeTop,
+    DataDir,
+    Count
+};
+
+struct SettingKey {
+    const char* group;
+    const char* name;
+};
+SettingKey keyOf(Setting setting);
+
+class SettingsStore {
+public:
+    // `iniFile` empty: the user's store of the platform (registry on Windows, ini file elsewhere).
+    explicit SettingsStore(const QString& iniFile = {});
+    ~SettingsStore();
+
+    bool contains(Setting setting) const;
+    int readInt(Setting setting, int fallback) const;
+    bool readBool(Setting setting, bool fallback) const;
+    QString readText(Setting setting, const QString& fallback = {}) const;
+
+    void writeInt(Setting setting, int value);
+    // Booleans are stored as 1 and 0, as the registry ini class writes them.
+    void writeBool(Setting setting, bool value);
+    void writeText(Setting setting, const QString& value);
+    void sync();
+
+    QString location() const;
+
+private:
+    std::unique_ptr<QSettings> settings_;
+    QVariant value(Setting setting) const;
+};
+
+// "DeveloperMode" of section "Option" in the option file (false when absent).
+bool readDeveloperMode(const QString& optionFile);
+
+} // namespace zv::app

@@ -1,0 +1,44 @@
+// Mr.ZV: one running copy, the about window as start-up screen, then the main window.
+
+#include "app/SingleInstance.h"
+#include "app/StartupOptions.h"
+#include "app/uniZV.h"
+#include "ui/uniAbout.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mr.ZV"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Mr.ZV"));
+
+    zv::app::SingleInstance instance(zv::app::SingleInstance::defaultName());
+    if (!instance.becomePrimary())
+        return 0;
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const zv::app::StartupOptions options = zv::app::parseStartupOptions(
+        arguments, QApplication::applicationFilePath(), qEnvironmentVariable("ZV_HOME"));
+
+    zv::app::installToolTipTimings();
+
+    // The start-up screen goes by itself when the main window becomes active.
+    auto* splash = new zv::ui::TfrmAbout;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    zv::app::TfrmZV window(options);
+    if (!window.startError().isEmpty()) {
+        delete splash;
+        QMessageBox::critical(nullptr, QStringLiteral("Mr.ZV"), window.startError());
+        return 1;
+    }
+    QObject::connect(&instance, &zv::app::SingleInstance::raiseRequested, &window,
+                     &zv::app::TfrmZV::BringToFront);
+    window.show();
+    window.activateWindow();
+    return app.exec();
+}

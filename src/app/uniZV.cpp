@@ -1,0 +1,820 @@
+#include "app/uniZV.h"
+
+#include "dataset/Cp932.h"
+#include "ui/GridFont.h"
+#include "ui/ImgBtn.h"
+#include "ui/Pictures.h"
+#include "ui/QtText.h"
+#include "ui/RaceGridView.h"
+#include "ui/uniAbout.h"
+#include "ui/uniKaime.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zv::app {
+namespace {
+
+// Widths of the race grid's columns at creation, in pixels.
+constexpr std::array<int, kGridColumnCount> kGridColumnWidths{26, 26, 125, 228, 228, 228,
+                                                              57, 50, 57,  50,  49,  35};
+constexpr int kThreeRunsWidth = 1175;
+constexpr int kTwoRunsWidth = 947;
+constexpr int kPastRunColumnWidth = 228;
+
+// Picks panel: columns 馬連, 3連複, 3連単 and rows heading, first line, second line.
+constexpr std::array<int, 3> kPanelColumnX{480, 631, 782};
+constexpr std::array<int, 3> kPanelRowY{59, 75, 89};
+constexpr int kPanelLabelWidth = 150;
+// The 3連複 lines move a little left in the 大穴 pattern.
+constexpr int kLongShotTrioFirstX = 627;
+constexpr int kLongShotTrioSecondX = 628;
+constexpr int kLongShotPattern = 4;
+
+const QString kPanelTextColour = QStringLiteral("#EEEEEE");
+const QString kPanelSecondLineColour = QStringLiteral("#FFFFFF");
+
+class TitleBand : public QWidget {
+public:
+    explicit TitleBand(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("pnlTitle"));
+        setFixedHeight(ui::kBandHeight);
+    }
+    std::function<void()> resized;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (resized)
+            resized();
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (picture_.width() != width())
+            picture_ = ui::bandPicture(width());
+        QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
+class ToolTipStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 250;
+        if (hint == QStyle::SH_ToolTip_FallAsleepDelay)
+            return 250;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A race is identified in the grid's indicator by its mode number (none for 66 and 88).
+int indicatorColumnForShow(SortMode mode) {
+    const int number = static_cast<int>(mode);
+    return number < kGridColumnCount ? number : -1;
+}
+
+Qt::SortOrder toOrder(SortDirection direction) {
+    return direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+}
+
+QString lblKaiName(int i) {
+    // The fifteenth label is spelled this way in the form; keep the name findable.
+    return i == 14 ? QStringLiteral("lblkai14") : QStringLiteral("lblKai%1").arg(i);
+}
+
+} // namespace
+
+void installToolTipTimings() {
+    QApplication::setStyle(new ToolTipStyle);
+}
+
+TfrmZV::TfrmZV(const StartupOptions& options, QWidget* parent)
+    : QMainWindow(parent), beep([] { QApplication::beep(); }), options_(options),
+      settings_(options.settingsFile) {
+    setObjectName(QStringLiteral("frmZV"));
+    setWindowTitle(QStringLiteral("Mr.ZV"));
+    setWindowIcon(ui::windowIcon());
+    FormCreate();
+}
+
+TfrmZV::~TfrmZV() = default;
+
+void TfrmZV::FormCreate() {
+    // 1-2: folders and files.
+    gapFolder_ = options_.programFolder + QStringLiteral("Gap/");
+    if (!QDir().mkpath(gapFolder_))
+        startError_ = QStringLiteral("I/O error: %1").arg(QDir::toNativeSeparators(gapFolder_));
+    helpFile_ = options_.programFolder + QStringLiteral("ZV.chm");
+
+    // 3: state.
+    day_.currentRace = -1;
+    sortMode_ = SortMode::HorseNumber;
+    detailShown_ = false;
+    kaimeShown_ = false;
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* band = new TitleBand(central);
+    band->resized = [this] { layoutBand(); };
+    band_ = band;
+    layout->addWidget(band_);
+    Grid1 = new ui::RaceGridView(central);
+    layout->addWidget(Grid1, 1);
+    Grid1->hide();
+    setCentralWidget(central);
+
+    // 4: column widths.
+    for (int c = 0; c < kGridColumnCount; ++c)
+        Grid1->setColumnWidth(c, kGridColumnWidths[static_cast<size_t>(c)]);
+    connect(Grid1, &ui::RaceGridView::headerClicked, this, &TfrmZV::Grid1HeaderClick);
+    connect(Grid1, &ui::RaceGridView::linkClicked, this, &TfrmZV::Grid1LinkClick);
+    Grid1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    buildBand();
+    buildStatusBar();
+    buildCommands();
+    connect(Grid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // popGridPopup: the two past-run items act as a radio pair.
+        action(QStringLiteral("pop2Sou"))->setChecked(!show3Sou_);
+        action(QStringLiteral("pop3Sou"))->setChecked(show3Sou_);
+        action(QStringLiteral("popResize"))->setChecked(autoResize_);
+        menu(QStringLiteral("popGrid"))->popup(Grid1->viewport()->mapToGlobal(pos));
+    });
+
+    // 6: dropped files.
+    setAcceptDrops(true);
+
+    // 7: developer mode shows the separator and the bulk buy-ticket item of the output menu.
+    developerMode_ = readDeveloperMode(options_.optionFile);
+    action(QStringLiteral("popBar1"))->setVisible(developerMode_);
+    action(QStringLiteral("popBrixel"))->setVisible(developerMode_);
+    if (QAction* bulk = commandShortcut(CommandId::BulkBuyTicketFile))
+        bulk->setEnabled(developerMode_);
+
+    // 8: geometry and display options.
+    setMinimumWidth(kMinimumWidth);
+    setMaximumWidth(kMaximumWidth);
+    int height = settings_.readInt(Setting::MainHeight, kDefaultHeight);
+    height2_ = settings_.readInt(Setting::MainHeight2, kDefaultHeight);
+    if (height < 100)
+        height = height2_;
+    const int width = std::clamp(settings_.readInt(Setting::MainWidth, kDefaultWidth),
+                                 kMinimumWidth, kMaximumWidth);
+    resize(width, height);
+    QSize screen(1024, 768);
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screen = primary->geometry().size();
+    const int top = settings_.readInt(Setting::MainTop, screen.height() / 2 - this->height() / 2);
+    const int left = settings_.readInt(Setting::MainLeft, screen.width() / 2 - this->width() / 2);
+    move(left, top);
+    show3Sou_ = settings_.readBool(Setting::Show3Sou, false);
+    autoResize_ = settings_.readBool(Setting::AutoResize, true);
+    userOddsMode_ = settings_.readBool(Setting::UserOddsMode, false);
+
+    // The picks detail window lives from start to end; closing only hides it.
+    frmKaime = new ui::TfrmKaime(this);
+    connect(frmKaime, &ui::TfrmKaime::shownChanged, this,
+            [this](bool shown) { kaimeShown_ = shown; });
+    const int kaimeTop =
+        settings_.readInt(Setting::KaimeTop, screen.height() / 2 - frmKaime->height() / 2);
+    const int kaimeLeft =
+        settings_.readInt(Setting::KaimeLeft, screen.width() / 2 - frmKaime->width() / 2);
+    frmKaime->move(kaimeLeft, kaimeTop);
+
+    // 10: the history database connects here once its store exists; without it the program
+    // runs without history, as it does when the database is unavailable.
+}
+
+void TfrmZV::buildBand() {
+    imgLogo = new QLabel(band_);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setPixmap(ui::bandLogo());
+    imgLogo->setGeometry(4, 0, 190, 54);
+    imgLogo->setToolTip(QString::fromUtf8(kLogoTip));
+    imgLogo->setToolTipDuration(kToolTipDuration);
+    imgLogo->setCursor(Qt::PointingHandCursor);
+    imgLogo->installEventFilter(this);
+
+    lblTitle1 = new QLabel(band_);
+    lblTitle1->setObjectName(QStringLiteral("lblTitle1"));
+    lblTitle1->setFont(ui::proportionalFont(15, true));
+    lblTitle1->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    lblTitle2 = new QLabel(band_);
+    lblTitle2->setObjectName(QStringLiteral("lblTitle2"));
+    lblTitle2->setFont(ui::proportionalFont(12));
+    lblTitle2->setStyleSheet(QStringLiteral("color: #F2D88A; background: transparent;"));
+
+    for (int i = 0; i < 4; ++i) {
+        auto* image = new QLabel(band_);
+        image->setObjectName(QStringLiteral("imgPatt%1").arg(i));
+        image->setPixmap(ui::patternPicture(i, false));
+        image->setGeometry(318 + i * 39, 60, ui::kPatternSize.width(), ui::kPatternSize.height());
+        imgPatt[static_cast<size_t>(i)] = image;
+        auto* link = new QLabel(band_);
+        link->setObjectName(QStringLiteral("kai%1").arg(i));
+        link->hide();
+        kai[static_cast<size_t>(i)] = link;
+    }
+
+    const QFont panelFont = ui::proportionalFont(12);
+    for (int i = 0; i < 19; ++i) {
+        auto* label = new QLabel(band_);
+        label->setObjectName(lblKaiName(i));
+        label->setFont(panelFont);
+        label->hide();
+        lblKai[static_cast<size_t>(i)] = label;
+    }
+    // The nine labels of the three-by-three panel: 馬連 0-2, 3連複 5-7, 3連単 10-12.
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            QLabel* label = lblKai[static_cast<size_t>(column * 5 + row)];
+            label->setGeometry(kPanelColumnX[static_cast<size_t>(column)],
+                               kPanelRowY[static_cast<size_t>(row)], kPanelLabelWidth, 16);
+            label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                     .arg(row == 2 ? kPanelSecondLineColour : kPanelTextColour));
+        }
+    }
+
+    for (const ToolButtonSpec& spec : toolButtons()) {
+        auto* button =
+            new ui::ImgBtn(ui::toolButtonPicture(spec.index, ui::ButtonFace::Normal),
+                           ui::toolButtonPicture(spec.index, ui::ButtonFace::Hover),
+                           ui::toolButtonPicture(spec.index, ui::ButtonFace::Pressed), band_);
+        button->setObjectName(QStringLiteral("ImgBtn%1").arg(spec.index));
+        button->setToolTip(QString::fromUtf8(spec.tip));
+        button->setToolTipDuration(kToolTipDuration);
+        // 9: the hover pictures are turned on.
+        button->setHoverEnabled(true);
+        button->setVisible(!spec.hidden);
+        const CommandId command = spec.command;
+        connect(button, &QAbstractButton::clicked, this, [this, command] { runCommand(command); });
+        ImgBtn[static_cast<size_t>(spec.index)] = button;
+    }
+    layoutBand();
+}
+
+void TfrmZV::layoutBand() {
+    if (!lblTitle1)
+        return;
+    int x = 8;
+    for (ui::ImgBtn* button : ImgBtn) {
+        if (button->isHidden())
+            continue;
+        button->move(x, 65);
+        x += ui::kToolButtonSize.width() + 2;
+    }
+    const int titleWidth = std::max(100, band_->width() - 200);
+    lblTitle1->setGeometry(198, 7, titleWidth, 22);
+    lblTitle2->setGeometry(198, 31, titleWidth, 18);
+}
+
+void TfrmZV::buildStatusBar() {
+    staFixed = new QLabel(QStringLiteral(" Mr.ZV  競馬予想支援ソフト "), this);
+    staFixed->setObjectName(QStringLiteral("staFixed"));
+    staUserOdds = new QLabel(this);
+    staUserOdds->setObjectName(QStringLiteral("staUserOdds"));
+    staUserOdds->setMinimumWidth(160);
+    gauData = new QProgressBar(this);
+    gauData->setObjectName(QStringLiteral("gauData"));
+    gauData->setRange(0, 100);
+    gauData->setValue(0);
+    gauData->setTextVisible(false);
+    gauData->setFixedSize(150, 14);
+    statusBar()->setFont(ui::proportionalFont(12));
+    statusBar()->addWidget(staFixed);
+    statusBar()->addWidget(staUserOdds, 1);
+    statusBar()->addPermanentWidget(gauData);
+}
+
+void TfrmZV::buildCommands() {
+    // The main menu acts through its shortcut keys only; it is not shown as a bar.
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->hide();
+
+    for (const MenuItemSpec& item : menuItems()) {
+        const QString name = QString::fromLatin1(item.name);
+        QString text = QString::fromUtf8(item.caption);
+        if (!item.shortcut.isEmpty())
+            text += QLatin1Char('\t') + item.shortcut.toString(QKeySequence::NativeText);
+        auto* act = new QAction(text, this);
+        act->setObjectName(name);
+        act->setVisible(item.visibility == Visibility::Shown);
+        const CommandId command = item.command;
+        connect(act, &QAction::triggered, this, [this, command] { runCommand(command); });
+        actions_[name] = act;
+    }
+    for (const char* name : {"pop2Sou", "pop3Sou", "popResize"})
+        actions_[QString::fromLatin1(name)]->setCheckable(true);
+
+    // One shortcut per command; it acts while one of the command's items can be shown.
+    for (const MenuItemSpec& item : menuItems()) {
+        if (item.shortcut.isEmpty() || shortcuts_.count(item.command))
+            continue;
+        bool shown = false;
+        for (const MenuItemSpec& other : menuItems())
+            shown =
+                shown || (other.command == item.command && other.visibility != Visibility::Hidden);
+        auto* shortcut = new QAction(this);
+        shortcut->setObjectName(QStringLiteral("key_") + QString::fromLatin1(item.name));
+        shortcut->setShortcut(item.shortcut);
+        shortcut->setShortcutContext(Qt::WindowShortcut);
+        shortcut->setEnabled(shown);
+        const CommandId command = item.command;
+        connect(shortcut, &QAction::triggered, this, [this, command] { runCommand(command); });
+        addAction(shortcut);
+        shortcuts_[item.command] = shortcut;
+    }
+
+    for (const MenuSpec& spec : menus()) {
+        const QString name = QString::fromLatin1(spec.name);
+        QMenu* m = new QMenu(QString::fromUtf8(spec.caption), this);
+        m->setObjectName(name);
+        m->setFont(ui::proportionalFont(12));
+        menus_[name] = m;
+    }
+    for (const MenuSpec& spec : menus()) {
+        QMenu* m = menus_[QString::fromLatin1(spec.name)];
+        for (const char* entry : spec.items) {
+            const QString item = QString::fromLatin1(entry);
+            if (item == QLatin1String("-")) {
+                m->addSeparator();
+            } else if (item.startsWith(QLatin1Char('-'))) {
+                QAction* bar = m->addSeparator();
+                bar->setObjectName(item.mid(1));
+                actions_[item.mid(1)] = bar;
+            } else if (item.startsWith(QLatin1Char('>'))) {
+                m->addMenu(menus_[item.mid(1)]);
+            } else {
+                m->addAction(actions_[item]);
+            }
+        }
+        if (*spec.caption && QString::fromLatin1(spec.name) != QLatin1String("H2"))
+            MainMenu1->addMenu(m);
+    }
+    popMenu = new QMenu(this);
+    popMenu->setObjectName(QStringLiteral("popMenu"));
+    popMenu->setFont(ui::proportionalFont(12));
+    menus_[QStringLiteral("popMenu")] = popMenu;
+}
+
+QMenu* TfrmZV::menu(const QString& name) const {
+    const auto found = menus_.find(name);
+    return found == menus_.end() ? nullptr : found->second;
+}
+
+QAction* TfrmZV::action(const QString& name) const {
+    const auto found = actions_.find(name);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QAction* TfrmZV::commandShortcut(CommandId command) const {
+    const auto found = shortcuts_.find(command);
+    return found == shortcuts_.end() ? nullptr : found->second;
+}
+
+QLabel* TfrmZV::label(const QString& name) const {
+    return band_->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
+}
+
+ui::ImgBtn* TfrmZV::toolButton(int index) const {
+    return ImgBtn[static_cast<size_t>(index)];
+}
+
+QString TfrmZV::sortStatusText() const {
+    return staUserOdds->text();
+}
+
+void TfrmZV::runCommand(CommandId command) {
+    switch (command) {
+    case CommandId::Download:
+        ImgBtn0Click();
+        break;
+    case CommandId::OpenArchive:
+        ImgBtn1Click();
+        break;
+    case CommandId::SelectRace:
+        ImgBtn2Click();
+        break;
+    case CommandId::PreviousRace:
+        ImgBtn3Click();
+        break;
+    case CommandId::NextRace:
+        ImgBtn4Click();
+        break;
+    case CommandId::DevelopmentMap:
+        ImgBtn5Click();
+        break;
+    case CommandId::UserOddsMode:
+        ImgBtn6Click();
+        break;
+    case CommandId::OutputMenu:
+        ImgBtn7Click();
+        break;
+    case CommandId::GapHorseMap:
+        ImgBtn8Click();
+        break;
+    case CommandId::HelpMenu:
+        ImgBtn9Click();
+        break;
+    case CommandId::PicksDetail:
+        popKaimeClick();
+        break;
+    case CommandId::Help:
+        popHelpClick();
+        break;
+    case CommandId::ProductWebPage:
+        popURL1Click();
+        break;
+    case CommandId::ServiceWebPage:
+        popURL2Click();
+        break;
+    case CommandId::About:
+        mnuAboutClick();
+        break;
+    case CommandId::TwoPastRuns:
+        pop2SouClick();
+        break;
+    case CommandId::ThreePastRuns:
+        pop3SouClick();
+        break;
+    case CommandId::AutomaticResize:
+        popResizeClick();
+        break;
+    case CommandId::Print:
+    case CommandId::BuyTicketFile:
+    case CommandId::ExternalIndexFile:
+    case CommandId::CsvFile:
+    case CommandId::BulkBuyTicketFile:
+    case CommandId::NewsletterHtml:
+    case CommandId::Options:
+        // Printing, the exports and the proxy settings window come with their own features.
+        break;
+    }
+}
+
+void TfrmZV::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstShowDone_) {
+        firstShowDone_ = true;
+        FormShow();
+    }
+}
+
+void TfrmZV::FormShow() {
+    // 1: the user-odds mode is applied here once that mode exists; the stored value is kept.
+    // 2: an archive named on the command line is imported first.
+    if (!options_.arguments.isEmpty())
+        importArchive(options_.arguments.front());
+    // 3: the data set of the program folder.
+    LoadProgramFolderDataSet();
+}
+
+bool TfrmZV::LoadProgramFolderDataSet() {
+    const QString folder = options_.programFolder;
+    if (!QFileInfo::exists(folder + QString::fromLatin1(kHeaderFileName)) ||
+        !QFileInfo::exists(folder + QString::fromLatin1(kHorseFileName)))
+        return false;
+    const Result<LoadReport> report = LoadDataSet(day_, ui::toCp932(folder));
+    rebuildRaceMenu();
+    if (!report) {
+        showCoreError(report.error().message);
+        return false;
+    }
+    if (!report->loaded)
+        return false;
+    return ShowRace(0);
+}
+
+void TfrmZV::rebuildRaceMenu() {
+    popMenu->clear();
+    for (int r = 0; r < static_cast<int>(day_.headers.size()) && r < day_.raceCount; ++r) {
+        QAction* item =
+            popMenu->addAction(ui::fromCp932(day_.headers[static_cast<size_t>(r)].menuCaption));
+        connect(item, &QAction::triggered, this, [this, r] { ShowRace(r); });
+    }
+}
+
+void TfrmZV::importArchive(const QString& path) {
+    // The archive import arrives with its own feature; until then the request is only noted.
+    importRequests_ << path;
+}
+
+void TfrmZV::showCoreError(const std::string& cp932Message) {
+    QMessageBox::critical(this, QStringLiteral("Mr.ZV"), ui::fromCp932(cp932Message));
+}
+
+bool TfrmZV::ShowRace(int race) {
+    if (race < 0 || race >= day_.raceCount || race >= static_cast<int>(day_.headers.size()))
+        return false;
+    day_.currentRace = race;
+    const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
+    lblTitle1->setText(ui::fromCp932(header.titleLine1));
+    lblTitle2->setText(ui::fromCp932(header.titleLine2));
+
+    RaceViewOptions viewOptions;
+    viewOptions.programFolder = ui::toCp932(options_.programFolder);
+    Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
+    if (!built) {
+        showCoreError(built.error().message);
+        return false;
+    }
+    view_ = std::make_shared<const RaceView>(std::move(built).value());
+
+    std::vector<int> order;
+    for (const GridRow& row : view_->rows)
+        order.push_back(row.horseNumber);
+    if (sortMode_ == SortMode::HorseNumber) {
+        Grid1->setSortIndicatorColumn(1, Qt::AscendingOrder);
+    } else {
+        const SortDirection direction = ShowDirection(sortMode_);
+        staUserOdds->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
+        order = ApplySortMode(view_->rows, order, sortMode_, direction);
+        Grid1->setSortIndicatorColumn(indicatorColumnForShow(sortMode_), toOrder(direction));
+    }
+    Grid1->raceModel()->setRaceView(view_, order);
+
+    const RaceEvaluation& evaluation = view_->evaluation;
+    setPatternImages(evaluation.marksShown ? evaluation.pattern : 0);
+    UpdatePicksPanel(evaluation.marksShown);
+
+    Grid1->setCurrentIndex(Grid1->raceModel()->index(0, 0));
+    Grid1->scrollToTop();
+    Grid1->show();
+    ApplyDisplayOptions();
+    RefreshPickDetail();
+    emit raceShown(race);
+    return true;
+}
+
+void TfrmZV::setPatternImages(int pattern) {
+    for (int i = 0; i < 4; ++i) {
+        const bool on = pattern == i + 1;
+        patternOn_[static_cast<size_t>(i)] = on;
+        imgPatt[static_cast<size_t>(i)]->setPixmap(ui::patternPicture(i, on));
+    }
+}
+
+void TfrmZV::UpdatePicksPanel(bool visible) {
+    for (QLabel* link : kai)
+        link->hide();
+    for (int i = 0; i < 19; ++i) {
+        QLabel* label = lblKai[static_cast<size_t>(i)];
+        bool shown = false;
+        if (visible && view_) {
+            // A label the core left out of the panel is one the window hides.
+            const auto text = view_->panel.find(lblKaiName(i).toStdString());
+            if (text != view_->panel.end()) {
+                label->setText(ui::fromCp932(text->second));
+                shown = true;
+            }
+        }
+        label->setVisible(shown);
+    }
+    if (visible && view_) {
+        const bool longShot = view_->evaluation.pattern == kLongShotPattern;
+        lblKai[6]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1], kPanelRowY[1]);
+        lblKai[7]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1], kPanelRowY[2]);
+    }
+    RefreshPickDetail();
+}
+
+void TfrmZV::RefreshPickDetail() {
+    if (!kaimeShown_ || !view_ || day_.currentRace < 0)
+        return;
+    frmKaime->setDetail(view_->picksDetail,
+                        day_.headers[static_cast<size_t>(day_.currentRace)].raceLine);
+}
+
+void TfrmZV::ApplyDisplayOptions() {
+    if (!autoResize_)
+        return;
+    const int rows = Grid1->raceModel()->rowCount() + 1;
+    Grid1->setColumnWidth(3, show3Sou_ ? kPastRunColumnWidth : 0);
+    resize(show3Sou_ ? kThreeRunsWidth : kTwoRunsWidth, rows * ui::RaceGridView::kRowHeight + 150);
+}
+
+void TfrmZV::Grid1HeaderClick(int column) {
+    if (!view_)
+        return;
+    const std::optional<SortChoice> choice =
+        HeaderClick(column, sortMode_, view_->evaluation.favouritesRated);
+    if (!choice)
+        return;
+    sortMode_ = choice->mode;
+    staUserOdds->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
+    const std::vector<int> order =
+        ApplySortMode(view_->rows, Grid1->raceModel()->rowOrder(), sortMode_, choice->direction);
+    Grid1->raceModel()->setRowOrder(order);
+    Grid1->setSortIndicatorColumn(sortMode_ == SortMode::HorseNumber ? 1 : column,
+                                  toOrder(choice->direction));
+}
+
+void TfrmZV::Grid1LinkClick(int horseNumber) {
+    // The horse detail window arrives with its own feature; it opens on this horse.
+    detailRequest_ = horseNumber;
+}
+
+void TfrmZV::ImgBtn0Click() {
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, QStringLiteral("Mr.ZV"),
+        QStringLiteral(
+            "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、Cコース)に\r\n"
+            "対応しておりませんので、定額パックをご契約の方は、ブラウザを\r\n"
+            "利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？"),
+        QMessageBox::Yes | QMessageBox::Abort, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    // The login window comes with the download feature.
+}
+
+void TfrmZV::ImgBtn1Click() {
+    const QString folder = settings_.readText(Setting::DataDir);
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("LZH (*.lzh)"));
+    if (!path.isEmpty())
+        importArchive(path);
+}
+
+void TfrmZV::ImgBtn2Click() {
+    if (popMenu->actions().isEmpty()) {
+        beep();
+        return;
+    }
+    popMenu->popup(QCursor::pos());
+}
+
+void TfrmZV::ImgBtn3Click() {
+    if (day_.currentRace <= 0) {
+        beep();
+        return;
+    }
+    ShowRace(day_.currentRace - 1);
+}
+
+void TfrmZV::ImgBtn4Click() {
+    if (day_.currentRace + 1 < day_.raceCount)
+        ShowRace(day_.currentRace + 1);
+    else
+        beep();
+}
+
+void TfrmZV::ImgBtn5Click() {
+    // The development chart window comes with its own feature.
+}
+
+void TfrmZV::ImgBtn6Click() {
+    // The user-odds entry mode comes with its own feature.
+}
+
+void TfrmZV::ImgBtn7Click() {
+    menu(QStringLiteral("popOutput"))->popup(QCursor::pos());
+}
+
+void TfrmZV::ImgBtn8Click() {
+    // The GAP horse map comes with its own feature.
+}
+
+void TfrmZV::ImgBtn9Click() {
+    menu(QStringLiteral("pop3"))->popup(QCursor::pos());
+}
+
+void TfrmZV::popKaimeClick() {
+    if (Grid1->isHidden())
+        return;
+    if (!kaimeShown_) {
+        kaimeShown_ = true;
+        RefreshPickDetail();
+    }
+    bringForward(frmKaime);
+}
+
+void TfrmZV::bringForward(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TfrmZV::pop2SouClick() {
+    show3Sou_ = false;
+    ApplyDisplayOptions();
+}
+
+void TfrmZV::pop3SouClick() {
+    show3Sou_ = true;
+    ApplyDisplayOptions();
+}
+
+void TfrmZV::popResizeClick() {
+    autoResize_ = !autoResize_;
+}
+
+void TfrmZV::popHelpClick() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+}
+
+void TfrmZV::popURL1Click() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductWebPage)));
+}
+
+void TfrmZV::popURL2Click() {
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kServiceWebPage)));
+}
+
+void TfrmZV::mnuAboutClick() {
+    auto* about = new ui::TfrmAbout(this);
+    about->startFade();
+    about->exec();
+}
+
+void TfrmZV::FilesDropped(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    std::string first = ui::toCp932(paths.front());
+    if (first.size() > 255)
+        first.resize(255);
+    const std::string extension = ".lzh";
+    if (first.size() >= extension.size() &&
+        first.compare(first.size() - extension.size(), extension.size(), extension) == 0)
+        importArchive(ui::fromCp932(first));
+}
+
+void TfrmZV::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmZV::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << url.toLocalFile();
+    FilesDropped(paths);
+    event->acceptProposedAction();
+}
+
+bool TfrmZV::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease) {
+        popURL1Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmZV::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmZV::SaveSettings() {
+    settings_.writeInt(Setting::MainTop, y());
+    settings_.writeInt(Setting::MainLeft, x());
+    settings_.writeInt(Setting::MainHeight, height());
+    settings_.writeInt(Setting::MainHeight2, height2_);
+    settings_.writeInt(Setting::MainWidth, width());
+    settings_.writeBool(Setting::AutoResize, autoResize_);
+    settings_.writeBool(Setting::Show3Sou, show3Sou_);
+    settings_.writeBool(Setting::UserOddsMode, userOddsMode_);
+    // frmDetail is written here too once the horse detail window exists.
+    settings_.writeInt(Setting::KaimeLeft, frmKaime->x());
+    settings_.writeInt(Setting::KaimeTop, frmKaime->y());
+    settings_.sync();
+}
+
+void TfrmZV::closeEvent(QCloseEvent* event) {
+    SaveSettings();
+    // The history database disconnects here once its store exists.
+    frmKaime->hide();
+    event->accept();
+}
+
+} // namespace zv::app

@@ -1,0 +1,184 @@
+#pragma once
+// TfrmZV: the main window and the controller of the program-wide state: the program folder, the
+// loaded race day, the shown race and its view, the sort mode and the display options.
+
+#include "app/Commands.h"
+#include "app/Settings.h"
+#include "app/StartupOptions.h"
+#include "dataset/RaceDay.h"
+#include "eval/RaceView.h"
+#include "ui/uniProgress.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+
+namespace zv::ui {
+class ImgBtn;
+class RaceGridView;
+class TfrmKaime;
+class TfrmProgress;
+} // namespace zv::ui
+
+namespace zv::app {
+
+class TfrmZV : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 503;
+    static constexpr int kMaximumWidth = 1191;
+    static constexpr int kDefaultWidth = 690;
+    static constexpr int kDefaultHeight = 700;
+
+    explicit TfrmZV(const StartupOptions& options, QWidget* parent = nullptr);
+    ~TfrmZV() override;
+
+    // The error that stopped the start (the GAP folder could not be made); empty when none.
+    const QString& startError() const { return startError_; }
+
+    // Shows race r of the loaded day; false (after the error report) when it cannot be shown.
+    bool ShowRace(int race);
+    // Loads the data set of the program folder and, when it loaded, shows race 0.
+    bool LoadProgramFolderDataSet();
+
+    // Commands.
+    void ImgBtn0Click();
+    void ImgBtn1Click();
+    void ImgBtn2Click();
+    void ImgBtn3Click();
+    void ImgBtn4Click();
+    void ImgBtn5Click();
+    void ImgBtn6Click();
+    void ImgBtn7Click();
+    void ImgBtn8Click();
+    void ImgBtn9Click();
+    void popKaimeClick();
+    void pop2SouClick();
+    void pop3SouClick();
+    void popResizeClick();
+    void popHelpClick();
+    void popURL1Click();
+    void popURL2Click();
+    void mnuAboutClick();
+    void Grid1HeaderClick(int column);
+    void Grid1LinkClick(int horseNumber);
+    void ApplyDisplayOptions();
+    void UpdatePicksPanel(bool visible);
+    void RefreshPickDetail();
+    // The dropped-files rule: the first path only, at most 255 bytes, extension ".lzh" exactly.
+    void FilesDropped(const QStringList& paths);
+    // Brings this window to the front (a second start asked for it).
+    void BringToFront();
+    // Writes the settings as closing does (closing is never refused).
+    void SaveSettings();
+
+    // State, for the status and the tests.
+    const RaceDay& raceDay() const { return day_; }
+    const RaceView* raceView() const { return view_.get(); }
+    SortMode sortMode() const { return sortMode_; }
+    bool show3Sou() const { return show3Sou_; }
+    bool autoResize() const { return autoResize_; }
+    bool userOddsMode() const { return userOddsMode_; }
+    bool developerMode() const { return developerMode_; }
+    int height2() const { return height2_; }
+    const QString& programFolder() const { return options_.programFolder; }
+    ui::RaceGridView* grid() const { return Grid1; }
+    ui::TfrmKaime* kaimeWindow() const { return frmKaime; }
+    QMenu* menu(const QString& name) const;
+    QAction* action(const QString& name) const;
+    QAction* commandShortcut(CommandId command) const;
+    QLabel* label(const QString& name) const;
+    ui::ImgBtn* toolButton(int index) const;
+    bool patternImageOn(int index) const { return patternOn_[static_cast<size_t>(index)]; }
+    QString sortStatusText() const;
+    ui::LongRunState& longRunState() { return longRun_; }
+
+    // What reaches the hooks of later features (archive import, horse detail), for their tests.
+    const QStringList& importRequests() const { return importRequests_; }
+    int detailRequest() const { return detailRequest_; }
+
+    // The system beep; replaceable so that tests can count it.
+    std::function<void()> beep;
+
+signals:
+    void raceShown(int race);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    StartupOptions options_;
+    SettingsStore settings_;
+    QString startError_;
+    QString gapFolder_;
+    QString helpFile_;
+
+    RaceDay day_;
+    std::shared_ptr<const RaceView> view_;
+    SortMode sortMode_ = SortMode::HorseNumber;
+    bool developerMode_ = false;
+    bool show3Sou_ = false;
+    bool autoResize_ = true;
+    bool userOddsMode_ = false;
+    bool detailShown_ = false;
+    bool kaimeShown_ = false;
+    bool firstShowDone_ = false;
+    int height2_ = kDefaultHeight;
+    std::array<bool, 4> patternOn_{};
+    ui::LongRunState longRun_;
+    QPointer<ui::TfrmProgress> frmProgress;
+    QStringList importRequests_;
+    int detailRequest_ = 0;
+
+    // Controls.
+    QWidget* band_ = nullptr;
+    QLabel* imgLogo = nullptr;
+    QLabel* lblTitle1 = nullptr;
+    QLabel* lblTitle2 = nullptr;
+    std::array<QLabel*, 4> imgPatt{};
+    std::array<QLabel*, 4> kai{};
+    std::array<QLabel*, 19> lblKai{};
+    std::array<ui::ImgBtn*, 10> ImgBtn{};
+    ui::RaceGridView* Grid1 = nullptr;
+    QLabel* staFixed = nullptr;
+    QLabel* staUserOdds = nullptr;
+    QProgressBar* gauData = nullptr;
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* popMenu = nullptr;
+    std::map<QString, QMenu*> menus_;
+    std::map<QString, QAction*> actions_;
+    std::map<CommandId, QAction*> shortcuts_;
+    ui::TfrmKaime* frmKaime = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void buildBand();
+    void buildStatusBar();
+    void buildCommands();
+    void runCommand(CommandId command);
+    void rebuildRaceMenu();
+    void setPatternImages(int pattern);
+    void setSortIndicatorForShow();
+    void showCoreError(const std::string& cp932Message);
+    void importArchive(const QString& path);
+    void layoutBand();
+    void bringForward(QWidget* window);
+};
+
+// Tool tips show after 250 ms, again after 250 ms on the next control, for 8000 ms.
+void installToolTipTimings();
+inline constexpr int kToolTipDuration = 8000;
+
+} // namespace zv::app

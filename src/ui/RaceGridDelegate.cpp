@@ -1,0 +1,83 @@
+#include "ui/RaceGridDelegate.h"
+
+#include "ui/GridFont.h"
+#include "ui/RaceGridModel.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace zv::ui {
+namespace {
+
+const QColor kLayoffBorder(0xC0, 0xC0, 0xC0);
+const QColor kSelectionFrame(0x31, 0x6A, 0xC5);
+
+std::vector<CellLine> linesOf(const QModelIndex& index) {
+    const QByteArray html = index.data(RaceGridModel::CellHtmlRole).toByteArray();
+    return parseCellHtml(std::string_view(html.constData(), static_cast<size_t>(html.size())));
+}
+
+} // namespace
+
+RaceGridDelegate::RaceGridDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), font_(cellFont()), boldFont_(cellFont()),
+      ascent_(QFontMetricsF(font_).ascent()) {
+    boldFont_.setBold(true);
+}
+
+void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    painter->save();
+    const QRectF cell = option.rect;
+    const QColor background = index.data(Qt::BackgroundRole).value<QColor>();
+    painter->fillRect(option.rect, background.isValid() ? background : QColor(Qt::white));
+    const QColor foreground = index.data(Qt::ForegroundRole).value<QColor>();
+
+    const std::vector<CellLine> lines = linesOf(index);
+    const auto placed = placeCell(lines, cell, kCellColumnWidth, kCellLineHeight, ascent_);
+    painter->setClipRect(option.rect);
+    for (const PlacedRun& piece : placed) {
+        const CellRun& run = *piece.run;
+        QFont font = run.bold ? boldFont_ : font_;
+        font.setUnderline(!run.href.isEmpty());
+        painter->setFont(font);
+        painter->setPen(run.colour.isValid() ? run.colour : foreground);
+        // Each character on its own column: the font's rounding must not shift later columns.
+        for (qsizetype i = 0; i < run.text.size(); ++i) {
+            const double x =
+                piece.origin.x() +
+                kCellColumnWidth * (run.columns[static_cast<size_t>(i)] - run.columns.front());
+            painter->drawText(QPointF(x, piece.origin.y()), QString(run.text.at(i)));
+        }
+    }
+
+    if (index.data(RaceGridModel::LayoffBorderRole).toBool()) {
+        const QRect edge(option.rect.right() - 1, option.rect.top(), 2, option.rect.height());
+        painter->fillRect(edge, kLayoffBorder);
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(kSelectionFrame, 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+QSize RaceGridDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    Q_UNUSED(option);
+    const std::vector<CellLine> lines = linesOf(index);
+    int width = 0;
+    for (const CellLine& line : lines)
+        width = std::max(width, line.width);
+    return QSize(static_cast<int>(width * kCellColumnWidth) + 2,
+                 static_cast<int>(lines.size()) * kCellLineHeight);
+}
+
+QString RaceGridDelegate::linkAt(const QModelIndex& index, const QRect& rect,
+                                 const QPointF& point) const {
+    const std::vector<CellLine> lines = linesOf(index);
+    const auto placed = placeCell(lines, rect, kCellColumnWidth, kCellLineHeight, ascent_);
+    return zv::ui::linkAt(placed, point);
+}
+
+} // namespace zv::ui

@@ -1,0 +1,49 @@
+#pragma once
+// A thin model over the core's race view: one row per entry in the order the core's sort gave,
+// the cell texts and colours exactly as the core built them. Nothing is formatted here.
+
+#include "eval/RaceView.h"
+
+#include <QAbstractTableModel>
+#include <memory>
+#include <vector>
+
+namespace zv::ui {
+
+class RaceGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        CellHtmlRole = Qt::UserRole + 1, // QByteArray: the CP932 cell text
+        LayoffBorderRole,                // bool: the 2 px silver border on the right
+        HorseNumberRole,                 // int
+    };
+
+    explicit RaceGridModel(QObject* parent = nullptr);
+
+    // Shows `view` with its rows in `order` (horse numbers).
+    void setRaceView(std::shared_ptr<const RaceView> view, const std::vector<int>& order);
+    // Reorders the rows of the shown race.
+    void setRowOrder(const std::vector<int>& order);
+    void clear();
+
+    const RaceView* raceView() const { return view_.get(); }
+    const std::vector<int>& rowOrder() const { return order_; }
+    // The core's row shown at `row`.
+    const GridRow* gridRow(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::shared_ptr<const RaceView> view_;
+    std::vector<int> order_;
+    std::vector<const GridRow*> rows_;
+
+    void rebuildRows();
+};
+
+} // namespace zv::ui

@@ -1,0 +1,43 @@
+#pragma once
+// Grid1: the race grid. Headers sort only through the controller (the view never sorts itself);
+// a click on a horse name link is reported with the link target, the horse number.
+
+#include "ui/RaceGridDelegate.h"
+#include "ui/RaceGridModel.h"
+
+#include <QTableView>
+
+namespace zv::ui {
+
+class RaceGridView : public QTableView {
+    Q_OBJECT
+public:
+    static constexpr int kHeaderHeight = 18;
+    static constexpr int kRowHeight = 41;
+
+    explicit RaceGridView(QWidget* parent = nullptr);
+
+    RaceGridModel* raceModel() const { return model_; }
+    RaceGridDelegate* cellDelegate() const { return delegate_; }
+
+    // Puts the header's sort indicator on `column` (-1: none).
+    void setSortIndicatorColumn(int column, Qt::SortOrder order);
+
+signals:
+    void headerClicked(int column);
+    void linkClicked(int horseNumber);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    RaceGridModel* model_;
+    RaceGridDelegate* delegate_;
+    int indicatorColumn_ = -1;
+    Qt::SortOrder indicatorOrder_ = Qt::AscendingOrder;
+
+    QString linkUnder(const QPoint& pos) const;
+};
+
+} // namespace zv::ui

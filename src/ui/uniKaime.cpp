@@ -1,0 +1,169 @@
+#include "ui/uniKaime.h"
+
+#include "ui/GridFont.h"
+#include "ui/QtText.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace zv::ui {
+namespace {
+
+QIcon paintedIcon(bool save) {
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1A, 0x3C, 0x66), 1.4));
+    if (save) {
+        p.setBrush(QColor(0x4A, 0x7C, 0xB5));
+        p.drawRoundedRect(QRectF(2.5, 2.5, 15, 15), 2, 2);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 2.5, 9, 6));
+        p.setBrush(QColor(0xF2, 0xC1, 0x4E));
+        p.drawRect(QRectF(5.5, 11.5, 9, 6));
+    } else {
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5, 2.5, 10, 12));
+        p.setBrush(QColor(0xE6, 0xEE, 0xF8));
+        p.drawRect(QRectF(7.5, 5.5, 10, 12));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TfrmKaime::TfrmKaime(QWidget* parent)
+    : QMainWindow(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      Memo1(new QPlainTextEdit(this)), spSkinStatusPanel1(new QLabel(this)) {
+    setObjectName(QStringLiteral("frmKaime"));
+    setWindowTitle(QStringLiteral("買い目の詳細"));
+    setFont(proportionalFont(12));
+
+    auto* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    auto* mnuSave = file->addAction(QStringLiteral("テキストファイルとして保存(&S)..."));
+    mnuSave->setObjectName(QStringLiteral("mnuSave"));
+    mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    auto* mnuClose = file->addAction(QStringLiteral("買い目の詳細を閉じる(&X)"));
+    mnuClose->setObjectName(QStringLiteral("mnuClose"));
+    mnuClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    auto* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    auto* mnuCopy = edit->addAction(QStringLiteral("選択範囲をコピー(&C)"));
+    mnuCopy->setObjectName(QStringLiteral("mnuCopy"));
+    mnuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    auto* mnuAll = edit->addAction(QStringLiteral("すべて選択(&A)"));
+    mnuAll->setObjectName(QStringLiteral("mnuAll"));
+    mnuAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(mnuSave, &QAction::triggered, this, &TfrmKaime::mnuSaveClick);
+    connect(mnuClose, &QAction::triggered, this, &TfrmKaime::mnuCloseClick);
+    connect(mnuCopy, &QAction::triggered, this, &TfrmKaime::mnuCopyClick);
+    connect(mnuAll, &QAction::triggered, this, &TfrmKaime::mnuAllClick);
+
+    auto* tools = addToolBar(QStringLiteral("tools"));
+    tools->setMovable(false);
+    tools->setIconSize(QSize(20, 20));
+    auto* btnSave = tools->addAction(paintedIcon(true), QString());
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setToolTip(QStringLiteral("保存"));
+    auto* btnEdit = tools->addAction(paintedIcon(false), QString());
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    btnEdit->setToolTip(QStringLiteral("選択範囲をコピー"));
+    connect(btnSave, &QAction::triggered, this, &TfrmKaime::mnuSaveClick);
+    connect(btnEdit, &QAction::triggered, this, &TfrmKaime::mnuCopyClick);
+
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont memoFont(QStringLiteral("Arial"));
+    memoFont.setFamilies(QStringList()
+                         << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
+                         << QStringLiteral("IPAPGothic"));
+    memoFont.setPixelSize(14);
+    Memo1->setFont(memoFont);
+    setCentralWidget(Memo1);
+
+    spSkinStatusPanel1->setObjectName(QStringLiteral("spSkinStatusPanel1"));
+    statusBar()->addWidget(spSkinStatusPanel1, 1);
+    statusBar()->setSizeGripEnabled(false);
+
+    const int chrome = menuBar()->sizeHint().height() + tools->sizeHint().height() +
+                       statusBar()->sizeHint().height();
+    setFixedSize(392, 443 + chrome);
+}
+
+void TfrmKaime::setDetail(const std::vector<std::string>& lines, const std::string& raceLine) {
+    lines_ = lines;
+    raceLine_ = raceLine;
+    spSkinStatusPanel1->setText(fromCp932(raceLine));
+    QStringList text;
+    for (const std::string& line : lines)
+        text << fromCp932(line);
+    Memo1->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+QString TfrmKaime::memoText() const {
+    return Memo1->toPlainText();
+}
+
+QString TfrmKaime::statusText() const {
+    return spSkinStatusPanel1->text();
+}
+
+QString TfrmKaime::proposedFileName() const {
+    return fromCp932(raceLine_.substr(0, std::min<size_t>(7, raceLine_.size()))) +
+           QStringLiteral(".txt");
+}
+
+bool TfrmKaime::saveTo(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    std::string bytes;
+    for (const std::string& line : lines_)
+        bytes += line + "\r\n";
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return file.commit();
+}
+
+void TfrmKaime::mnuSaveClick() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("買い目をテキストファイルとして保存"), proposedFileName(),
+        QStringLiteral("テキストファイル(*.txt)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty())
+        return;
+    if (!saveTo(path))
+        QMessageBox::critical(this, QStringLiteral("Mr.ZV"), path);
+}
+
+void TfrmKaime::mnuCloseClick() {
+    hide();
+}
+
+void TfrmKaime::mnuCopyClick() {
+    Memo1->copy();
+}
+
+void TfrmKaime::mnuAllClick() {
+    Memo1->selectAll();
+}
+
+void TfrmKaime::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    emit shownChanged(true);
+}
+
+void TfrmKaime::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    emit shownChanged(false);
+}
+
+} // namespace zv::ui

@@ -1,0 +1,51 @@
+#pragma once
+// TfrmKaime: the picks detail window. Lists every combination of the shown race as the core
+// wrote it, saves it as a CP932 text file and copies it. Closing only hides it.
+
+#include <QMainWindow>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace zv::ui {
+
+class TfrmKaime : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmKaime(QWidget* parent = nullptr);
+
+    // Shows the detail lines and the race line in the status panel (both CP932).
+    void setDetail(const std::vector<std::string>& lines, const std::string& raceLine);
+    const std::vector<std::string>& lines() const { return lines_; }
+    QString memoText() const;
+    QString statusText() const;
+
+    // The file name the save dialog proposes: the first seven bytes of the race line
+    // (venue, two-digit race number and "R") and ".txt".
+    QString proposedFileName() const;
+    // Writes the lines to `path` in CP932 with CR LF after every line. False when it fails.
+    bool saveTo(const QString& path) const;
+
+signals:
+    void shownChanged(bool shown);
+
+public slots:
+    void mnuSaveClick();
+    void mnuCloseClick();
+    void mnuCopyClick();
+    void mnuAllClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QPlainTextEdit* Memo1;
+    QLabel* spSkinStatusPanel1;
+    std::vector<std::string> lines_;
+    std::string raceLine_;
+};
+
+} // namespace zv::ui

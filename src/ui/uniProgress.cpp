@@ -1,0 +1,70 @@
+#include "ui/uniProgress.h"
+
+#include "ui/GridFont.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace zv::ui {
+
+TfrmProgress::TfrmProgress(LongRunState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
+      Label1(new QLabel(QStringLiteral("処理中です。しばらくお待ちください..."), this)),
+      Gauge1(new QProgressBar(this)),
+      btnAbort(new QPushButton(QStringLiteral("中止する(&A)"), this)) {
+    setObjectName(QStringLiteral("frmProgress"));
+    setWindowTitle(QStringLiteral("Mr.ZV"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(proportionalFont(12));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setRange(0, 100);
+    Gauge1->setTextVisible(false);
+    btnAbort->setObjectName(QStringLiteral("btnAbort"));
+    connect(btnAbort, &QPushButton::clicked, this, &TfrmProgress::btnAbortClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->addWidget(Label1);
+    layout->addWidget(Gauge1);
+    layout->addWidget(btnAbort, 0, Qt::AlignHCenter);
+    setFixedSize(320, 120);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
+    }
+    state_.progressOpen = true;
+}
+
+TfrmProgress::~TfrmProgress() {
+    state_.progressOpen = false;
+    emit destroyedProgress();
+}
+
+void TfrmProgress::setProgress(int percent) {
+    Gauge1->setValue(percent);
+}
+
+int TfrmProgress::progress() const {
+    return Gauge1->value();
+}
+
+void TfrmProgress::btnAbortClick() {
+    state_.cancel = true;
+}
+
+void TfrmProgress::closeEvent(QCloseEvent* event) {
+    state_.progressOpen = false;
+    QDialog::closeEvent(event);
+}
+
+void TfrmProgress::reject() {
+    // Escape does not close the window; only the long run closes it.
+}
+
+} // namespace zv::ui

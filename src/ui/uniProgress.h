@@ -1,0 +1,45 @@
+#pragma once
+// TfrmProgress: shown while a long run walks every race of the day; a gauge and an abort button.
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace zv::ui {
+
+// The main window's state shared with the progress window and the long runs.
+struct LongRunState {
+    bool cancel = false;       // set by the abort button, tested before each race
+    bool progressOpen = false; // no history is queried while the progress window is open
+};
+
+class TfrmProgress : public QDialog {
+    Q_OBJECT
+public:
+    TfrmProgress(LongRunState& state, QWidget* parent = nullptr);
+    ~TfrmProgress() override;
+
+    void setProgress(int percent);
+    int progress() const;
+
+signals:
+    // The window is going: the main window shows itself again.
+    void destroyedProgress();
+
+public slots:
+    void btnAbortClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    LongRunState& state_;
+    QLabel* Label1;
+    QProgressBar* Gauge1;
+    QPushButton* btnAbort;
+};
+
+} // namespace zv::ui

@@ -1,0 +1,86 @@
+// screenshot --home DIR --race N --out FILE.png [--window main|kaime]
+// Starts the main window on the data set of DIR with a fresh settings store, shows race N and
+// writes the chosen window as it is drawn, without a display (offscreen platform).
+
+#include "app/StartupOptions.h"
+#include "app/uniZV.h"
+#include "ui/uniKaime.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream err(stderr);
+
+    QString home, out, window = QStringLiteral("main");
+    int race = 0;
+    bool threeRuns = false;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (a == QLatin1String("--home") && hasValue)
+            home = arguments[++i];
+        else if (a == QLatin1String("--race") && hasValue)
+            race = arguments[++i].toInt();
+        else if (a == QLatin1String("--out") && hasValue)
+            out = arguments[++i];
+        else if (a == QLatin1String("--window") && hasValue)
+            window = arguments[++i];
+        else if (a == QLatin1String("--three-runs"))
+            threeRuns = true;
+        else {
+            err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime] "
+                   "[--three-runs]\n";
+            return 2;
+        }
+    }
+    if (home.isEmpty() || out.isEmpty() ||
+        (window != QLatin1String("main") && window != QLatin1String("kaime"))) {
+        err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime] "
+               "[--three-runs]\n";
+        return 2;
+    }
+
+    QTemporaryDir settingsFolder;
+    zv::app::StartupOptions options = zv::app::parseStartupOptions(
+        {QStringLiteral("--home"), home}, QApplication::applicationFilePath(), {});
+    options.settingsFile = settingsFolder.filePath(QStringLiteral("zv.ini"));
+    options.optionFile.clear();
+
+    zv::app::TfrmZV main(options);
+    if (!main.startError().isEmpty()) {
+        err << main.startError() << '\n';
+        return 1;
+    }
+    main.show();
+    QApplication::processEvents();
+    if (main.raceDay().currentRace < 0) {
+        err << "no data set in " << home << '\n';
+        return 1;
+    }
+    if (threeRuns)
+        main.pop3SouClick();
+    if (race != main.raceDay().currentRace && !main.ShowRace(race)) {
+        err << "race " << race << " cannot be shown\n";
+        return 1;
+    }
+    QApplication::processEvents();
+
+    QWidget* target = &main;
+    if (window == QLatin1String("kaime")) {
+        main.popKaimeClick();
+        target = main.kaimeWindow();
+        QApplication::processEvents();
+    }
+    if (!target->grab().save(out)) {
+        err << "cannot write " << out << '\n';
+        return 1;
+    }
+    return 0;
+}
