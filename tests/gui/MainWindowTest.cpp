@@ -1,0 +1,621 @@
+// The main window on real widgets (offscreen): start-up settings, showing a race through the
+// core, sorting by header clicks, moving between races, the picks detail window, the dropped
+// files rule, the about window's fade and the settings round trip.
+
+#include "app/Commands.h"
+#include "app/Settings.h"
+#include "app/StartupOptions.h"
+#include "app/uniZV.h"
+#include "dataset/Cp932.h"
+#include "ui/CellLayout.h"
+#include "ui/ImgBtn.h"
+#include "ui/QtText.h"
+#include "ui/RaceGridView.h"
+#include "ui/uniAbout.h"
+#include "ui/uniKaime.h"
+#include "ui/uniProgress.h"
+
+#if ZV_HAVE_SAMPLE_DAY
+#include "sample/SampleDay.h"
+#endif
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace zv;
+using namespace zv::app;
+
+namespace {
+
+// A program folder holding one sample race day.
+bool writeSampleHome(const QString& folder) {
+#if ZV_HAVE_SAMPLE_DAY
+    std::string error;
+    return WriteSampleDay(ui::toCp932(folder), 7, error);
+#else
+    for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName, kOddsFileName}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+#endif
+}
+
+std::vector<int> horseOrder(const RaceView& view) {
+    std::vector<int> order;
+    for (const GridRow& row : view.rows)
+        order.push_back(row.horseNumber);
+    return order;
+}
+
+QColor colourOf(Colour colour) {
+    return QColor::fromRgb(static_cast<QRgb>(colour));
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void emptySettingsGiveCentredDefaults();
+    void lowStoredHeightFallsBackToHeight2();
+    void navigationWithoutDataBeeps();
+    void commandTableCaptionsAndVisibility();
+    void developerModeShowsBulkItemOnly();
+    void showRaceFillsGridFromCore();
+    void gridPaintsCoreColours();
+    void headerClicksFollowCoreSortCycle_data();
+    void headerClicksFollowCoreSortCycle();
+    void sortModeIsReappliedOnNextRace();
+    void movingBetweenRaces();
+    void picksPanelFollowsCore();
+    void picksDetailWindowShowsAndSaves();
+    void linkClickReportsHorse();
+    void displayOptions();
+    void settingsRoundTrip();
+    void droppedFiles_data();
+    void droppedFiles();
+    void startupOptions();
+    void aboutWindowFadesInThirteenTicks();
+    void progressWindowFlags();
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QTemporaryDir> store_;
+    StartupOptions options() const;
+    std::unique_ptr<TfrmZV> openWindow(bool withData, int* beeps = nullptr);
+};
+
+void MainWindowTest::init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    store_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(home_->isValid() && store_->isValid());
+}
+
+void MainWindowTest::cleanup() {
+    home_.reset();
+    store_.reset();
+}
+
+StartupOptions MainWindowTest::options() const {
+    StartupOptions o = parseStartupOptions({QStringLiteral("--home"), home_->path()},
+                                           QCoreApplication::applicationFilePath(), {});
+    o.settingsFile = store_->filePath(QStringLiteral("zv.ini"));
+    o.optionFile = store_->filePath(QStringLiteral("MrZV.ini"));
+    return o;
+}
+
+std::unique_ptr<TfrmZV> MainWindowTest::openWindow(bool withData, int* beeps) {
+    if (withData && !writeSampleHome(home_->path()))
+        return nullptr;
+    auto window = std::make_unique<TfrmZV>(options());
+    if (beeps)
+        window->beep = [beeps] { ++*beeps; };
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+void MainWindowTest::emptySettingsGiveCentredDefaults() {
+    auto w = openWindow(false);
+    QVERIFY(w->startError().isEmpty());
+    QCOMPARE(w->size(), QSize(690, 700));
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QCOMPARE(w->pos(), QPoint(screen.width() / 2 - 690 / 2, screen.height() / 2 - 700 / 2));
+    QVERIFY(!w->show3Sou());
+    QVERIFY(w->autoResize());
+    QVERIFY(!w->userOddsMode());
+    QVERIFY(!w->developerMode());
+    QCOMPARE(w->sortMode(), SortMode::HorseNumber);
+    QVERIFY(QFileInfo(home_->filePath(QStringLiteral("Gap"))).isDir());
+    // No data set: no message, the grid stays hidden and the race menu empty.
+    QVERIFY(w->grid()->isHidden());
+    QVERIFY(w->menu(QStringLiteral("popMenu"))->actions().isEmpty());
+    QCOMPARE(w->raceDay().currentRace, -1);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Mr.ZV"));
+    QCOMPARE(w->minimumWidth(), 503);
+    QCOMPARE(w->maximumWidth(), 1191);
+}
+
+void MainWindowTest::lowStoredHeightFallsBackToHeight2() {
+    {
+        QSettings ini(store_->filePath(QStringLiteral("zv.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("frmMain/Height"), 80);
+        ini.setValue(QStringLiteral("frmMain/Height2"), 650);
+    }
+    auto w = openWindow(false);
+    QCOMPARE(w->height(), 650);
+    w->resize(w->width(), 600);
+    w->close();
+    QSettings ini(store_->filePath(QStringLiteral("zv.ini")), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("frmMain/Height")).toInt(), 600);
+    QCOMPARE(ini.value(QStringLiteral("frmMain/Height2")).toInt(), 650);
+}
+
+void MainWindowTest::navigationWithoutDataBeeps() {
+    int beeps = 0;
+    auto w = openWindow(false, &beeps);
+    w->ImgBtn2Click(); // select race with an empty race menu
+    w->ImgBtn3Click(); // previous with nothing shown
+    w->ImgBtn4Click(); // next with no race at all
+    QCOMPARE(beeps, 3);
+    w->popKaimeClick(); // no race shown: nothing opens
+    QVERIFY(!w->kaimeWindow()->isVisible());
+}
+
+void MainWindowTest::commandTableCaptionsAndVisibility() {
+    auto w = openWindow(false);
+    struct Case {
+        const char* item;
+        const char* caption;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"D2", "VXDデータをダウンロードして読み込む(&D)...\tCtrl+D", true},
+        {"S2", "買い目の詳細ウインドウを表示(&S)\tCtrl+W", true},
+        {"popHelp", "ヘルプを表示(&H)\tF1", true},
+        {"popBrixel", "(開発者用)Brixel!用買い目一括ファイル(&K)...\tCtrl+K", false},
+        {"BrixelK1", "(開発者用)Brixel!用買い目一括ファイル(&K)\tCtrl+K", false},
+        {"popHtml", "(開発者用)メルマガ用HTMLを出力(&H)...\tCtrl+H", false},
+        {"popBar1", "", false},
+        {"pop3Sou", "3走前まで表示する(&H)", true},
+    };
+    for (const Case& c : cases) {
+        QAction* a = w->action(QString::fromLatin1(c.item));
+        QVERIFY2(a, c.item);
+        if (*c.caption)
+            QCOMPARE(a->text(), QString::fromUtf8(c.caption));
+        QCOMPARE(a->isVisible(), c.visible);
+    }
+    // Shortcuts act while one of their items can be shown.
+    QVERIFY(w->commandShortcut(CommandId::NextRace)->isEnabled());
+    QVERIFY(!w->commandShortcut(CommandId::NewsletterHtml)->isEnabled());
+    QVERIFY(!w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
+    QCOMPARE(w->commandShortcut(CommandId::PicksDetail)->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_W));
+    // Tool buttons: tips exactly, ImgBtn5 and ImgBtn6 hidden.
+    for (const ToolButtonSpec& spec : toolButtons()) {
+        ui::ImgBtn* button = w->toolButton(spec.index);
+        QCOMPARE(button->toolTip(), QString::fromUtf8(spec.tip));
+        QCOMPARE(button->isHidden(), spec.hidden);
+    }
+    QCOMPARE(w->toolButton(1)->toolTip(), QString::fromUtf8("既存のVXDデータを読み込む （Ctrl+O)"));
+    // The output menu in its order (separators included).
+    QStringList names;
+    for (QAction* a : w->menu(QStringLiteral("popOutput"))->actions())
+        names << (a->isSeparator() && a->objectName().isEmpty() ? QStringLiteral("-")
+                                                                : a->objectName());
+    QCOMPARE(names, (QStringList{"popPrint", "-", "popLX", "popGaibuShisu", "popCSV", "popBar1",
+                                 "popBrixel", "popHtml"}));
+}
+
+void MainWindowTest::developerModeShowsBulkItemOnly() {
+    {
+        QSettings option(store_->filePath(QStringLiteral("MrZV.ini")), QSettings::IniFormat);
+        option.setValue(QStringLiteral("Option/DeveloperMode"), 1);
+    }
+    auto w = openWindow(false);
+    QVERIFY(w->developerMode());
+    QVERIFY(w->action(QStringLiteral("popBar1"))->isVisible());
+    QVERIFY(w->action(QStringLiteral("popBrixel"))->isVisible());
+    QVERIFY(!w->action(QStringLiteral("popHtml"))->isVisible());
+    QVERIFY(!w->action(QStringLiteral("mnuHtml"))->isVisible());
+    QVERIFY(!w->action(QStringLiteral("BrixelK1"))->isVisible());
+    QVERIFY(w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
+}
+
+void MainWindowTest::showRaceFillsGridFromCore() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    QCOMPARE(w->raceDay().currentRace, 0);
+    QVERIFY(!w->grid()->isHidden());
+    const RaceView* view = w->raceView();
+    QVERIFY(view);
+
+    // The window's view is the core's answer for race 0.
+    const Result<RaceView> core =
+        BuildRaceView(w->raceDay(), 0, {ui::toCp932(w->programFolder()), {}});
+    QVERIFY(core.has_value());
+    QCOMPARE(view->rows.size(), core->rows.size());
+
+    const ui::RaceGridModel* model = w->grid()->raceModel();
+    QCOMPARE(model->rowCount(), static_cast<int>(core->rows.size()));
+    QCOMPARE(model->columnCount(), kGridColumnCount);
+    QCOMPARE(model->rowOrder(), horseOrder(*core)); // mode 1: horse-number order
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const GridRow& row = core->rows[static_cast<size_t>(r)];
+        for (int c = 0; c < kGridColumnCount; ++c) {
+            const QModelIndex index = model->index(r, c);
+            QCOMPARE(index.data(Qt::DisplayRole).toString(),
+                     ui::fromCp932(row.cells[static_cast<size_t>(c)]));
+            QCOMPARE(index.data(ui::RaceGridModel::CellHtmlRole).toByteArray().toStdString(),
+                     row.cells[static_cast<size_t>(c)]);
+        }
+        const QColor bracketBackground =
+            model->index(r, 0).data(Qt::BackgroundRole).value<QColor>();
+        QCOMPARE(bracketBackground,
+                 row.bracketColours ? colourOf(row.bracketColours->background) : QColor(Qt::white));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(model->index(r, 3 + i).data(Qt::BackgroundRole).value<QColor>(),
+                     colourOf(row.pastRunBackground[static_cast<size_t>(i)]));
+            QCOMPARE(model->index(r, 3 + i).data(ui::RaceGridModel::LayoffBorderRole).toBool(),
+                     row.layoffBorder[static_cast<size_t>(i)]);
+        }
+        for (int c : {1, 2, 6, 7, 8, 9, 10, 11}) {
+            QCOMPARE(model->index(r, c).data(Qt::BackgroundRole).value<QColor>(),
+                     QColor(Qt::white));
+            QCOMPARE(model->index(r, c).data(Qt::ForegroundRole).value<QColor>(),
+                     QColor(Qt::black));
+        }
+    }
+    // Title lines, race menu, header hints, row heights and column widths.
+    const RaceHeader& header = w->raceDay().headers[0];
+    QCOMPARE(w->label(QStringLiteral("lblTitle1"))->text(), ui::fromCp932(header.titleLine1));
+    QCOMPARE(w->label(QStringLiteral("lblTitle2"))->text(), ui::fromCp932(header.titleLine2));
+    const QList<QAction*> items = w->menu(QStringLiteral("popMenu"))->actions();
+    QCOMPARE(items.size(), w->raceDay().raceCount);
+    for (int r = 0; r < items.size(); ++r)
+        QCOMPARE(items[r]->text(),
+                 ui::fromCp932(w->raceDay().headers[static_cast<size_t>(r)].menuCaption));
+    QCOMPARE(model->headerData(6, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QString::fromUtf8("R指数⇒レイティングでソート"));
+    QVERIFY(!model->headerData(3, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QString::fromUtf8("馬　名"));
+    QCOMPARE(w->grid()->rowHeight(0), 41);
+    QCOMPARE(w->grid()->horizontalHeader()->height(), 18);
+    QCOMPARE(w->grid()->columnWidth(2), 125);
+    QCOMPARE(w->grid()->columnWidth(11), 35);
+    // Pattern strip: the race's pattern on, the others off (all off without marks).
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(w->patternImageOn(i),
+                 view->evaluation.marksShown && view->evaluation.pattern == i + 1);
+}
+
+void MainWindowTest::gridPaintsCoreColours() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    const RaceView* view = w->raceView();
+    ui::RaceGridView* grid = w->grid();
+    const QImage image = grid->viewport()->grab().toImage();
+    for (int r = 0; r < grid->raceModel()->rowCount() && r < 6; ++r) {
+        const GridRow* row = grid->raceModel()->gridRow(r);
+        const QRect cell = grid->visualRect(grid->raceModel()->index(r, 0));
+        // A corner pixel of the bracket cell, clear of text and grid lines.
+        const QColor painted = image.pixelColor(cell.left() + 2, cell.top() + 2);
+        QCOMPARE(painted, row->bracketColours ? colourOf(row->bracketColours->background)
+                                              : QColor(Qt::white));
+        for (int i = 0; i < 3; ++i) {
+            const QRect past = grid->visualRect(grid->raceModel()->index(r, 3 + i));
+            if (past.width() < 10)
+                continue;
+            QCOMPARE(image.pixelColor(past.right() - 4, past.top() + 2),
+                     colourOf(row->pastRunBackground[static_cast<size_t>(i)]));
+            const QColor edge = image.pixelColor(past.right(), past.center().y());
+            QCOMPARE(edge == QColor(0xC0, 0xC0, 0xC0), row->layoffBorder[static_cast<size_t>(i)]);
+        }
+    }
+    Q_UNUSED(view);
+}
+
+void MainWindowTest::headerClicksFollowCoreSortCycle_data() {
+    QTest::addColumn<int>("column");
+    for (int c : {0, 1, 2, 3, 6, 7, 8, 9, 10, 11})
+        QTest::newRow(qPrintable(QStringLiteral("column %1").arg(c))) << c;
+}
+
+void MainWindowTest::headerClicksFollowCoreSortCycle() {
+    QFETCH(int, column);
+    auto w = openWindow(true);
+    QVERIFY(w);
+    ui::RaceGridView* grid = w->grid();
+    QHeaderView* header = grid->horizontalHeader();
+    const RaceView& view = *w->raceView();
+    SortMode mode = w->sortMode();
+    std::vector<int> order = grid->raceModel()->rowOrder();
+    for (int click = 0; click < 3; ++click) {
+        const std::optional<SortChoice> choice =
+            HeaderClick(column, mode, view.evaluation.favouritesRated);
+        if (choice) {
+            order = ApplySortMode(view.rows, order, choice->mode, choice->direction);
+            mode = choice->mode;
+        }
+        const QPoint at(header->sectionViewportPosition(column) +
+                            std::max(1, header->sectionSize(column) / 2),
+                        header->height() / 2);
+        if (header->sectionSize(column) == 0) // column 3 hidden with two runs
+            emit header->sectionClicked(column);
+        else
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w->sortMode(), mode);
+        QCOMPARE(grid->raceModel()->rowOrder(), order);
+        if (choice) {
+            QCOMPARE(w->sortStatusText(), ui::fromCp932(SortModeStatusText(mode)));
+            QCOMPARE(header->sortIndicatorSection(), mode == SortMode::HorseNumber ? 1 : column);
+            QCOMPARE(header->sortIndicatorOrder(), choice->direction == SortDirection::Ascending
+                                                       ? Qt::AscendingOrder
+                                                       : Qt::DescendingOrder);
+        }
+    }
+}
+
+void MainWindowTest::sortModeIsReappliedOnNextRace() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    if (w->raceDay().raceCount < 2)
+        QSKIP("the sample day has one race");
+    w->Grid1HeaderClick(6);
+    const SortMode mode = w->sortMode();
+    QVERIFY(mode != SortMode::HorseNumber);
+    w->ImgBtn4Click();
+    QCOMPARE(w->raceDay().currentRace, 1);
+    QCOMPARE(w->sortMode(), mode);
+    const RaceView& view = *w->raceView();
+    QCOMPARE(w->grid()->raceModel()->rowOrder(),
+             ApplySortMode(view.rows, horseOrder(view), mode, ShowDirection(mode)));
+    QCOMPARE(w->sortStatusText(), ui::fromCp932(SortModeStatusText(mode)));
+}
+
+void MainWindowTest::movingBetweenRaces() {
+    int beeps = 0;
+    auto w = openWindow(true, &beeps);
+    QVERIFY(w);
+    const int count = w->raceDay().raceCount;
+    QSignalSpy shown(w.get(), &TfrmZV::raceShown);
+    w->ImgBtn3Click(); // previous on race 0
+    QCOMPARE(beeps, 1);
+    QCOMPARE(shown.count(), 0);
+    for (int r = 1; r < count; ++r) {
+        w->ImgBtn4Click();
+        QCOMPARE(w->raceDay().currentRace, r);
+        QCOMPARE(w->label(QStringLiteral("lblTitle1"))->text(),
+                 ui::fromCp932(w->raceDay().headers[static_cast<size_t>(r)].titleLine1));
+    }
+    w->ImgBtn4Click(); // next on the last race
+    QCOMPARE(beeps, 2);
+    QCOMPARE(w->raceDay().currentRace, count - 1);
+    if (count > 1) {
+        w->ImgBtn3Click();
+        QCOMPARE(w->raceDay().currentRace, count - 2);
+    }
+    // A race menu item shows its race.
+    w->menu(QStringLiteral("popMenu"))->actions().front()->trigger();
+    QCOMPARE(w->raceDay().currentRace, 0);
+}
+
+void MainWindowTest::picksPanelFollowsCore() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    for (int r = 0; r < w->raceDay().raceCount; ++r) {
+        QVERIFY(w->ShowRace(r));
+        const RaceView& view = *w->raceView();
+        for (int i = 0; i <= 12; ++i) {
+            const QString name = QStringLiteral("lblKai%1").arg(i);
+            const auto text = view.panel.find(name.toStdString());
+            QLabel* label = w->label(name);
+            QVERIFY(label);
+            QCOMPARE(!label->isHidden(), text != view.panel.end());
+            if (text != view.panel.end())
+                QCOMPARE(label->text(), ui::fromCp932(text->second));
+        }
+        for (const char* name : {"lblKai3", "lblKai4", "lblKai8", "lblKai13", "lblkai14", "kai0"})
+            QVERIFY(w->label(QString::fromLatin1(name))->isHidden());
+        const int trioX = view.evaluation.pattern == 4 ? 627 : 631;
+        if (view.evaluation.marksShown) {
+            QCOMPARE(w->label(QStringLiteral("lblKai6"))->x(), trioX);
+            QCOMPARE(w->label(QStringLiteral("lblKai7"))->x(),
+                     view.evaluation.pattern == 4 ? 628 : 631);
+            QCOMPARE(w->label(QStringLiteral("lblKai0"))->pos(), QPoint(480, 59));
+            QCOMPARE(w->label(QStringLiteral("lblKai12"))->pos(), QPoint(782, 89));
+        }
+    }
+}
+
+void MainWindowTest::picksDetailWindowShowsAndSaves() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    ui::TfrmKaime* kaime = w->kaimeWindow();
+    QVERIFY(!kaime->isVisible());
+    w->popKaimeClick();
+    QVERIFY(kaime->isVisible());
+    QCOMPARE(kaime->windowTitle(), QString::fromUtf8("買い目の詳細"));
+    const RaceView& view = *w->raceView();
+    QStringList expected;
+    for (const std::string& line : view.picksDetail)
+        expected << ui::fromCp932(line);
+    QCOMPARE(kaime->memoText(), expected.join(QLatin1Char('\n')));
+    const std::string& raceLine = w->raceDay().headers[0].raceLine;
+    QCOMPARE(kaime->statusText(), ui::fromCp932(raceLine));
+    QCOMPARE(kaime->proposedFileName(),
+             ui::fromCp932(raceLine.substr(0, 7)) + QStringLiteral(".txt"));
+
+    const QString path = store_->filePath(QStringLiteral("picks.txt"));
+    QVERIFY(kaime->saveTo(path));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    std::string bytes;
+    for (const std::string& line : view.picksDetail)
+        bytes += line + "\r\n";
+    QCOMPARE(saved.readAll().toStdString(), bytes);
+
+    // The open window follows the race shown; closing only hides it and keeps its text.
+    if (w->raceDay().raceCount > 1) {
+        w->ImgBtn4Click();
+        QCOMPARE(kaime->statusText(), ui::fromCp932(w->raceDay().headers[1].raceLine));
+    }
+    const QString text = kaime->memoText();
+    kaime->mnuCloseClick();
+    QVERIFY(!kaime->isVisible());
+    QCOMPARE(kaime->memoText(), text);
+}
+
+void MainWindowTest::linkClickReportsHorse() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    ui::RaceGridView* grid = w->grid();
+    const int row = grid->raceModel()->rowCount() - 1;
+    const QModelIndex index = grid->raceModel()->index(row, 2);
+    grid->scrollTo(index);
+    const QByteArray html = index.data(ui::RaceGridModel::CellHtmlRole).toByteArray();
+    const auto lines = ui::parseCellHtml(std::string_view(html.constData(), html.size()));
+    const auto placed = ui::placeCell(lines, grid->visualRect(index), 5.5, 13, 10);
+    QPoint target;
+    for (const ui::PlacedRun& piece : placed)
+        if (!piece.run->href.isEmpty())
+            target = piece.bounds.center().toPoint();
+    QVERIFY(!target.isNull());
+    QSignalSpy clicked(grid, &ui::RaceGridView::linkClicked);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(w->detailRequest(), grid->raceModel()->gridRow(row)->horseNumber);
+}
+
+void MainWindowTest::displayOptions() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    const int rows = w->grid()->raceModel()->rowCount() + 1;
+    QCOMPARE(w->size(), QSize(947, rows * 41 + 150));
+    QCOMPARE(w->grid()->columnWidth(3), 0);
+    w->pop3SouClick();
+    QCOMPARE(w->size(), QSize(1175, rows * 41 + 150));
+    QCOMPARE(w->grid()->columnWidth(3), 228);
+    // With automatic resize off the setting changes but nothing is resized.
+    w->popResizeClick();
+    QVERIFY(!w->autoResize());
+    w->pop2SouClick();
+    QVERIFY(!w->show3Sou());
+    QCOMPARE(w->width(), 1175);
+    QCOMPARE(w->grid()->columnWidth(3), 228);
+}
+
+void MainWindowTest::settingsRoundTrip() {
+    {
+        auto w = openWindow(false);
+        w->pop3SouClick();
+        w->popResizeClick();
+        w->move(40, 50);
+        w->resize(800, 640);
+        w->kaimeWindow()->move(70, 80);
+        w->close();
+    }
+    QSettings ini(store_->filePath(QStringLiteral("zv.ini")), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("frmMain/Show3Sou")).toInt(), 1);
+    QCOMPARE(ini.value(QStringLiteral("frmMain/AutoResize")).toInt(), 0);
+    QCOMPARE(ini.value(QStringLiteral("frmMain/UserOddsMode")).toInt(), 0);
+    QCOMPARE(ini.value(QStringLiteral("frmKaime/Left")).toInt(), 70);
+    auto again = openWindow(false);
+    QVERIFY(again->show3Sou());
+    QVERIFY(!again->autoResize());
+    QCOMPARE(again->size(), QSize(800, 640));
+    QCOMPARE(again->pos(), QPoint(40, 50));
+    QCOMPARE(again->kaimeWindow()->pos(), QPoint(70, 80));
+}
+
+void MainWindowTest::droppedFiles_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("imported");
+    QTest::newRow("lzh") << QStringList{"/d/a.lzh"} << QStringList{"/d/a.lzh"};
+    QTest::newRow("upper-case extension") << QStringList{"/d/a.LZH"} << QStringList{};
+    QTest::newRow("first of two is text") << QStringList{"/d/a.txt", "/d/b.lzh"} << QStringList{};
+    QTest::newRow("first of two counts")
+        << QStringList{"/d/a.lzh", "/d/b.txt"} << QStringList{"/d/a.lzh"};
+    const QString longName =
+        QStringLiteral("/d/") + QString(260, QLatin1Char('x')) + QStringLiteral(".lzh");
+    QTest::newRow("cut at 255 bytes") << QStringList{longName} << QStringList{};
+}
+
+void MainWindowTest::droppedFiles() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, imported);
+    auto w = openWindow(false);
+    w->FilesDropped(paths);
+    QCOMPARE(w->importRequests(), imported);
+}
+
+void MainWindowTest::startupOptions() {
+    const QString exe = QStringLiteral("/opt/zv/MrZV");
+    struct Case {
+        QStringList arguments;
+        QString environment;
+        QString folder;
+        QStringList positional;
+    };
+    const Case cases[] = {
+        {{}, {}, QStringLiteral("/opt/zv/"), {}},
+        {{}, QStringLiteral("/srv/zv"), QStringLiteral("/srv/zv/"), {}},
+        {{"--home", "/h", "x.lzh"}, QStringLiteral("/srv/zv"), QStringLiteral("/h/"), {"x.lzh"}},
+    };
+    for (const Case& c : cases) {
+        const StartupOptions o = parseStartupOptions(c.arguments, exe, c.environment);
+        QCOMPARE(o.programFolder, c.folder);
+        QCOMPARE(o.arguments, c.positional);
+        QCOMPARE(o.optionFile, QStringLiteral("/opt/zv/MrZV.ini"));
+    }
+}
+
+void MainWindowTest::aboutWindowFadesInThirteenTicks() {
+    auto* about = new ui::TfrmAbout;
+    QPointer<ui::TfrmAbout> guard(about);
+    QCOMPARE(about->size(), QSize(410, 180));
+    QVERIFY(!about->mask().contains(QPoint(0, 179))); // the transparent frame is cut away
+    QVERIFY(about->mask().contains(QPoint(205, 90)));
+    about->startFade();
+    QCOMPARE(about->opacity(), 0);
+    QList<int> steps;
+    while (about->fading())
+        about->Timer1Timer(), steps << about->opacity();
+    QCOMPARE(steps, (QList<int>{20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 255}));
+    about->show();
+    QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(205, 90));
+    QTRY_VERIFY(guard.isNull()); // a click closes and releases it
+}
+
+void MainWindowTest::progressWindowFlags() {
+    ui::LongRunState state;
+    auto* progress = new ui::TfrmProgress(state);
+    QVERIFY(state.progressOpen);
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Mr.ZV"));
+    progress->show();
+    progress->setProgress(40);
+    QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("btnAbort")),
+                      Qt::LeftButton);
+    QVERIFY(state.cancel);
+    QVERIFY(progress->isVisible());
+    progress->close();
+    QVERIFY(!state.progressOpen);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
