@@ -238,9 +238,13 @@ void paintGlyph(QPainter& p, int index) {
         p.drawPath(path);
         break;
     case 7: // output: sheet with lines
-        p.drawRect(QRectF(10, 7, 16, 22));
+        p.save();
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(10, 7, 16, 22), 1.5, 1.5);
+        p.setPen(QPen(p.pen().color(), 1.6, Qt::SolidLine, Qt::RoundCap));
         for (int i = 0; i < 4; ++i)
-            p.drawLine(QPointF(13, 12 + i * 4), QPointF(23, 12 + i * 4));
+            p.drawLine(QPointF(13.5, 12 + i * 4), QPointF(22.5, 12 + i * 4));
+        p.restore();
         break;
     case 8: // GAP horses: bars
         for (int i = 0; i < 4; ++i) {
