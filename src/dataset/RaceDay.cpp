@@ -26,12 +26,9 @@ Result<std::string> readFile(const fs::path& path) {
     return ss.str();
 }
 
-// Replaces `lines` by the file's lines, keeping at most `capacity`; returns how many were dropped.
-Result<int> readLines(const fs::path& path, std::vector<std::string>& lines, int capacity) {
-    auto bytes = readFile(path);
-    if (!bytes)
-        return bytes.error();
-    std::vector<std::string> all = SplitLines(*bytes);
+// Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were dropped.
+int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capacity) {
+    std::vector<std::string> all = SplitLines(bytes);
     const int dropped = std::max(0, static_cast<int>(all.size()) - capacity);
     if (dropped > 0)
         all.resize(static_cast<size_t>(capacity));
@@ -62,36 +59,45 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
     return lines;
 }
 
+LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_view entryBytes,
+                       std::string_view horseBytes) {
+    LoadReport report;
+    report.droppedHeaderLines = storeLines(headerBytes, day.headerLines, RaceDay::kMaxRaces);
+    day.raceCount = static_cast<int>(day.headerLines.size());
+    day.headers.clear();
+    for (const std::string& line : day.headerLines)
+        day.headers.push_back(DecodeHeader(line));
+    report.droppedEntryLines = storeLines(entryBytes, day.entryLines, RaceDay::kMaxEntryLines);
+    report.droppedHorseLines = storeLines(horseBytes, day.horseLines, RaceDay::kMaxHorseLines);
+    report.loaded = true;
+    return report;
+}
+
+int FillOddsLines(RaceDay& day, std::string_view oddsBytes) {
+    return storeLines(oddsBytes, day.oddsLines, RaceDay::kMaxOddsLines);
+}
+
 Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
     const fs::path dir(folder);
     LoadReport report;
     if (isFile(dir / kHeaderFileName) && isFile(dir / kEntryFileName) &&
         isFile(dir / kHorseFileName)) {
-        auto dropped = readLines(dir / kHeaderFileName, day.headerLines, RaceDay::kMaxRaces);
-        if (!dropped)
-            return dropped.error();
-        report.droppedHeaderLines = *dropped;
-        day.raceCount = static_cast<int>(day.headerLines.size());
-        day.headers.clear();
-        for (const std::string& line : day.headerLines)
-            day.headers.push_back(DecodeHeader(line));
-
-        dropped = readLines(dir / kEntryFileName, day.entryLines, RaceDay::kMaxEntryLines);
-        if (!dropped)
-            return dropped.error();
-        report.droppedEntryLines = *dropped;
-
-        dropped = readLines(dir / kHorseFileName, day.horseLines, RaceDay::kMaxHorseLines);
-        if (!dropped)
-            return dropped.error();
-        report.droppedHorseLines = *dropped;
-        report.loaded = true;
+        auto header = readFile(dir / kHeaderFileName);
+        if (!header)
+            return header.error();
+        auto entries = readFile(dir / kEntryFileName);
+        if (!entries)
+            return entries.error();
+        auto horses = readFile(dir / kHorseFileName);
+        if (!horses)
+            return horses.error();
+        report = FillRaceDay(day, *header, *entries, *horses);
     }
     if (isFile(dir / kOddsFileName)) {
-        auto dropped = readLines(dir / kOddsFileName, day.oddsLines, RaceDay::kMaxOddsLines);
-        if (!dropped)
-            return dropped.error();
-        report.droppedOddsLines = *dropped;
+        auto odds = readFile(dir / kOddsFileName);
+        if (!odds)
+            return odds.error();
+        report.droppedOddsLines = FillOddsLines(day, *odds);
         report.oddsLoaded = true;
     }
     return report;
