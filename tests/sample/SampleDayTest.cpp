@@ -349,5 +349,22 @@ TEST(SampleDay, CourseStatisticsFilesCoverEveryCourseAndParse) {
     }
 }
 
+// The bundled sample race day is the generator's day for seed 7, file for file.
+TEST(SampleDay, BundledSampleDayIsSeedSeven) {
+    const FileMap expected = Build(7);
+    FileMap bundled;
+    const std::filesystem::path root(ZV_SAMPLES_DIR);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            bundled[entry.path().lexically_relative(root).generic_string()] =
+                test::readFileBytes(entry.path());
+    ASSERT_EQ(bundled.size(), expected.size());
+    for (const auto& [path, bytes] : expected) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(bundled.count(path));
+        EXPECT_TRUE(bundled.at(path) == bytes) << "regenerate samples/ with seed 7";
+    }
+}
+
 } // namespace
 } // namespace zv

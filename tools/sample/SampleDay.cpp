@@ -821,6 +821,8 @@ void DayBuilder::MakeRuns(const Race& race, Horse& horse, int count) {
                 level != ClassLevel::Newcomer)
                 level = static_cast<ClassLevel>(static_cast<int>(level) - 1);
             run.level = (level == ClassLevel::Newcomer) ? ClassLevel::Maiden : level;
+            if (race.jump && !run.jump)
+                run.level = random_.chance(50) ? ClassLevel::C500 : ClassLevel::C1000;
             if (k == count - 1 && horse.age <= 3 && random_.chance(50))
                 run.level = ClassLevel::Newcomer;
             if (run.jump) {
@@ -879,17 +881,23 @@ void DayBuilder::CornerCodes(const Horse& horse, Run& run, int finishPosition) {
         position = std::min(position, random_.between(1, 5));
     position = std::clamp(position, 1, run.runners);
 
+    // Long races pass corners twice; positions of the earlier pass carry the +40.
     const bool laps = run.jump || run.distance >= 2500;
+    const bool firstLapEarly = laps && random_.chance(60);
+    const bool firstLapLate = laps && random_.chance(15);
     for (int c = 0; c < 4; ++c) {
         if (c < firstCorner) {
-            run.corners[c] = (laps && random_.chance(20)) ? "40" : "00";
+            run.corners[c] = "00";
             continue;
         }
         int p = std::clamp(position + random_.between(-2, 2) * (3 - c) / 2, 1, run.runners);
         if (c == 3)
             p = position;
-        run.corners[c] = Digits(p + ((laps && random_.chance(50)) ? 40 : 0), 2);
+        const bool firstLap = c < 2 ? firstLapEarly : firstLapLate;
+        run.corners[c] = Digits(p + (firstLap ? 40 : 0), 2);
     }
+    if (run.jump && random_.chance(10))
+        run.corners[0] = "40"; // nobody timed at that corner
 }
 
 void DayBuilder::MakeOutcome(const Horse& horse, Run& run, int forcedFinish) {
