@@ -538,7 +538,11 @@ void DayBuilder::ChooseCourse(Race& race, bool jump, char surface) {
     }
     const std::vector<int>& distances = surface == '1' ? venue.turf : venue.dirt;
     race.surface = surface;
-    race.distance = random_.pick(distances);
+    // Cards lean towards the shorter trips.
+    size_t index = random_.below(distances.size());
+    if (random_.chance(50))
+        index = std::min(index, static_cast<size_t>(random_.below(distances.size())));
+    race.distance = distances[index];
     if (surface == '1') {
         race.courseLetter = static_cast<char>('0' + random_.between(0, 3));
         if (!venue.outer.empty()) {
@@ -635,7 +639,8 @@ void DayBuilder::PlanRace(Race& race, int venueOrder, int raceCount, int number)
     ChooseCourse(race, false, random_.chance(55) ? '1' : '0');
     const unsigned draw = random_.below(100);
     race.level = draw < 50 ? ClassLevel::C500 : (draw < 85 ? ClassLevel::C1000 : ClassLevel::C1600);
-    race.ageClass = random_.chance(20) ? '2' : olderAge;
+    // Three-year-old-only races stop below the 1600万 class.
+    race.ageClass = (race.level != ClassLevel::C1600 && random_.chance(20)) ? '2' : olderAge;
     const unsigned rule = random_.below(100);
     race.weightRule = rule < 20 ? "02" : (rule < 30 ? "00" : "03");
     static const std::vector<std::string> conditions = {"04", "10", "  ", "08", "03", "  "};
@@ -646,8 +651,11 @@ void DayBuilder::PlanRace(Race& race, int venueOrder, int raceCount, int number)
         bool taken = false;
         for (const auto& other : races_)
             taken = taken || other.name == name;
-        if (!taken)
+        if (!taken) {
             race.name = name;
+            if (name.find(toCp932("ハンデキャップ")) != std::string::npos)
+                race.weightRule = "02";
+        }
     }
 }
 
@@ -742,9 +750,9 @@ void DayBuilder::FillHorses(Race& race) {
         if (race.level == ClassLevel::Newcomer)
             runs = 0;
         else if (race.level == ClassLevel::Maiden)
-            runs = random_.chance(10) ? 0 : random_.between(1, 5);
+            runs = random_.chance(10) ? 0 : random_.between(1, h.age == 2 ? 3 : 5);
         else if (h.age == 2)
-            runs = random_.between(1, 4);
+            runs = random_.between(1, 3);
         else
             runs = random_.chance(65) ? 5 : random_.between(1, 5);
         MakeRuns(race, h, runs);
@@ -787,7 +795,9 @@ void DayBuilder::MakeRuns(const Race& race, Horse& horse, int count) {
         Run run;
         run.exists = true;
         // Usually two to nine weeks between runs, now and then a layoff of several months.
-        const int gap = random_.chance(12) ? random_.between(100, 320) : random_.between(13, 63);
+        const int gap = horse.age == 2       ? random_.between(13, 35)
+                        : random_.chance(12) ? random_.between(100, 320)
+                                             : random_.between(13, 63);
         cursor = WeekendOnOrBefore(cursor - gap);
         run.date = cursor;
         run.local = horse.entryMark == "05" && random_.chance(50);
