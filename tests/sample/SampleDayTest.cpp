@@ -103,6 +103,16 @@ TEST(SampleDay, LinesHaveTheRecordLengthsAndRunnerCountsMatchTheEntries) {
             }
         }
 
+        // Horse line i describes the horse of entry line i; horse codes are the history key.
+        std::set<std::string> codes;
+        for (size_t i = 0; i < day.entries.size() && i < day.horses.size(); ++i) {
+            EXPECT_EQ(TrimmedField(day.horses[i], HorseRecord::horseName),
+                      TrimmedField(day.entries[i], EntryRecord::horseName));
+            const std::string code = Text(day.horses[i], HorseRecord::horseCode);
+            EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
+            EXPECT_TRUE(codes.insert(code).second) << code;
+        }
+
         int runners = 0;
         std::set<std::string> venues;
         for (const std::string& header : day.headers) {
