@@ -1,6 +1,7 @@
 #include "app/uniZV.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/RaceList.h"
 #include "ui/GridFont.h"
 #include "ui/ImgBtn.h"
 #include "ui/Pictures.h"
@@ -114,7 +115,11 @@ void installToolTipTimings() {
 }
 
 TfrmZV::TfrmZV(const StartupOptions& options, QWidget* parent)
-    : QMainWindow(parent), beep([] { QApplication::beep(); }), options_(options),
+    : QMainWindow(parent), beep([] { QApplication::beep(); }),
+      report([this](const QString& message) {
+          QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
+      }),
+      options_(options),
       settings_(options.settingsFile) {
     setObjectName(QStringLiteral("frmZV"));
     setWindowTitle(QStringLiteral("Mr.ZV"));
@@ -528,7 +533,7 @@ void TfrmZV::importArchive(const QString& path) {
 }
 
 void TfrmZV::showCoreError(const std::string& cp932Message) {
-    QMessageBox::critical(this, QStringLiteral("Mr.ZV"), ui::fromCp932(cp932Message));
+    report(ui::fromCp932(cp932Message));
 }
 
 bool TfrmZV::ShowRace(int race) {
@@ -570,6 +575,9 @@ bool TfrmZV::ShowRace(int race) {
     Grid1->show();
     ApplyDisplayOptions();
     RefreshPickDetail();
+    // A malformed course statistics line is reported once, with the race already on screen.
+    for (const std::string& notice : view_->notices)
+        showCoreError(notice);
     emit raceShown(race);
     return true;
 }
@@ -663,27 +671,30 @@ void TfrmZV::ImgBtn1Click() {
         importArchive(path);
 }
 
-void TfrmZV::ImgBtn2Click() {
-    if (popMenu->actions().isEmpty()) {
+void TfrmZV::navigate(const Navigation& step) {
+    switch (step.action) {
+    case NavigationAction::Beep:
         beep();
-        return;
+        break;
+    case NavigationAction::OpenRaceMenu:
+        popMenu->popup(QCursor::pos());
+        break;
+    case NavigationAction::ShowRace:
+        ShowRace(step.race);
+        break;
     }
-    popMenu->popup(QCursor::pos());
+}
+
+void TfrmZV::ImgBtn2Click() {
+    navigate(SelectRace(static_cast<int>(popMenu->actions().size())));
 }
 
 void TfrmZV::ImgBtn3Click() {
-    if (day_.currentRace <= 0) {
-        beep();
-        return;
-    }
-    ShowRace(day_.currentRace - 1);
+    navigate(PreviousRace(day_.currentRace));
 }
 
 void TfrmZV::ImgBtn4Click() {
-    if (day_.currentRace + 1 < day_.raceCount)
-        ShowRace(day_.currentRace + 1);
-    else
-        beep();
+    navigate(NextRace(day_.currentRace, day_.raceCount));
 }
 
 void TfrmZV::ImgBtn5Click() {

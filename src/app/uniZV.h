@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
+#include "dataset/RaceList.h"
 #include "eval/RaceView.h"
 #include "ui/uniProgress.h"
 
@@ -107,6 +108,8 @@ public:
 
     // The system beep; replaceable so that tests can count it.
     std::function<void()> beep;
+    // The application's general error report (a message box); replaceable for the tests.
+    std::function<void(const QString&)> report;
 
 signals:
     void raceShown(int race);
@@ -175,6 +178,7 @@ private:
     void importArchive(const QString& path);
     void layoutBand();
     void bringForward(QWidget* window);
+    void navigate(const Navigation& step);
 };
 
 // Tool tips show after 250 ms, again after 250 ms on the next control, for 8000 ms.

@@ -50,6 +50,12 @@ struct LoadReport {
 // IoError; what was read before stays.
 Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder);
 
+// The in-memory half of LoadDataSet: stores the lines of the three files and decodes the headers.
+LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_view entryBytes,
+                       std::string_view horseBytes);
+// Stores the odds file's lines; returns how many were beyond the capacity.
+int FillOddsLines(RaceDay& day, std::string_view oddsBytes);
+
 // Splits file bytes into lines at CR LF, lone CR or lone LF; a last line without an end counts.
 std::vector<std::string> SplitLines(std::string_view bytes);
 

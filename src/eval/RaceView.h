@@ -9,6 +9,7 @@
 #include "picks/PickSet.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,6 +78,8 @@ using HistoryLookup = std::function<std::string(int horseCode, int yyyymmdd)>;
 struct RaceViewOptions {
     std::string programFolder; // holds Data/ with the course statistics files
     HistoryLookup history;     // may be empty
+    // Stands in for the date of a past run without one; the system date when not set.
+    std::optional<std::chrono::sys_days> today;
 };
 
 struct RaceView {
@@ -86,6 +89,8 @@ struct RaceView {
     PickSet picks;
     std::map<std::string, std::string> panel; // lblKai0 … lblKai12 → text; empty when no marks
     std::vector<std::string> picksDetail;      // lines of the picks detail text
+    // Messages to show once while the race is still shown (a malformed statistics line).
+    std::vector<std::string> notices;
 };
 
 // What ShowRace computes for race r of the loaded day. An error (a runner count or a weight that

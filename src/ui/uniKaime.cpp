@@ -1,5 +1,6 @@
 #include "ui/uniKaime.h"
 
+#include "picks/PickTexts.h"
 #include "ui/GridFont.h"
 #include "ui/QtText.h"
 
@@ -119,8 +120,7 @@ QString TfrmKaime::statusText() const {
 }
 
 QString TfrmKaime::proposedFileName() const {
-    return fromCp932(raceLine_.substr(0, std::min<size_t>(7, raceLine_.size()))) +
-           QStringLiteral(".txt");
+    return fromCp932(ProposedPicksFileName(raceLine_));
 }
 
 bool TfrmKaime::saveTo(const QString& path) const {

@@ -22,8 +22,8 @@ public:
     QString memoText() const;
     QString statusText() const;
 
-    // The file name the save dialog proposes: the first seven bytes of the race line
-    // (venue, two-digit race number and "R") and ".txt".
+    // The file name the save dialog proposes, as the core words it: the first seven bytes of
+    // the race line (venue, two-digit race number and "R") and ".txt".
     QString proposedFileName() const;
     // Writes the lines to `path` in CP932 with CR LF after every line. False when it fails.
     bool saveTo(const QString& path) const;

@@ -94,6 +94,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<QTemporaryDir> store_;
+    QStringList reports_;
     StartupOptions options() const;
     std::unique_ptr<TfrmZV> openWindow(bool withData, int* beeps = nullptr);
 };
@@ -105,6 +106,9 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::cleanup() {
+    // No message box was due: the sample day is well formed.
+    QCOMPARE(reports_, QStringList());
+    reports_.clear();
     home_.reset();
     store_.reset();
 }
@@ -121,6 +125,7 @@ std::unique_ptr<TfrmZV> MainWindowTest::openWindow(bool withData, int* beeps) {
     if (withData && !writeSampleHome(home_->path()))
         return nullptr;
     auto window = std::make_unique<TfrmZV>(options());
+    window->report = [this](const QString& message) { reports_ << message; };
     if (beeps)
         window->beep = [beeps] { ++*beeps; };
     window->show();

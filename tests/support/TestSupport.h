@@ -26,3 +26,11 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes)
 void put(std::string& line, size_t pos, const std::string& value);
 
 } // namespace zv::test
+
+namespace zv::test {
+// A race name field: the text padded with blanks to 30 bytes.
+inline std::string padRight30(std::string s) {
+    s.resize(30 > s.size() ? 30 : s.size(), ' ');
+    return s;
+}
+} // namespace zv::test

@@ -1,0 +1,183 @@
+#include "dataset/RaceDay.h"
+
+#include "dataset/Cp932.h"
+#include "dataset/Records.h"
+#include "dataset/TextHelpers.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+Result<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Error{ErrorCode::IoError,
+                     ZV_SJ("ファイルを読み込めません: ") + path.string()};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad())
+        return Error{ErrorCode::IoError,
+                     ZV_SJ("ファイルを読み込めません: ") + path.string()};
+    return ss.str();
+}
+
+// Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were dropped.
+int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capacity) {
+    std::vector<std::string> all = SplitLines(bytes);
+    const int dropped = std::max(0, static_cast<int>(all.size()) - capacity);
+    if (dropped > 0)
+        all.resize(static_cast<size_t>(capacity));
+    lines = std::move(all);
+    return dropped;
+}
+
+bool isFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+} // namespace
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            lines.emplace_back(bytes.substr(start, i - start));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size())
+        lines.emplace_back(bytes.substr(start));
+    return lines;
+}
+
+LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_view entryBytes,
+                       std::string_view horseBytes) {
+    LoadReport report;
+    report.droppedHeaderLines = storeLines(headerBytes, day.headerLines, RaceDay::kMaxRaces);
+    day.raceCount = static_cast<int>(day.headerLines.size());
+    day.headers.clear();
+    for (const std::string& line : day.headerLines)
+        day.headers.push_back(DecodeHeader(line));
+    report.droppedEntryLines = storeLines(entryBytes, day.entryLines, RaceDay::kMaxEntryLines);
+    report.droppedHorseLines = storeLines(horseBytes, day.horseLines, RaceDay::kMaxHorseLines);
+    report.loaded = true;
+    return report;
+}
+
+int FillOddsLines(RaceDay& day, std::string_view oddsBytes) {
+    return storeLines(oddsBytes, day.oddsLines, RaceDay::kMaxOddsLines);
+}
+
+Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
+    const fs::path dir(folder);
+    LoadReport report;
+    if (isFile(dir / kHeaderFileName) && isFile(dir / kEntryFileName) &&
+        isFile(dir / kHorseFileName)) {
+        auto header = readFile(dir / kHeaderFileName);
+        if (!header)
+            return header.error();
+        auto entries = readFile(dir / kEntryFileName);
+        if (!entries)
+            return entries.error();
+        auto horses = readFile(dir / kHorseFileName);
+        if (!horses)
+            return horses.error();
+        report = FillRaceDay(day, *header, *entries, *horses);
+    }
+    if (isFile(dir / kOddsFileName)) {
+        auto odds = readFile(dir / kOddsFileName);
+        if (!odds)
+            return odds.error();
+        report.droppedOddsLines = FillOddsLines(day, *odds);
+        report.oddsLoaded = true;
+    }
+    return report;
+}
+
+std::string RaceKey(std::string_view line) { return std::string(Field(line, HeaderRecord::raceKey)); }
+
+std::string InvalidIntegerMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
+    if (race < 0 || race >= day.raceCount)
+        return Error{ErrorCode::RaceUnavailable,
+                     ZV_SJ("レース番号が範囲外です: ") + std::to_string(race)};
+    RunnerLineSet set;
+    int first = 0;
+    int count = 0;
+    for (int r = 0; r <= race; ++r) {
+        const std::string_view text = Field(day.headerLines[r], HeaderRecord::runnerCount);
+        if (!TryToInt(text, count))
+            return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(text)};
+        if (count < 0 || count > 18)
+            return Error{ErrorCode::InvalidData,
+                         ZV_SJ("出走頭数が正しくありません: ") + std::string(text)};
+        if (r < race)
+            first += count;
+    }
+    if (first + count > static_cast<int>(day.entryLines.size()))
+        return Error{ErrorCode::InvalidData,
+                     ZV_SJ("出走馬データが足りません (") + std::to_string(race + 1) +
+                         ZV_SJ("番目のレース)")};
+    set.firstEntry = first;
+    for (int k = 0; k < count; ++k) {
+        const size_t i = static_cast<size_t>(first + k);
+        set.entryLines.emplace_back(day.entryLines[i]);
+        set.horseLines.emplace_back(i < day.horseLines.size() ? std::string_view(day.horseLines[i])
+                                                              : std::string_view());
+    }
+    return set;
+}
+
+std::optional<std::string_view> OddsFor(const RaceDay& day, int race) {
+    if (race < 0 || race >= day.raceCount || race >= static_cast<int>(day.oddsLines.size()))
+        return std::nullopt;
+    const std::string& odds = day.oddsLines[static_cast<size_t>(race)];
+    const std::string& header = day.headerLines[static_cast<size_t>(race)];
+    // A short line has no full key and cannot belong to the race.
+    if (odds.size() < HeaderRecord::raceKey.len || header.size() < HeaderRecord::raceKey.len ||
+        RaceKey(odds) != RaceKey(header))
+        return std::nullopt;
+    return std::string_view(odds);
+}
+
+std::string ConvertNewLayoutLine(DataFileKind kind, std::string_view line) {
+    struct Range {
+        size_t start, len; // start 0 means: one blank
+    };
+    static constexpr Range kHeader[] = {{1, 73}, {75, 276}, {419, 8}, {74, 1}, {428, 419}};
+    static constexpr Range kEntries[] = {{1, 255}, {257, 438}, {728, 15}, {844, 12}, {856, 21}};
+    static constexpr Range kOdds[] = {{1, 73}, {75, 87}, {0, 1}, {162, 1341}};
+    auto concat = [&](auto const& ranges) {
+        std::string out;
+        for (const Range& r : ranges) {
+            if (r.start == 0)
+                out += ' ';
+            else
+                out += Field(line, r.start, r.len);
+        }
+        return out;
+    };
+    switch (kind) {
+    case DataFileKind::Header:
+        return concat(kHeader);
+    case DataFileKind::Entries:
+        return concat(kEntries);
+    case DataFileKind::Odds:
+        return concat(kOdds);
+    }
+    return std::string(line);
+}
+
+} // namespace zv

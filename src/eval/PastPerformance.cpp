@@ -1,0 +1,271 @@
+#include "eval/PastPerformance.h"
+
+#include "dataset/CodeTables.h"
+#include "dataset/Cp932.h"
+#include "dataset/Records.h"
+#include "dataset/TextHelpers.h"
+#include "eval/RunningStyle.h"
+
+#include <optional>
+
+namespace zv {
+namespace {
+
+using std::chrono::sys_days;
+
+constexpr std::string_view kLine3Indent = "      ";
+constexpr std::string_view kNoCorners = "             "; // 13 blanks
+constexpr std::string_view kNoTime = "    ..";
+constexpr FieldPos kShortName{PastRun::raceName.pos, 6};
+constexpr FieldPos kShortJockey{PastRun::jockeyName.pos, 6};
+
+std::string_view RunField(std::string_view line, int k, FieldPos f) {
+    return Field(line, PastRun::at(k, f));
+}
+
+bool AllDigits(std::string_view text) {
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return !text.empty();
+}
+
+// The date as it is written for conversion: YYYY/MM/DD.
+std::string SlashedDate(std::string_view yyyymmdd) {
+    return std::string(Field(yyyymmdd, 1, 4)) + "/" + std::string(Field(yyyymmdd, 5, 2)) + "/" +
+           std::string(Field(yyyymmdd, 7, 2));
+}
+
+std::optional<sys_days> ParseDate(std::string_view yyyymmdd) {
+    if (yyyymmdd.size() != 8 || !AllDigits(yyyymmdd))
+        return std::nullopt;
+    const int year = ToIntOrZero(yyyymmdd.substr(0, 4));
+    const int month = ToIntOrZero(yyyymmdd.substr(4, 2));
+    const int day = ToIntOrZero(yyyymmdd.substr(6, 2));
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    if (year < 1 || !date.ok())
+        return std::nullopt;
+    return sys_days{date};
+}
+
+Error InvalidDate(std::string_view yyyymmdd) {
+    return Error{ErrorCode::InvalidData, "'" + SlashedDate(yyyymmdd) + "' is not a valid date"};
+}
+
+// A missing byte of a cut-off line counts as a blank, as padding would have been.
+bool HasBlank(std::string_view yyyymmdd) {
+    return yyyymmdd.size() < 8 || yyyymmdd.find(' ') != std::string_view::npos;
+}
+
+// The history store keys a day by YYYYMMDD written in decimal, so only a date that reads back
+// the same can have a row.
+std::optional<int> HistoryKey(std::string_view yyyymmdd) {
+    if (yyyymmdd.size() != 8 || !AllDigits(yyyymmdd) || yyyymmdd[0] == '0')
+        return std::nullopt;
+    return ToIntOrZero(yyyymmdd);
+}
+
+std::string FinishText(int position) {
+    std::string text = PadLeft(std::to_string(position), 2) + ZV_SJ("着");
+    if (position >= 1 && position <= 3)
+        text = "<B>" + text + "</B>";
+    return ReplaceAll(text, " 0" + ZV_SJ("着"), "--" + ZV_SJ("着"));
+}
+
+std::string RunnersText(int runners) {
+    const std::string text = PadLeft(std::to_string(runners), 2) + ZV_SJ("頭");
+    return ReplaceAll(text, " 0" + ZV_SJ("頭"), "--" + ZV_SJ("頭"));
+}
+
+bool IsCentralVenue(std::string_view venueCode) {
+    return venueCode.size() == 2 && venueCode[0] == '0' && venueCode[1] >= '0' &&
+           venueCode[1] <= '9';
+}
+
+} // namespace
+
+std::string HistoryRankText(int rank) {
+    const std::string text = PadLeft(std::to_string(rank), 2) + ZV_SJ("位");
+    const char* colour = nullptr;
+    switch (rank) {
+    case 1:
+        colour = "#FF0000";
+        break;
+    case 2:
+        colour = "#FF6600";
+        break;
+    case 3:
+        colour = "#009900";
+        break;
+    case 4:
+        colour = "#0033FF";
+        break;
+    default:
+        return text;
+    }
+    return std::string("<FONT COLOR=\"") + colour + "\">" + text + "</FONT>";
+}
+
+std::string HistoryText(const HistoryRow& row) {
+    std::string ratingText;
+    std::string oddsText;
+    if (row.odds == "/") {
+        ratingText = ZV_SJ("取消");
+        oddsText = ZV_SJ("取消");
+    } else {
+        ratingText = FormatTenths(row.rating);
+        if (ratingText == "0.0")
+            ratingText = "-";
+        oddsText = row.odds;
+    }
+    std::string text = PadLeft("(" + ratingText + ")", 8) + " ";
+    text += row.rating == 0 && row.ratingRank == 1 ? " -" + ZV_SJ("位")
+                                                   : HistoryRankText(row.ratingRank);
+    text += PadLeft("(" + oddsText + ")", 9) + " " + HistoryRankText(row.oddsRank);
+    return text;
+}
+
+std::string HistoryTextFor(const std::vector<HistoryRow>& rows, int ymd) {
+    for (const HistoryRow& row : rows)
+        if (row.ymd == ymd)
+            return HistoryText(row);
+    return {};
+}
+
+std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeCode,
+                             std::string_view shortName, std::string_view venueCode) {
+    std::string classText;
+    if (classCode == "00001")
+        classText = ZV_SJ("新馬");
+    else if (classCode == "00002")
+        classText = ZV_SJ("未出走");
+    else if (classCode == "00003")
+        classText = ZV_SJ("未勝利");
+    else if (classCode == "00004")
+        classText = GradeText(gradeCode);
+    else
+        classText = std::to_string(ToIntOrZero(Field(classCode, 1, 4)));
+    if (classText == "0")
+        classText.clear();
+
+    if (!shortName.empty())
+        return IsCentralVenue(venueCode) ? std::string(shortName) + classText
+                                         : std::string(shortName);
+    const int value = ToIntOrZero(classText);
+    if (value > 99)
+        return classText + ZV_SJ("万");
+    if (value >= 1)
+        return {};
+    return classText;
+}
+
+std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText) {
+    auto field = [&](FieldPos f) { return RunField(horseLine, k, f); };
+    const std::string_view date = field(PastRun::raceDate);
+
+    // Line 1: meeting, date, race label, finish and field size.
+    std::string cell = PadRight(std::to_string(ToIntOrZero(field(PastRun::meetingNumber))) +
+                                    VenueName(field(PastRun::venueCode)).substr(0, 4) +
+                                    std::to_string(ToIntOrZero(field(PastRun::meetingDay))),
+                                8);
+    cell += PadRight(std::string(Field(date, 5, 2)) + "." + std::string(Field(date, 7, 2)), 7);
+    cell += PadRight(PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
+                                      Trim(field(kShortName)), field(PastRun::venueCode)),
+                     10);
+    cell += " " + FinishText(ToIntOrZero(field(PastRun::finishPosition)));
+    cell += "/" + RunnersText(ToIntOrZero(field(PastRun::runnerCount)));
+    cell += "<BR>";
+
+    // Line 2: track and distance, time, jockey, weight carried, corner positions.
+    cell += TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)) +
+            std::to_string(ToIntOrZero(field(PastRun::distance))) + "m ";
+    std::string time =
+        PadLeft(Trim(field(PastRun::timeMinutes)) + "." + Trim(field(PastRun::timeSeconds)) + "." +
+                    Trim(field(PastRun::timeTenths)),
+                6);
+    cell += time == kNoTime ? std::string("-.--.-") : time;
+    cell += " " + PadRight(Trim(field(kShortJockey)), 7);
+    cell += PadLeft(HandicapMark(field(PastRun::weightRuleCode)) +
+                        std::string(field(PastRun::weightKg)) + "." +
+                        std::string(field(PastRun::weightTenths)),
+                    5);
+    std::string corners;
+    for (FieldPos corner : {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4})
+        corners += PositionMark(field(corner));
+    cell += " ";
+    cell += Trim(corners).empty() ? std::string(kNoCorners) : corners;
+    cell += "<BR>";
+
+    // Line 3: what the history store knew of the horse that day.
+    cell += kLine3Indent;
+    cell += historyText;
+    return cell;
+}
+
+Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
+    if (HasBlank(yyyymmdd))
+        return today;
+    if (auto date = ParseDate(yyyymmdd))
+        return *date;
+    return InvalidDate(yyyymmdd);
+}
+
+Result<TBachu> BuildPastPerformance(std::string_view horseLine, std::string_view headerLine,
+                                    const HistoryLookup& history, sys_days today) {
+    TBachu entry;
+    entry.horseName = TrimmedField(horseLine, HorseRecord::horseName);
+    entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
+
+    const int raceDistance = ToIntOrZero(Field(headerLine, HeaderRecord::distance));
+    const std::string raceSurface = TrackText(Field(headerLine, HeaderRecord::jumpFlag),
+                                              Field(headerLine, HeaderRecord::surfaceCode));
+
+    CornerCodes corners;
+    for (int k = 0; k < HorseRecord::pastRunCount; ++k) {
+        auto field = [&](FieldPos f) { return RunField(horseLine, k, f); };
+        const int finish = ToIntOrZero(field(PastRun::finishPosition));
+        const std::string surface =
+            TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
+        const int distance = ToIntOrZero(field(PastRun::distance));
+
+        if (finish > 0) {
+            corners.Feed(NormalizedCornerCode(field(PastRun::corner4)));
+            if (entry.distanceChange.empty())
+                entry.distanceChange = DistanceChange(raceDistance, distance, raceSurface, surface);
+            if (k <= 2)
+                entry.pastRan[k] = true;
+        }
+        if (k > 2)
+            continue;
+
+        entry.pastFinish[k] = finish;
+        entry.pastSurface[k] = SurfaceNumber(surface);
+        entry.pastDistance[k] = distance;
+        const std::string_view date = field(PastRun::raceDate);
+        auto runDate = RecordDate(date, today);
+        if (!runDate)
+            return runDate.error();
+        entry.pastDate[k] = *runDate;
+
+        if (VenueName(field(PastRun::venueCode)) == "----")
+            continue;
+        std::string historyText;
+        if (history) {
+            if (auto key = HistoryKey(date))
+                historyText = history(entry.horseCode, *key);
+        }
+        entry.pastRunText[k] = PastRunCellText(horseLine, k, historyText);
+    }
+
+    const std::string_view raceDate = Field(headerLine, HeaderRecord::raceDate);
+    const auto currentDate = ParseDate(raceDate);
+    if (!currentDate)
+        return InvalidDate(raceDate);
+    entry.currentRaceDate = *currentDate;
+    entry.runningStyle = RunningStyle(corners.first(), corners.second());
+    return entry;
+}
+
+} // namespace zv

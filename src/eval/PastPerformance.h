@@ -1,0 +1,56 @@
+#pragma once
+// The past-performance pass of one entered horse: identity, the data of its last three runs, the
+// three past-run cells of the race grid, its running style and its distance change.
+//
+// A past-run cell is three lines joined by "<BR>", laid out for a fixed-width font: every width
+// counts CP932 bytes, so a double-byte character takes two columns.
+
+#include "dataset/Result.h"
+#include "eval/RaceEvaluation.h"
+#include "eval/RaceView.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// One row the history store holds for a horse: what this program gave it on day `ymd`.
+struct HistoryRow {
+    int ymd = 0; // YYYYMMDD
+    std::string odds;
+    int oddsRank = 0;
+    int rating = 0; // tenths
+    int ratingRank = 0;
+};
+
+// A rank on a cell's history line: " 1位" … " 4位" in their colours, plain for any other rank.
+std::string HistoryRankText(int rank);
+
+// The history text of one run: rating and odds in parentheses with their ranks.
+std::string HistoryText(const HistoryRow& row);
+
+// The history text for the run of day `ymd`, from the first matching row; empty when none.
+std::string HistoryTextFor(const std::vector<HistoryRow>& rows, int ymd);
+
+// The race label of a past run: class or grade, prefixed by the race's short name when it has one.
+std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeCode,
+                             std::string_view shortName, std::string_view venueCode);
+
+// The cell of past run k (0 = most recent) of a horse line; `historyText` ends its third line.
+std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText);
+
+// A record's date YYYYMMDD: `today` when it contains a blank (no date); an error with the
+// conversion message when it is not a valid date.
+Result<std::chrono::sys_days> RecordDate(std::string_view yyyymmdd, std::chrono::sys_days today);
+
+// The past-performance pass of one horse of the race of `headerLine`. Fills pastRunText,
+// pastSurface, pastDistance, pastRan, pastFinish, pastDate, currentRaceDate, horseCode, horseName,
+// runningStyle and distanceChange; every other field stays cleared. `history` may be empty (no
+// history store, or a batch run): each cell's third line then holds only its leading blanks.
+// `today` stands in for the date of a run without one.
+Result<TBachu> BuildPastPerformance(std::string_view horseLine, std::string_view headerLine,
+                                    const HistoryLookup& history, std::chrono::sys_days today);
+
+} // namespace zv

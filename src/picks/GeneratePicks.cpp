@@ -1,0 +1,192 @@
+#include "picks/GeneratePicks.h"
+
+#include "dataset/TextHelpers.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+namespace zv {
+namespace {
+
+// Combinations are written as mark positions, 0 for ◎ (H1) to 5 for the second × (H6).
+using Pair = std::array<int, 2>;
+using Triple = std::array<int, 3>;
+
+constexpr Pair kQuinellaAxis[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}};
+constexpr Pair kQuinellaBox[] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+constexpr Pair kQuinellaFormation[] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5},
+                                       {1, 2}, {1, 3}, {1, 4}, {1, 5}};
+
+// Every trio of the six that holds ◎ or ○, in lexicographic order; the axis form is its first
+// ten entries, the ones holding ◎.
+constexpr Triple kTrioFormation[] = {
+    {0, 1, 2}, {0, 1, 3}, {0, 1, 4}, {0, 1, 5}, {0, 2, 3}, {0, 2, 4}, {0, 2, 5}, {0, 3, 4},
+    {0, 3, 5}, {0, 4, 5}, {1, 2, 3}, {1, 2, 4}, {1, 2, 5}, {1, 3, 4}, {1, 3, 5}, {1, 4, 5}};
+constexpr Triple kTrioBox[] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
+
+// The box is grouped by where ◎ finishes: first, second, third, nowhere.
+constexpr Triple kTrifectaBox[] = {
+    {0, 1, 2}, {0, 1, 3}, {0, 2, 1}, {0, 2, 3}, {0, 3, 1}, {0, 3, 2}, //
+    {1, 0, 2}, {1, 0, 3}, {2, 0, 1}, {2, 0, 3}, {3, 0, 1}, {3, 0, 2}, //
+    {1, 2, 0}, {1, 3, 0}, {2, 1, 0}, {2, 3, 0}, {3, 1, 0}, {3, 2, 0}, //
+    {1, 2, 3}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 1, 2}, {3, 2, 1}};
+
+// First place from `firsts`; second and third run through the other places of 0..5 in mark order.
+std::vector<Triple> TrifectaWithFirsts(std::initializer_list<int> firsts, int lowestOther) {
+    std::vector<Triple> result;
+    for (int first : firsts)
+        for (int second = lowestOther; second < 6; ++second)
+            for (int third = lowestOther; third < 6; ++third)
+                if (second != first && third != first && third != second)
+                    result.push_back({first, second, third});
+    return result;
+}
+
+bool IsPattern(const RaceEvaluation& evaluation, Pattern p) {
+    return evaluation.pattern == static_cast<int>(p);
+}
+
+bool IsExpectedOrUpset(const RaceEvaluation& evaluation) {
+    return IsPattern(evaluation, Pattern::Expected) || IsPattern(evaluation, Pattern::Upset);
+}
+
+std::span<const Pair> QuinellaCombinations(QuinellaForm form) {
+    switch (form) {
+    case QuinellaForm::Axis:
+        return kQuinellaAxis;
+    case QuinellaForm::Box:
+        return kQuinellaBox;
+    case QuinellaForm::Formation:
+        break;
+    }
+    return kQuinellaFormation;
+}
+
+std::span<const Triple> TrioCombinations(TrioForm form) {
+    switch (form) {
+    case TrioForm::Axis:
+        return std::span<const Triple>(kTrioFormation).first(10);
+    case TrioForm::Box:
+        return kTrioBox;
+    case TrioForm::Formation:
+        break;
+    }
+    return kTrioFormation;
+}
+
+std::vector<Triple> TrifectaCombinations(TrifectaForm form) {
+    switch (form) {
+    case TrifectaForm::FirstPlaceAxis:
+        return TrifectaWithFirsts({0}, 1);
+    case TrifectaForm::Box:
+        return {std::begin(kTrifectaBox), std::end(kTrifectaBox)};
+    case TrifectaForm::Formation:
+        break;
+    }
+    return TrifectaWithFirsts({0, 1}, 0);
+}
+
+// The horse numbers at the combination's mark places; false when one of the places is unfilled.
+template <size_t N>
+bool HorsesOf(const std::array<int, N>& places, const std::array<int, 6>& marked,
+              std::array<int, N>& horses) {
+    for (size_t i = 0; i < N; ++i) {
+        horses[i] = marked[static_cast<size_t>(places[i])];
+        if (horses[i] == 0)
+            return false;
+    }
+    return true;
+}
+
+std::string Code(const std::array<int, 2>& horses) {
+    auto [low, high] = std::minmax(horses[0], horses[1]);
+    return TwoDigits(low) + TwoDigits(high) + "00";
+}
+
+std::string Code(std::array<int, 3> horses, bool ordered) {
+    if (!ordered)
+        std::sort(horses.begin(), horses.end());
+    return TwoDigits(horses[0]) + TwoDigits(horses[1]) + TwoDigits(horses[2]);
+}
+
+} // namespace
+
+QuinellaForm ChooseQuinellaForm(const RaceEvaluation& evaluation) {
+    if (IsExpectedOrUpset(evaluation) && evaluation.quinellaAxis)
+        return QuinellaForm::Axis;
+    if (IsPattern(evaluation, Pattern::Favourite))
+        return QuinellaForm::Box;
+    return QuinellaForm::Formation;
+}
+
+TrioForm ChooseTrioForm(const RaceEvaluation& evaluation) {
+    if (IsPattern(evaluation, Pattern::LongShot))
+        return TrioForm::Formation;
+    if (IsExpectedOrUpset(evaluation))
+        return TrioForm::Axis;
+    return TrioForm::Box;
+}
+
+TrifectaForm ChooseTrifectaForm(const RaceEvaluation& evaluation) {
+    if (IsExpectedOrUpset(evaluation) && evaluation.trifectaAxis)
+        return TrifectaForm::FirstPlaceAxis;
+    if (IsPattern(evaluation, Pattern::Favourite))
+        return TrifectaForm::Box;
+    return TrifectaForm::Formation;
+}
+
+int PointCount(QuinellaForm form) {
+    return static_cast<int>(QuinellaCombinations(form).size());
+}
+int PointCount(TrioForm form) {
+    return static_cast<int>(TrioCombinations(form).size());
+}
+int PointCount(TrifectaForm form) {
+    return static_cast<int>(TrifectaCombinations(form).size());
+}
+
+bool HasTrifectaPicks(int raceNumber) {
+    return raceNumber > 8;
+}
+
+PickSet GeneratePicks(const RaceEvaluation& evaluation, int raceNumber) {
+    const auto quinellaForm = ChooseQuinellaForm(evaluation);
+    const auto trioForm = ChooseTrioForm(evaluation);
+    const auto trifectaForm = ChooseTrifectaForm(evaluation);
+
+    PickSet picks;
+    picks.quinella.assign(static_cast<size_t>(PointCount(quinellaForm)), kEmptyPickCode);
+    picks.trio.assign(static_cast<size_t>(PointCount(trioForm)), kEmptyPickCode);
+    picks.trifecta.assign(static_cast<size_t>(PointCount(trifectaForm)), kEmptyPickCode);
+
+    const auto& marked = evaluation.markedHorses;
+    if (marked[0] == 0)
+        return picks;
+
+    picks.quinella.clear();
+    for (const auto& places : QuinellaCombinations(quinellaForm)) {
+        std::array<int, 2> horses{};
+        if (HorsesOf(places, marked, horses))
+            picks.quinella.push_back(Code(horses));
+    }
+    picks.trio.clear();
+    for (const auto& places : TrioCombinations(trioForm)) {
+        std::array<int, 3> horses{};
+        if (HorsesOf(places, marked, horses))
+            picks.trio.push_back(Code(horses, false));
+    }
+    if (HasTrifectaPicks(raceNumber)) {
+        picks.trifecta.clear();
+        for (const auto& places : TrifectaCombinations(trifectaForm)) {
+            std::array<int, 3> horses{};
+            if (HorsesOf(places, marked, horses))
+                picks.trifecta.push_back(Code(horses, true));
+        }
+    }
+    return picks;
+}
+
+} // namespace zv

@@ -1,0 +1,146 @@
+#include "cli/CliCommands.h"
+#include "dataset/RaceDay.h"
+#include "dataset/Records.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <sstream>
+
+namespace zv {
+namespace {
+
+using nlohmann::json;
+using test::TempDir;
+
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Run cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A generated race day in a fresh program folder.
+struct SampleHome {
+    TempDir dir;
+    explicit SampleHome(unsigned seed = 3) {
+        const Run r = cli({"sample", dir.str(), "--seed", std::to_string(seed)});
+        EXPECT_EQ(r.status, kExitOk) << r.err;
+    }
+};
+
+TEST(Cli, EvaluateJsonHasEveryFieldOfEveryRace) {
+    SampleHome home;
+    const Run r = cli({"--home", home.dir.str(), "evaluate", "--json"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const json j = json::parse(r.out);
+    RaceDay day;
+    ASSERT_TRUE(LoadDataSet(day, home.dir.str())->loaded);
+    ASSERT_EQ(j["races"].size(), static_cast<size_t>(day.raceCount));
+    const char* raceKeys[] = {"index", "header", "ratingAvailable", "oddsAvailable",
+                              "favouritesRated", "marksShown", "pattern", "frontRunnerCount",
+                              "markedHorses", "gapHorses", "quinellaAxis", "trifectaAxis",
+                              "trioAxis", "courseStatistics", "entries", "picks", "picksDetail",
+                              "panel", "grid"};
+    int index = 0;
+    for (const json& race : j["races"]) {
+        SCOPED_TRACE(index);
+        for (const char* key : raceKeys)
+            EXPECT_TRUE(race.contains(key)) << key;
+        EXPECT_EQ(race["index"], index);
+        EXPECT_EQ(race["header"].size(), 19u);
+        EXPECT_EQ(race["markedHorses"].size(), 6u);
+        EXPECT_EQ(race["gapHorses"].size(), 3u);
+        const size_t runners = race["entries"].size();
+        EXPECT_EQ(race["grid"]["rows"].size(), runners);
+        for (const json& row : race["grid"]["rows"]) {
+            EXPECT_EQ(row["cells"].size(), 12u);
+            EXPECT_EQ(row["sortRow"].size(), 10u);
+        }
+        EXPECT_EQ(race["grid"]["showOrders"].size(), 11u);
+        EXPECT_GE(race["grid"]["clickOrders"].size(), 10u);
+        if (!race["marksShown"].get<bool>()) {
+            EXPECT_EQ(race["markedHorses"], json::array({0, 0, 0, 0, 0, 0}));
+            EXPECT_TRUE(race["panel"].empty());
+        }
+        ++index;
+    }
+}
+
+TEST(Cli, OneRaceTextAndPicks) {
+    SampleHome home;
+    Run r = cli({"--home", home.dir.str(), "evaluate", "--race", "1"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_NE(r.out.find("[1] "), std::string::npos);
+    EXPECT_EQ(r.out.find("[0] "), std::string::npos);
+
+    r = cli({"--home", home.dir.str(), "picks", "1"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    r = cli({"--home", home.dir.str(), "evaluate", "--race", "99"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("race 99 does not exist"), std::string::npos);
+}
+
+TEST(Cli, ArgumentErrorsAndMissingDay) {
+    TempDir empty;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* errorText;
+    } cases[] = {
+        {{}, kExitUsage, "no command given"},
+        {{"frobnicate"}, kExitUsage, "unknown command"},
+        {{"--home", empty.str(), "evaluate", "--race", "x"}, kExitUsage, "--race needs"},
+        {{"--home", empty.str(), "picks"}, kExitUsage, "picks needs"},
+        {{"sample"}, kExitUsage, "sample needs OUTDIR"},
+        {{"--home", empty.str(), "evaluate"}, kExitFailure, "no race day in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errorText);
+        const Run r = cli(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.errorText), std::string::npos) << r.err;
+    }
+}
+
+TEST(Cli, RaceWithBadRunnerCountIsReportedAndLeftOut) {
+    SampleHome home;
+    RaceDay day;
+    ASSERT_TRUE(LoadDataSet(day, home.dir.str())->loaded);
+    ASSERT_GE(day.raceCount, 3);
+    std::string headers;
+    for (int r = 0; r < day.raceCount; ++r) {
+        std::string line = day.headerLines[static_cast<size_t>(r)];
+        if (r == day.raceCount - 1)
+            test::put(line, HeaderRecord::runnerCount.pos, "ab");
+        headers += line + "\r\n";
+    }
+    test::writeFileBytes(home.dir.path() / kHeaderFileName, headers);
+    const Run r = cli({"--home", home.dir.str(), "evaluate", "--json"});
+    EXPECT_EQ(r.status, kExitRaceSkipped);
+    EXPECT_NE(r.err.find("race " + std::to_string(day.raceCount - 1)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'ab' is not a valid integer value"), std::string::npos) << r.err;
+    EXPECT_EQ(json::parse(r.out)["races"].size(), static_cast<size_t>(day.raceCount - 1));
+}
+
+TEST(Cli, RealBinaryExitStatuses) {
+    SampleHome home;
+    const std::string exe = ZV_CLI_PATH;
+    auto status = [](const std::string& command) {
+        const int rc = std::system((command + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    EXPECT_EQ(status(exe + " --home " + home.dir.str() + " evaluate --json"), kExitOk);
+    EXPECT_EQ(status("ZV_HOME=" + home.dir.str() + " " + exe + " evaluate --race 0"), kExitOk);
+    EXPECT_EQ(status(exe + " evaluate --bogus"), kExitUsage);
+}
+
+} // namespace
+} // namespace zv
