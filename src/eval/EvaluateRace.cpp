@@ -163,6 +163,13 @@ int FrontRunnerCount(const std::vector<TBachu>& entries) {
     }));
 }
 
+AxisFlags AxisFlagsFor(int pattern, int bestZv, int secondZv) {
+    if (pattern == static_cast<int>(Pattern::Favourite))
+        return {};
+    return {bestZv >= 106 && bestZv - secondZv <= 10, bestZv >= 108 && bestZv <= 110,
+            bestZv >= 108 && bestZv - secondZv >= 12};
+}
+
 bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header) {
     return header.classText != ZV_SJ("新馬") && evaluation.favouritesRated &&
            !evaluation.entries.empty() && evaluation.entries[0].oddsRank != 0 &&
@@ -259,13 +266,11 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<TBachu> entries,
         zvOrder = sumIndices(rows);
     }
 
-    if (ev.pattern != static_cast<int>(Pattern::Favourite)) {
-        const int zv1 = n > 0 ? rows[zvOrder[0]].zvIndex : 0;
-        const int zv2 = n > 1 ? rows[zvOrder[1]].zvIndex : 0;
-        ev.quinellaAxis = zv1 >= 106 && zv1 - zv2 <= 10;
-        ev.trifectaAxis = zv1 >= 108 && zv1 <= 110;
-        ev.trioAxis = zv1 >= 108 && zv1 - zv2 >= 12;
-    }
+    const AxisFlags axis = AxisFlagsFor(ev.pattern, n > 0 ? rows[zvOrder[0]].zvIndex : 0,
+                                        n > 1 ? rows[zvOrder[1]].zvIndex : 0);
+    ev.quinellaAxis = axis.quinella;
+    ev.trifectaAxis = axis.trifecta;
+    ev.trioAxis = axis.trio;
 
     // In a 大穴 race the top ZV horse is passed over: ◎ goes to the second.
     const size_t firstMarked = ev.pattern == static_cast<int>(Pattern::LongShot) ? 1 : 0;

@@ -153,6 +153,15 @@ TEST(EvaluateRace, PatternAxisFlagsAndMarks) {
          true,
          true,
          false},
+        // Standard table best ZV exactly 98 (horses 1 and 3: 55 + 43). Scored again: ZV 63, 81,
+        // 63, 81, 110, 64.
+        {"best ZV of exactly 98 is 大穴",
+         {{600, 590, 580, 570, 560, 550}, {"00060", "00070", "00040", "00050", "00080", "00090"}},
+         4,
+         {4, 2, 6, 3, 1, 0},
+         false,
+         true,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +173,28 @@ TEST(EvaluateRace, PatternAxisFlagsAndMarks) {
         EXPECT_EQ(ev.trioAxis, c.trio);
         EXPECT_TRUE(ev.marksShown);
         EXPECT_EQ(ev.gapHorses, (std::array<std::string, 3>{}));
+    }
+}
+
+TEST(EvaluateRace, AxisFlagBoundaries) {
+    struct Case {
+        int pattern, zv1, zv2;
+        bool quinella, trifecta, trio;
+    } cases[] = {
+        {2, 106, 96, true, false, false},   {2, 106, 95, false, false, false},
+        {2, 105, 105, false, false, false}, {2, 107, 95, false, false, false},
+        {2, 108, 96, false, true, true},    {2, 108, 97, false, true, false},
+        {3, 110, 60, false, true, true},    {3, 111, 60, false, false, true},
+        {4, 108, 108, true, true, false},   {1, 110, 60, false, false, false},
+        {1, 108, 108, false, false, false}, {0, 0, 0, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pattern) + ": " + std::to_string(c.zv1) + ", " +
+                     std::to_string(c.zv2));
+        const AxisFlags flags = AxisFlagsFor(c.pattern, c.zv1, c.zv2);
+        EXPECT_EQ(flags.quinella, c.quinella);
+        EXPECT_EQ(flags.trifecta, c.trifecta);
+        EXPECT_EQ(flags.trio, c.trio);
     }
 }
 
