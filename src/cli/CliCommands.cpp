@@ -117,7 +117,7 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
               << " race(s), 0 to " << day->raceCount - 1 << "\n";
         return kExitFailure;
     }
-    const RaceViewOptions options{c.home, {}};
+    const RaceViewOptions options{c.home, {}, {}};
     int status = kExitOk;
     nlohmann::json races = nlohmann::json::array();
     for (int r = 0; r < day->raceCount; ++r) {
@@ -154,7 +154,7 @@ int runPicks(const Context& c, const std::vector<std::string>& args) {
               << " race(s)\n";
         return kExitFailure;
     }
-    auto view = BuildRaceView(*day, *race, RaceViewOptions{c.home, {}});
+    auto view = BuildRaceView(*day, *race, RaceViewOptions{c.home, {}, {}});
     if (!view) {
         c.err << "zv-cli: " << raceName(*day, *race)
               << " cannot be shown: " << fromCp932(view.error().message) << "\n";

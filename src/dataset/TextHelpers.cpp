@@ -296,6 +296,10 @@ std::string FormatOneDecimal(double value) {
     const int exponent = std::atoi(buf + 17);
     // digits d0.d1..d14 × 10^exponent; the value in tenths is digits[0 .. exponent + 1].
     const int keep = exponent + 2; // number of digits up to and including the tenths
+    if (keep > 15) {
+        // Every significant digit lies before the point, and the value in tenths would not fit.
+        return (value < 0 ? "-" : "") + digits + std::string(keep - 16, '0') + ".0";
+    }
     long long tenths = 0;
     if (keep > 0) {
         for (int k = 0; k < keep && k < 15; ++k)

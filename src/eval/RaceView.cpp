@@ -10,6 +10,8 @@
 #include "picks/GeneratePicks.h"
 #include "picks/PickTexts.h"
 
+#include <cmath>
+
 namespace zv {
 namespace {
 

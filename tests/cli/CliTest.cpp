@@ -15,13 +15,13 @@ namespace {
 using nlohmann::json;
 using test::TempDir;
 
-struct Run {
+struct CliRun {
     int status;
     std::string out;
     std::string err;
 };
 
-Run cli(std::vector<std::string> args) {
+CliRun cli(std::vector<std::string> args) {
     std::ostringstream out, err;
     const int status = RunCli(args, out, err);
     return {status, out.str(), err.str()};
@@ -31,14 +31,14 @@ Run cli(std::vector<std::string> args) {
 struct SampleHome {
     TempDir dir;
     explicit SampleHome(unsigned seed = 3) {
-        const Run r = cli({"sample", dir.str(), "--seed", std::to_string(seed)});
+        const CliRun r = cli({"sample", dir.str(), "--seed", std::to_string(seed)});
         EXPECT_EQ(r.status, kExitOk) << r.err;
     }
 };
 
 TEST(Cli, EvaluateJsonHasEveryFieldOfEveryRace) {
     SampleHome home;
-    const Run r = cli({"--home", home.dir.str(), "evaluate", "--json"});
+    const CliRun r = cli({"--home", home.dir.str(), "evaluate", "--json"});
     ASSERT_EQ(r.status, kExitOk) << r.err;
     const json j = json::parse(r.out);
     RaceDay day;
@@ -76,7 +76,7 @@ TEST(Cli, EvaluateJsonHasEveryFieldOfEveryRace) {
 
 TEST(Cli, OneRaceTextAndPicks) {
     SampleHome home;
-    Run r = cli({"--home", home.dir.str(), "evaluate", "--race", "1"});
+    CliRun r = cli({"--home", home.dir.str(), "evaluate", "--race", "1"});
     ASSERT_EQ(r.status, kExitOk) << r.err;
     EXPECT_NE(r.out.find("[1] "), std::string::npos);
     EXPECT_EQ(r.out.find("[0] "), std::string::npos);
@@ -104,7 +104,7 @@ TEST(Cli, ArgumentErrorsAndMissingDay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.errorText);
-        const Run r = cli(c.args);
+        const CliRun r = cli(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.errorText), std::string::npos) << r.err;
     }
@@ -123,7 +123,7 @@ TEST(Cli, RaceWithBadRunnerCountIsReportedAndLeftOut) {
         headers += line + "\r\n";
     }
     test::writeFileBytes(home.dir.path() / kHeaderFileName, headers);
-    const Run r = cli({"--home", home.dir.str(), "evaluate", "--json"});
+    const CliRun r = cli({"--home", home.dir.str(), "evaluate", "--json"});
     EXPECT_EQ(r.status, kExitRaceSkipped);
     EXPECT_NE(r.err.find("race " + std::to_string(day.raceCount - 1)), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("'ab' is not a valid integer value"), std::string::npos) << r.err;

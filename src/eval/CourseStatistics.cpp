@@ -1,0 +1,204 @@
+#include "eval/CourseStatistics.h"
+
+#include "dataset/CodeTables.h"
+
+#include "dataset/Cp932.h"
+#include "dataset/RaceDay.h"
+#include "dataset/TextHelpers.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace zv {
+namespace {
+
+constexpr int kLinesNeeded = 8;
+constexpr int kFieldsPerLine = 18;
+constexpr int kEnoughSamples = 29; // a group needs more samples than this to stand on its own
+
+// Lines as a string list takes them from text: a line ends at CR LF, a lone CR or a lone LF, and
+// the end of the last line adds no empty line.
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t start = i;
+        while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+            ++i;
+        lines.emplace_back(text.substr(start, i - start));
+        if (i < text.size() && text[i] == '\r')
+            ++i;
+        if (i < text.size() && text[i] == '\n')
+            ++i;
+    }
+    return lines;
+}
+
+// The strict form of ToFloatOrZero: the same texts convert, the others fail.
+bool tryToFloat(std::string_view text, double& value) {
+    const std::string s = Trim(text);
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || errno == ERANGE)
+        return false;
+    value = v;
+    return true;
+}
+
+std::string invalidFloatMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid floating point value";
+}
+
+Error conversionError(std::string message) {
+    return Error{ErrorCode::InvalidNumber, std::move(message)};
+}
+
+std::string lenientOneDecimal(std::string_view text) {
+    return FormatOneDecimal(ToFloatOrZero(text));
+}
+
+// Two thirds of a pooled value, never shown below 1.0.
+Result<std::string> scaledPooledValue(std::string_view text) {
+    double v = 0;
+    if (!tryToFloat(text, v))
+        return conversionError(invalidFloatMessage(text));
+    const double scaled = v * 2 / 3;
+    return scaled >= 1 ? FormatOneDecimal(scaled) : std::string("1.0");
+}
+
+Result<int> sampleCount(const std::string& text) {
+    int count = 0;
+    if (!TryToInt(text, count))
+        return conversionError(InvalidIntegerMessage(text));
+    return count;
+}
+
+// A distance text is taken from the header as stored; one that could leave the folder names no
+// statistics file.
+bool isPlainFileName(std::string_view name) {
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0')
+            return false;
+    return true;
+}
+
+bool fileExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+std::string SwapNibbles(std::string_view bytes) {
+    std::string out(bytes);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        c = static_cast<char>(((b & 0x0F) << 4) | (b >> 4));
+    }
+    return out;
+}
+
+Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
+                                                   int frontRunnerCount,
+                                                   std::string_view fileName) {
+    CourseStatisticsLoad load;
+    load.fileName = std::string(fileName);
+
+    // The restored text ends at its first zero byte, as a C string would.
+    std::string text = SwapNibbles(storedBytes);
+    if (const size_t zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
+    const std::vector<std::string> lines = splitLines(text);
+    if (static_cast<int>(lines.size()) < kLinesNeeded)
+        return load;
+
+    const int firstLine = frontRunnerCount < 3 ? 0 : 4;
+    for (int row = 0; row < 4; ++row) {
+        const TDivide divide(lines[firstLine + row], ',');
+        if (divide.Count() != kFieldsPerLine) {
+            load.invalidLine =
+                Error{ErrorCode::InvalidData,
+                      std::string(fileName) + ZV_SJ("が不正です。処理を中止します。")};
+            return load;
+        }
+        const TArrStr& f = divide.Fields();
+        for (int group = 0; group < 4; ++group) {
+            const int own = 3 * group;
+            const int pooled = group < 3 ? 12 : 15;
+            const auto count = sampleCount(f[own + 2]);
+            if (!count)
+                return count.error();
+            if (*count > kEnoughSamples) {
+                load.statistics.first[row][group] = lenientOneDecimal(f[own]);
+                load.statistics.second[row][group] = lenientOneDecimal(f[own + 1]);
+                continue;
+            }
+            const auto pooledCount = sampleCount(f[pooled + 2]);
+            if (!pooledCount)
+                return pooledCount.error();
+            if (*pooledCount > kEnoughSamples) {
+                load.statistics.first[row][group] = lenientOneDecimal(f[pooled]);
+                load.statistics.second[row][group] = lenientOneDecimal(f[pooled + 1]);
+                continue;
+            }
+            auto first = scaledPooledValue(f[pooled]);
+            if (!first)
+                return first.error();
+            load.statistics.first[row][group] = std::move(*first);
+            auto second = scaledPooledValue(f[pooled + 1]);
+            if (!second)
+                return second.error();
+            load.statistics.second[row][group] = std::move(*second);
+        }
+    }
+    load.loaded = true;
+    return load;
+}
+
+Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFolder,
+                                                  std::string_view venueName,
+                                                  std::string_view surfaceText,
+                                                  int frontRunnerCount, std::string_view courseText,
+                                                  std::string_view distanceText) {
+    std::string letters;
+    if (surfaceText == ZV_SJ("芝"))
+        letters = "S";
+    else if (surfaceText == ZV_SJ("ダ"))
+        letters = "D";
+    else
+        return CourseStatisticsLoad{};
+
+    const std::filesystem::path folder = std::filesystem::path(programFolder) / "Data";
+    const std::string stem = VenueFileCode(venueName);
+    const std::string tail = std::string(distanceText) + ".dat";
+    if (!isPlainFileName(tail))
+        return CourseStatisticsLoad{};
+
+    std::string name = stem + letters + tail;
+    if (letters == "S" && courseText == ZV_SJ("外")) {
+        const std::string outer = stem + "SO" + tail;
+        if (fileExists(folder / outer))
+            name = outer;
+    }
+    const std::filesystem::path path = folder / name;
+    if (!fileExists(path))
+        return CourseStatisticsLoad{};
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return Error{ErrorCode::IoError, "Cannot open file \"" + path.string() + "\""};
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseCourseStatistics(bytes, frontRunnerCount, name);
+}
+
+} // namespace zv

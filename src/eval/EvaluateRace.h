@@ -1,0 +1,51 @@
+#pragma once
+// Ranks the runners of one race by rating and by win odds, scores them from the point tables and
+// derives the race's pattern, marks, GAP horses and axis flags.
+
+#include "dataset/RaceHeader.h"
+#include "eval/RaceEvaluation.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+inline constexpr int kMarkCount = 6;
+
+// Sort values that put the special odds texts after every real odds value.
+inline constexpr int kScratchedOddsValue = 99999; // "/"
+inline constexpr int kStarOddsValue = 99998;      // "*"
+inline constexpr int kDashOddsValue = 99997;      // "-"
+
+// Mark position 1 to 6: "◎", "○", "▲", "△", "×", "×" (CP932); empty for any other position.
+std::string MarkText(int position);
+// Mark position 1 to 6: 10 down to 5; 0 for an unmarked horse (position 0) or any other position.
+int MarkValue(int position);
+// The mark position (1 to 6) of a horse in `markedHorses`, 0 when it carries none.
+int MarkPosition(const RaceEvaluation& evaluation, int horseNumber);
+
+// Entries whose running style is "逃げ".
+int FrontRunnerCount(const std::vector<TBachu>& entries);
+
+struct AxisFlags {
+    bool quinella = false;
+    bool trifecta = false;
+    bool trio = false;
+};
+// The axis flags of a race from its pattern and the two best ZV indices; none in a 本命 race.
+AxisFlags AxisFlagsFor(int pattern, int bestZv, int secondZv);
+
+// Whether marks, pattern and picks are to be shown: not a newcomer race, the six favourites all
+// rated, horse 1 has an odds rank, ratings and odds available, and no no-prediction flag.
+bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header);
+
+// Evaluates race `raceIndex` from its entries in horse-number order (rating and horseName set).
+// `oddsLine` is the race's odds record, given only when its race key is the race's; without it
+// the race is evaluated without odds. `header` gives the class text and the no-prediction flag.
+// The course statistics are not touched: they stay "0.0" until the caller stores its load.
+RaceEvaluation EvaluateRace(int raceIndex, std::vector<TBachu> entries,
+                            std::optional<std::string_view> oddsLine, const RaceHeader& header);
+
+} // namespace zv
