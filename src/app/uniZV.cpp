@@ -119,8 +119,7 @@ TfrmZV::TfrmZV(const StartupOptions& options, QWidget* parent)
       report([this](const QString& message) {
           QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
       }),
-      options_(options),
-      settings_(options.settingsFile) {
+      options_(options), settings_(options.settingsFile) {
     setObjectName(QStringLiteral("frmZV"));
     setWindowTitle(QStringLiteral("Mr.ZV"));
     setWindowIcon(ui::windowIcon());
