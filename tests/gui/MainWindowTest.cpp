@@ -4,6 +4,7 @@
 
 #include "app/Commands.h"
 #include "app/Settings.h"
+#include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
 #include "app/uniZV.h"
 #include "dataset/Cp932.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -88,6 +90,11 @@ private slots:
     void droppedFiles_data();
     void droppedFiles();
     void startupOptions();
+    void gapFolderThatCannotBeMadeStopsTheStart();
+    void shortcutKeysAct();
+    void gridContextMenuReflectsOptions();
+    void dropEventImportsFirstLzh();
+    void secondCopyRaisesTheFirst();
     void aboutWindowFadesInThirteenTicks();
     void progressWindowFlags();
 
@@ -250,8 +257,9 @@ void MainWindowTest::showRaceFillsGridFromCore() {
     QVERIFY(view);
 
     // The window's view is the core's answer for race 0.
-    const Result<RaceView> core =
-        BuildRaceView(w->raceDay(), 0, {ui::toCp932(w->programFolder()), {}});
+    RaceViewOptions viewOptions;
+    viewOptions.programFolder = ui::toCp932(w->programFolder());
+    const Result<RaceView> core = BuildRaceView(w->raceDay(), 0, viewOptions);
     QVERIFY(core.has_value());
     QCOMPARE(view->rows.size(), core->rows.size());
 
@@ -620,6 +628,72 @@ void MainWindowTest::progressWindowFlags() {
     QVERIFY(progress->isVisible());
     progress->close();
     QVERIFY(!state.progressOpen);
+}
+
+void MainWindowTest::gapFolderThatCannotBeMadeStopsTheStart() {
+    QFile blocker(home_->filePath(QStringLiteral("Gap")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    TfrmZV w(options());
+    QVERIFY(!w.startError().isEmpty());
+}
+
+void MainWindowTest::shortcutKeysAct() {
+    int beeps = 0;
+    auto w = openWindow(true, &beeps);
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(w->raceDay().currentRace, std::min(1, w->raceDay().raceCount - 1));
+    QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(w->raceDay().currentRace, 0);
+    QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(beeps, 1);
+    QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(w->kaimeWindow()->isVisible());
+}
+
+void MainWindowTest::gridContextMenuReflectsOptions() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    QMenu* popGrid = w->menu(QStringLiteral("popGrid"));
+    emit w->grid()->customContextMenuRequested(QPoint(10, 10));
+    QVERIFY(w->action(QStringLiteral("pop2Sou"))->isChecked());
+    QVERIFY(!w->action(QStringLiteral("pop3Sou"))->isChecked());
+    QVERIFY(w->action(QStringLiteral("popResize"))->isChecked());
+    popGrid->hide();
+    w->action(QStringLiteral("pop3Sou"))->trigger();
+    w->action(QStringLiteral("popResize"))->trigger();
+    emit w->grid()->customContextMenuRequested(QPoint(10, 10));
+    QVERIFY(!w->action(QStringLiteral("pop2Sou"))->isChecked());
+    QVERIFY(w->action(QStringLiteral("pop3Sou"))->isChecked());
+    QVERIFY(!w->action(QStringLiteral("popResize"))->isChecked());
+    popGrid->hide();
+}
+
+void MainWindowTest::dropEventImportsFirstLzh() {
+    auto w = openWindow(false);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/d/a.lzh")),
+                  QUrl::fromLocalFile(QStringLiteral("/d/b.lzh"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &drop);
+    QCOMPARE(w->importRequests(), QStringList{QStringLiteral("/d/a.lzh")});
+}
+
+void MainWindowTest::secondCopyRaisesTheFirst() {
+    const QString name =
+        QStringLiteral("MrZVMutex-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    QVERIFY(first.becomePrimary());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    SingleInstance second(name);
+    QVERIFY(!second.becomePrimary());
+    QTRY_COMPARE(raised.count(), 1);
 }
 
 QTEST_MAIN(MainWindowTest)
