@@ -1,12 +1,14 @@
-// screenshot --home DIR --race N --out FILE.png [--window main|kaime]
+// screenshot --home DIR --race N --out FILE.png [--window main|kaime|about] [--three-runs]
 // Starts the main window on the data set of DIR with a fresh settings store, shows race N and
 // writes the chosen window as it is drawn, without a display (offscreen platform).
 
 #include "app/StartupOptions.h"
 #include "app/uniZV.h"
+#include "ui/uniAbout.h"
 #include "ui/uniKaime.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -35,14 +37,15 @@ int main(int argc, char* argv[]) {
         else if (a == QLatin1String("--three-runs"))
             threeRuns = true;
         else {
-            err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime] "
+            err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime|about] "
                    "[--three-runs]\n";
             return 2;
         }
     }
     if (home.isEmpty() || out.isEmpty() ||
-        (window != QLatin1String("main") && window != QLatin1String("kaime"))) {
-        err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime] "
+        (window != QLatin1String("main") && window != QLatin1String("kaime") &&
+         window != QLatin1String("about"))) {
+        err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime|about] "
                "[--three-runs]\n";
         return 2;
     }
@@ -77,6 +80,23 @@ int main(int argc, char* argv[]) {
         main.popKaimeClick();
         target = main.kaimeWindow();
         QApplication::processEvents();
+    }
+    if (window == QLatin1String("about")) {
+        // The about window is cut to its picture; draw it over white to show the cut.
+        zv::ui::TfrmAbout about;
+        about.show();
+        QApplication::processEvents();
+        QPixmap shot(about.size());
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.setClipRegion(about.mask());
+        about.render(&painter);
+        painter.end();
+        if (!shot.save(out)) {
+            err << "cannot write " << out << '\n';
+            return 1;
+        }
+        return 0;
     }
     if (!target->grab().save(out)) {
         err << "cannot write " << out << '\n';
