@@ -9,13 +9,13 @@
 namespace zv::ui {
 
 // Monospace Japanese face for grid cells (IPAGothic), `pixelSize` pixels.
-QFont cellFont(int pixelSize = 11);
+QFont cellFont(int pixelSize = 12);
 
 // Proportional Japanese face for headers, title lines and the picks panel (IPAPGothic).
 QFont proportionalFont(int pixelSize = 12, bool bold = false);
 
 // Width in pixels of one byte column of the cell font (a double-byte character takes two).
-inline constexpr double kCellColumnWidth = 5.5;
+inline constexpr double kCellColumnWidth = 6.0;
 // Height of one text line of a grid cell.
 inline constexpr int kCellLineHeight = 13;
 

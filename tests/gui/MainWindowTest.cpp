@@ -9,6 +9,7 @@
 #include "app/uniZV.h"
 #include "dataset/Cp932.h"
 #include "ui/CellLayout.h"
+#include "ui/GridFont.h"
 #include "ui/ImgBtn.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
@@ -503,7 +504,8 @@ void MainWindowTest::linkClickReportsHorse() {
     grid->scrollTo(index);
     const QByteArray html = index.data(ui::RaceGridModel::CellHtmlRole).toByteArray();
     const auto lines = ui::parseCellHtml(std::string_view(html.constData(), html.size()));
-    const auto placed = ui::placeCell(lines, grid->visualRect(index), 5.5, 13, 10);
+    const auto placed = ui::placeCell(lines, grid->visualRect(index), ui::kCellColumnWidth,
+                                      ui::kCellLineHeight, 10);
     QPoint target;
     for (const ui::PlacedRun& piece : placed)
         if (!piece.run->href.isEmpty())
