@@ -126,7 +126,14 @@ TfrmZV::TfrmZV(const StartupOptions& options, QWidget* parent)
     FormCreate();
 }
 
-TfrmZV::~TfrmZV() = default;
+TfrmZV::~TfrmZV() {
+    // The owned windows go first, while this window can still hear from them.
+    if (frmProgress) {
+        frmProgress->disconnect(this);
+        delete frmProgress;
+    }
+    frmKaime->disconnect(this);
+}
 
 void TfrmZV::FormCreate() {
     // 1-2: folders and files.
@@ -724,6 +731,14 @@ void TfrmZV::popKaimeClick() {
         RefreshPickDetail();
     }
     bringForward(frmKaime);
+}
+
+ui::TfrmProgress* TfrmZV::ProgressWindow() {
+    if (!frmProgress) {
+        frmProgress = new ui::TfrmProgress(longRun_, this);
+        connect(frmProgress, &ui::TfrmProgress::destroyedProgress, this, [this] { showNormal(); });
+    }
+    return frmProgress;
 }
 
 void TfrmZV::bringForward(QWidget* window) {

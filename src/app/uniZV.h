@@ -101,6 +101,9 @@ public:
     bool patternImageOn(int index) const { return patternOn_[static_cast<size_t>(index)]; }
     QString sortStatusText() const;
     ui::LongRunState& longRunState() { return longRun_; }
+    // The progress window of a long run, created when it does not exist yet; when it goes, this
+    // window is shown again in its normal state.
+    ui::TfrmProgress* ProgressWindow();
 
     // What reaches the hooks of later features (archive import, horse detail), for their tests.
     const QStringList& importRequests() const { return importRequests_; }

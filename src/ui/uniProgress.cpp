@@ -59,8 +59,9 @@ void TfrmProgress::btnAbortClick() {
 }
 
 void TfrmProgress::closeEvent(QCloseEvent* event) {
+    // Closing is the long run's decision; QDialog would route it through reject().
     state_.progressOpen = false;
-    QDialog::closeEvent(event);
+    event->accept();
 }
 
 void TfrmProgress::reject() {

@@ -618,8 +618,11 @@ void MainWindowTest::aboutWindowFadesInThirteenTicks() {
 }
 
 void MainWindowTest::progressWindowFlags() {
-    ui::LongRunState state;
-    auto* progress = new ui::TfrmProgress(state);
+    auto w = openWindow(false);
+    ui::LongRunState& state = w->longRunState();
+    w->hide(); // a long run hides the main window while it works
+    QPointer<ui::TfrmProgress> progress = w->ProgressWindow();
+    QCOMPARE(w->ProgressWindow(), progress.data()); // one at a time
     QVERIFY(state.progressOpen);
     QCOMPARE(progress->windowTitle(), QStringLiteral("Mr.ZV"));
     progress->show();
@@ -627,9 +630,12 @@ void MainWindowTest::progressWindowFlags() {
     QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("btnAbort")),
                       Qt::LeftButton);
     QVERIFY(state.cancel);
-    QVERIFY(progress->isVisible());
+    QVERIFY(progress->isVisible()); // the run, not the button, closes it
+    QCOMPARE(progress->progress(), 40);
     progress->close();
     QVERIFY(!state.progressOpen);
+    QTRY_VERIFY(progress.isNull());
+    QVERIFY(w->isVisible()); // the main window is back
 }
 
 void MainWindowTest::gapFolderThatCannotBeMadeStopsTheStart() {
