@@ -149,6 +149,8 @@ void TfrmZV::FormCreate() {
     kaimeShown_ = false;
 
     auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlClient"));
+    central->setStyleSheet(QStringLiteral("#pnlClient { background: #DCE3EC; }"));
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -670,9 +672,15 @@ void TfrmZV::ImgBtn0Click() {
 }
 
 void TfrmZV::ImgBtn1Click() {
-    const QString folder = settings_.readText(Setting::DataDir);
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(), folder, QStringLiteral("LZH (*.lzh)"));
+    const QString stored = settings_.readText(Setting::DataDir);
+    const QString folder = !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QString();
+    // The two entries of the original filter, in the dialog's own pattern syntax.
+    const QString filter =
+        QStringLiteral("「出馬表+競走馬」(VXD)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
+                       "「予想オッズ」(VXD)データ (j*.lzh qz3_jb*.lzh)");
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("「出馬表+競走馬」または「予想オッズ」(VXD)データの選択"), folder,
+        filter);
     if (!path.isEmpty())
         importArchive(path);
 }
