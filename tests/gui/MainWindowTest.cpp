@@ -91,6 +91,7 @@ private slots:
     void droppedFiles_data();
     void droppedFiles();
     void startupOptions();
+    void toolButtonsHoverPressAndTipTimings();
     void gapFolderThatCannotBeMadeStopsTheStart();
     void shortcutKeysAct();
     void gridContextMenuReflectsOptions();
@@ -636,6 +637,33 @@ void MainWindowTest::progressWindowFlags() {
     QVERIFY(!state.progressOpen);
     QTRY_VERIFY(progress.isNull());
     QVERIFY(w->isVisible()); // the main window is back
+}
+
+void MainWindowTest::toolButtonsHoverPressAndTipTimings() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    ui::ImgBtn* next = w->toolButton(4);
+    const QImage normal = next->grab().toImage();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(next, &enter);
+    QVERIFY(next->isHovered());
+    const QImage hover = next->grab().toImage();
+    QVERIFY(hover != normal);
+    next->setDown(true);
+    const QImage pressed = next->grab().toImage();
+    QVERIFY(pressed != hover && pressed != normal);
+    next->setDown(false);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(next, &leave);
+    QCOMPARE(next->grab().toImage(), normal);
+    // A click on the button is the command.
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(w->raceDay().currentRace, 1);
+
+    QCOMPARE(next->toolTipDuration(), kToolTipDuration);
+    installToolTipTimings();
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 250);
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 250);
 }
 
 void MainWindowTest::gapFolderThatCannotBeMadeStopsTheStart() {
