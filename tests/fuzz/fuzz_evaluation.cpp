@@ -1,6 +1,7 @@
 // Evaluating the races of any day, however damaged, must never crash or read out of bounds: every
 // race gives a complete race view or an Error with a message. The input is the four data set
 // files split at "\x1e" record separators.
+#include "FuzzRaceDay.h"
 #include "dataset/RaceDay.h"
 #include "eval/RaceView.h"
 
@@ -10,16 +11,7 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string_view parts[4];
-    for (int i = 0; i < 4; ++i) {
-        const size_t cut = input.find('\x1e');
-        parts[i] = input.substr(0, cut);
-        input = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
-    }
-    zv::RaceDay day;
-    zv::FillRaceDay(day, parts[0], parts[1], parts[2]);
-    zv::FillOddsLines(day, parts[3]);
+    zv::RaceDay day = zv::fuzz::raceDayFromInput(data, size);
     // No statistics files: the folder does not exist. A fixed date keeps runs repeatable.
     const zv::RaceViewOptions options{"/nonexistent-zv-home", {},
                                       std::chrono::sys_days{std::chrono::days{14000}}};
