@@ -160,6 +160,9 @@ TEST(Cli, ArgumentErrorsAndMissingDay) {
         {{"--home", empty.str(), "picks"}, kExitUsage, "picks needs"},
         {{"sample"}, kExitUsage, "sample needs OUTDIR"},
         {{"--home", empty.str(), "evaluate"}, kExitFailure, "no race day in"},
+        {{"evaluate", "--home", empty.str()}, kExitFailure, "no race day in"},
+        {{"evaluate", "--home"}, kExitUsage, "--home needs a folder"},
+        {{"--verbose", "evaluate"}, kExitUsage, "unknown option"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.errorText);
