@@ -170,19 +170,23 @@ int runPicks(const Context& c, const std::vector<std::string>& args) {
 } // namespace
 
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> args = argsIn;
+    std::vector<std::string> args;
     std::optional<std::string> home;
-    while (!args.empty() && args.front().rfind("--", 0) == 0) {
-        if (args.front() == "--home" && args.size() >= 2) {
-            home = args[1];
-            args.erase(args.begin(), args.begin() + 2);
-        } else if (args.front() == "--help") {
+    // --home may stand before or after the command.
+    for (size_t i = 0; i < argsIn.size(); ++i) {
+        if (argsIn[i] == "--home") {
+            if (i + 1 >= argsIn.size())
+                return usageError(err, "--home needs a folder");
+            home = argsIn[++i];
+        } else if (argsIn[i] == "--help" || argsIn[i] == "-h") {
             out << kUsage;
             return kExitOk;
         } else {
-            return usageError(err, "unknown option: " + args.front());
+            args.push_back(argsIn[i]);
         }
     }
+    if (!args.empty() && args.front().rfind("--", 0) == 0)
+        return usageError(err, "unknown option: " + args.front());
     if (args.empty())
         return usageError(err, "no command given");
     const std::string command = args.front();

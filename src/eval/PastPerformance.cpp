@@ -150,7 +150,8 @@ std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeC
     if (classText == "0")
         classText.clear();
 
-    if (!shortName.empty())
+    // The short name is a cut of the race name and keeps its blanks: only its test is trimmed.
+    if (!Trim(shortName).empty())
         return IsCentralVenue(venueCode) ? std::string(shortName) + classText
                                          : std::string(shortName);
     const int value = ToIntOrZero(classText);
@@ -172,7 +173,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
                                 8);
     cell += PadRight(std::string(Field(date, 5, 2)) + "." + std::string(Field(date, 7, 2)), 7);
     cell += PadRight(PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
-                                      Trim(field(kShortName)), field(PastRun::venueCode)),
+                                      field(kShortName), field(PastRun::venueCode)),
                      10);
     cell += " " + FinishText(ToIntOrZero(field(PastRun::finishPosition)));
     cell += "/" + RunnersText(ToIntOrZero(field(PastRun::runnerCount)));

@@ -35,6 +35,7 @@ std::string HistoryText(const HistoryRow& row);
 std::string HistoryTextFor(const std::vector<HistoryRow>& rows, int ymd);
 
 // The race label of a past run: class or grade, prefixed by the race's short name when it has one.
+// `shortName` is the first 6 bytes of the race name as stored, blanks included.
 std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeCode,
                              std::string_view shortName, std::string_view venueCode);
 

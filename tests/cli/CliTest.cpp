@@ -1,12 +1,15 @@
 #include "cli/CliCommands.h"
 #include "dataset/RaceDay.h"
 #include "dataset/Records.h"
+#include "dataset/TextHelpers.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace zv {
@@ -88,6 +91,62 @@ TEST(Cli, OneRaceTextAndPicks) {
     EXPECT_NE(r.err.find("race 99 does not exist"), std::string::npos);
 }
 
+// The race view hands the picks its header's race number (not the race's index in the day) and
+// the marks as left after the marksShown reset.
+TEST(Cli, PicksFollowTheRaceNumberAndTheMarks) {
+    SampleHome home(1); // two venues: a race's index and its race number differ
+    const CliRun r = cli({"--home", home.dir.str(), "evaluate", "--json"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    const json j = json::parse(r.out);
+    auto allEmpty = [](const json& codes) {
+        for (const json& code : codes)
+            if (code != "000000")
+                return false;
+        return true;
+    };
+    bool sawEarly = false, sawLate = false, sawUnmarked = false;
+    for (const json& race : j["races"]) {
+        const int index = race["index"];
+        SCOPED_TRACE(index);
+        const json& picks = race["picks"];
+        const std::vector<std::string> detail = race["picksDetail"];
+        const CliRun printed = cli({"--home", home.dir.str(), "picks", std::to_string(index)});
+        std::string joined;
+        for (const std::string& line : detail)
+            joined += line + "\n";
+        EXPECT_EQ(printed.out, joined);
+        if (!race["marksShown"].get<bool>()) {
+            sawUnmarked = true;
+            EXPECT_TRUE(allEmpty(picks["quinella"]) && allEmpty(picks["trio"]) &&
+                        allEmpty(picks["trifecta"]));
+            EXPECT_EQ(detail, std::vector<std::string>{"このレースの買い目はありません"});
+            continue;
+        }
+        const bool late = std::stoi(race["header"]["raceNumberText"].get<std::string>()) > 8;
+        (late ? sawLate : sawEarly) = true;
+        // Every form starts with the pair of ◎ and ○.
+        const int h1 = race["markedHorses"][0], h2 = race["markedHorses"][1];
+        EXPECT_EQ(picks["quinella"][0],
+                  TwoDigits(std::min(h1, h2)) + TwoDigits(std::max(h1, h2)) + "00");
+        EXPECT_EQ(allEmpty(picks["trifecta"]), !late);
+        std::set<std::string> labels;
+        for (const auto& item : race["panel"].items())
+            labels.insert(item.key());
+        std::set<std::string> expected = {"lblKai0", "lblKai1", "lblKai2",
+                                          "lblKai5", "lblKai6", "lblKai7"};
+        if (late)
+            expected.insert({"lblKai10", "lblKai11", "lblKai12"});
+        EXPECT_EQ(labels, expected);
+        ASSERT_GE(detail.size(), 4u);
+        EXPECT_EQ(detail[0].rfind("[馬連] 計", 0), 0u);
+        const std::string block = late ? "[3連単] 計" : "[3連複] 計";
+        EXPECT_NE(std::find_if(detail.begin(), detail.end(),
+                               [&](const std::string& line) { return line.rfind(block, 0) == 0; }),
+                  detail.end());
+    }
+    EXPECT_TRUE(sawEarly && sawLate && sawUnmarked) << "the sample day covers every case";
+}
+
 TEST(Cli, ArgumentErrorsAndMissingDay) {
     TempDir empty;
     struct Case {
@@ -101,6 +160,9 @@ TEST(Cli, ArgumentErrorsAndMissingDay) {
         {{"--home", empty.str(), "picks"}, kExitUsage, "picks needs"},
         {{"sample"}, kExitUsage, "sample needs OUTDIR"},
         {{"--home", empty.str(), "evaluate"}, kExitFailure, "no race day in"},
+        {{"evaluate", "--home", empty.str()}, kExitFailure, "no race day in"},
+        {{"evaluate", "--home"}, kExitUsage, "--home needs a folder"},
+        {{"--verbose", "evaluate"}, kExitUsage, "unknown option"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.errorText);

@@ -168,6 +168,11 @@ TEST(PastPerformance, CellsAreByteExact) {
     namedClass.weightRule = "03";
     namedClass.tenths = "0";
 
+    RunFields shortName = handicap; // a race name under 6 bytes keeps its blanks before the class
+    shortName.name = "若葉";
+    shortName.weightRule = "03";
+    shortName.tenths = "0";
+
     RunFields overseas =
         handicap; // a 6-byte venue name keeps its first 4 bytes; class 00000 is empty
     overseas.venue = "51";
@@ -205,6 +210,9 @@ TEST(PastPerformance, CellsAreByteExact) {
          "ダ1400m 1.34.5 武豊    56.0 ⑤⑤④④<BR>      "},
         {"named class", namedClass, "",
          "1東京10 01.28  ＮＨＫ1600 12着/16頭<BR>"
+         "ダ1400m 1.34.5 武豊    56.0 ⑤⑤④④<BR>      "},
+        {"short name", shortName, "",
+         "1東京10 01.28  若葉  500   4着/16頭<BR>"
          "ダ1400m 1.34.5 武豊    56.0 ⑤⑤④④<BR>      "},
         {"overseas", overseas, "",
          "1美浦10 01.28              4着/16頭<BR>"
@@ -251,6 +259,10 @@ TEST(PastPerformance, RaceLabel) {
         {"00004", "2", "若葉", "00", "若葉G3 "},
         {"00004", "2", "若葉", "10", "若葉"},
         {"00001", " ", "若葉", "0 ", "若葉"},
+        // The short name is the stored cut of the race name: its blanks stay.
+        {"05000", " ", "若葉  ", "04", "若葉  500"},
+        {"05000", " ", "若葉  ", "12", "若葉  "},
+        {"05000", " ", "      ", "04", "500万"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

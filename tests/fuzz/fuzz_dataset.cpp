@@ -1,5 +1,6 @@
 // Loading a data set and decoding its race headers must never crash or read out of bounds,
 // whatever the bytes: the four files are the input split at "\x1e" record separators.
+#include "FuzzRaceDay.h"
 #include "dataset/RaceDay.h"
 
 #include <cstddef>
@@ -8,18 +9,9 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string_view parts[4];
-    for (int i = 0; i < 4; ++i) {
-        const size_t cut = input.find('\x1e');
-        parts[i] = input.substr(0, cut);
-        input = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
-    }
-    zv::RaceDay day;
-    const zv::LoadReport report = zv::FillRaceDay(day, parts[0], parts[1], parts[2]);
-    zv::FillOddsLines(day, parts[3]);
+    zv::RaceDay day = zv::fuzz::raceDayFromInput(data, size);
     if (day.raceCount > zv::RaceDay::kMaxRaces || day.headers.size() != day.headerLines.size() ||
-        report.droppedLines() < 0)
+        day.entryLines.size() > 1000u || day.oddsLines.size() > 39u)
         std::abort();
     for (int r = 0; r < day.raceCount; ++r) {
         auto lines = zv::RunnerLines(day, r);
@@ -28,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto odds = zv::OddsFor(day, r); odds && zv::RaceKey(*odds) != zv::RaceKey(day.headerLines[r]))
             std::abort();
     }
+    const std::string_view raw(reinterpret_cast<const char*>(data), size);
     for (auto kind : {zv::DataFileKind::Header, zv::DataFileKind::Entries, zv::DataFileKind::Odds})
-        (void)zv::ConvertNewLayoutLine(kind, parts[0]);
+        if (zv::ConvertNewLayoutLine(kind, raw).size() > 1502)
+            std::abort();
     return 0;
 }
