@@ -3,7 +3,9 @@
 #include "ui/GridFont.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace zv::ui {
 
@@ -46,6 +48,7 @@ RaceGridView::RaceGridView(QWidget* parent)
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setDefaultAlignment(Qt::AlignCenter);
+    header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         // The header flips its own indicator on a click; the controller sets the real one.
         horizontalHeader()->setSortIndicator(indicatorColumn_, indicatorOrder_);
@@ -57,6 +60,26 @@ void RaceGridView::setSortIndicatorColumn(int column, Qt::SortOrder order) {
     indicatorColumn_ = column;
     indicatorOrder_ = order;
     horizontalHeader()->setSortIndicator(column, order);
+}
+
+bool RaceGridView::eventFilter(QObject* watched, QEvent* event) {
+    QHeaderView* header = horizontalHeader();
+    if (watched == header->viewport() && event->type() == QEvent::ToolTip) {
+        // Header hints stay up for the program's tip time, like every other tip.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int column = header->logicalIndexAt(help->pos());
+        const QString hint = model_->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString();
+        if (hint.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            const QRect section(header->sectionViewportPosition(column), 0,
+                                header->sectionSize(column), header->height());
+            QToolTip::showText(help->globalPos(), hint, header->viewport(), section,
+                               kHeaderHintDuration);
+        }
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 QString RaceGridView::linkUnder(const QPoint& pos) const {

@@ -14,6 +14,7 @@ class RaceGridView : public QTableView {
 public:
     static constexpr int kHeaderHeight = 18;
     static constexpr int kRowHeight = 41;
+    static constexpr int kHeaderHintDuration = 8000;
 
     explicit RaceGridView(QWidget* parent = nullptr);
 
@@ -30,6 +31,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     RaceGridModel* model_;

@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <memory>
 
@@ -307,6 +308,11 @@ void MainWindowTest::showRaceFillsGridFromCore() {
     QCOMPARE(model->headerData(6, Qt::Horizontal, Qt::ToolTipRole).toString(),
              QString::fromUtf8("R指数⇒レイティングでソート"));
     QVERIFY(!model->headerData(3, Qt::Horizontal, Qt::ToolTipRole).isValid());
+    QHeaderView* gridHeader = w->grid()->horizontalHeader();
+    const QPoint onR(gridHeader->sectionViewportPosition(6) + 5, 5);
+    QHelpEvent help(QEvent::ToolTip, onR, gridHeader->viewport()->mapToGlobal(onR));
+    QApplication::sendEvent(gridHeader->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), QString::fromUtf8("R指数⇒レイティングでソート"));
     QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
              QString::fromUtf8("馬　名"));
     QCOMPARE(w->grid()->rowHeight(0), 41);

@@ -37,7 +37,8 @@ int main(int argc, char* argv[]) {
         else if (a == QLatin1String("--three-runs"))
             threeRuns = true;
         else {
-            err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime|about] "
+            err << "usage: screenshot --home DIR --race N --out FILE.png [--window "
+                   "main|kaime|about] "
                    "[--three-runs]\n";
             return 2;
         }
@@ -57,6 +58,8 @@ int main(int argc, char* argv[]) {
     options.optionFile.clear();
 
     zv::app::TfrmZV main(options);
+    // No message box may wait for a click here: messages go to the error output.
+    main.report = [&err](const QString& message) { err << message << '\n'; };
     if (!main.startError().isEmpty()) {
         err << main.startError() << '\n';
         return 1;
