@@ -22,6 +22,7 @@
 #endif
 
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -472,6 +473,7 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     w->popKaimeClick();
     QVERIFY(kaime->isVisible());
     QCOMPARE(kaime->windowTitle(), QString::fromUtf8("買い目の詳細"));
+    QCOMPARE(kaime->centralWidget()->size(), QSize(392, 443));
     const RaceView& view = *w->raceView();
     QStringList expected;
     for (const std::string& line : view.picksDetail)
@@ -490,6 +492,10 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     for (const std::string& line : view.picksDetail)
         bytes += line + "\r\n";
     QCOMPARE(saved.readAll().toStdString(), bytes);
+
+    kaime->mnuAllClick();
+    kaime->mnuCopyClick();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QLatin1Char('\n')));
 
     // The open window follows the race shown; closing only hides it and keeps its text.
     if (w->raceDay().raceCount > 1) {
