@@ -55,7 +55,8 @@ json rowJson(const GridRow& row) {
         {"cells", texts(row.cells)},
         {"bracketColours", colours},
         {"pastRunBackground", backgrounds},
-        {"layoffBorder", json::array({row.layoffBorder[0], row.layoffBorder[1], row.layoffBorder[2]})},
+        {"layoffBorder",
+         json::array({row.layoffBorder[0], row.layoffBorder[1], row.layoffBorder[2]})},
         {"profileText", fromCp932(row.profileText)},
         {"sortRow", sortRowJson(row.sortRow)},
     };
@@ -68,10 +69,10 @@ json statisticsTable(const StatisticsTable& t) {
     return a;
 }
 
-const SortMode kModes[] = {SortMode::Bracket,  SortMode::HorseNumber, SortMode::Weight,
-                           SortMode::RIndex,   SortMode::Rating,      SortMode::RatingRank,
-                           SortMode::OIndex,   SortMode::Odds,        SortMode::OddsRank,
-                           SortMode::ZvIndex,  SortMode::Mark};
+const SortMode kModes[] = {SortMode::Bracket, SortMode::HorseNumber, SortMode::Weight,
+                           SortMode::RIndex,  SortMode::Rating,      SortMode::RatingRank,
+                           SortMode::OIndex,  SortMode::Odds,        SortMode::OddsRank,
+                           SortMode::ZvIndex, SortMode::Mark};
 
 // The header column whose clicks lead to `mode`, and how many clicks from mode 1.
 struct ClickPath {
@@ -80,17 +81,28 @@ struct ClickPath {
 };
 ClickPath clickPathTo(SortMode mode) {
     switch (mode) {
-    case SortMode::Bracket: return {0, 1};
-    case SortMode::HorseNumber: return {1, 1};
-    case SortMode::Weight: return {2, 1};
-    case SortMode::RIndex: return {6, 1};
-    case SortMode::Rating: return {6, 2};
-    case SortMode::RatingRank: return {7, 1};
-    case SortMode::OIndex: return {8, 1};
-    case SortMode::Odds: return {8, 2};
-    case SortMode::OddsRank: return {9, 1};
-    case SortMode::ZvIndex: return {10, 1};
-    case SortMode::Mark: return {11, 1};
+    case SortMode::Bracket:
+        return {0, 1};
+    case SortMode::HorseNumber:
+        return {1, 1};
+    case SortMode::Weight:
+        return {2, 1};
+    case SortMode::RIndex:
+        return {6, 1};
+    case SortMode::Rating:
+        return {6, 2};
+    case SortMode::RatingRank:
+        return {7, 1};
+    case SortMode::OIndex:
+        return {8, 1};
+    case SortMode::Odds:
+        return {8, 2};
+    case SortMode::OddsRank:
+        return {9, 1};
+    case SortMode::ZvIndex:
+        return {10, 1};
+    case SortMode::Mark:
+        return {11, 1};
     }
     return {1, 1};
 }

@@ -13,7 +13,7 @@ const std::string& patternName(int pattern) {
 }
 
 const std::string& markText(int position) {
-    static const std::string marks[] = {"", toCp932("◎"), toCp932("○"), toCp932("▲"),
+    static const std::string marks[] = {"",           toCp932("◎"), toCp932("○"), toCp932("▲"),
                                         toCp932("△"), toCp932("×"), toCp932("×")};
     return marks[position >= 0 && position <= 6 ? position : 0];
 }

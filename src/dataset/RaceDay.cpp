@@ -16,17 +16,16 @@ namespace fs = std::filesystem;
 Result<std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return Error{ErrorCode::IoError,
-                     ZV_SJ("ファイルを読み込めません: ") + path.string()};
+        return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad())
-        return Error{ErrorCode::IoError,
-                     ZV_SJ("ファイルを読み込めません: ") + path.string()};
+        return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
     return ss.str();
 }
 
-// Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were dropped.
+// Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were
+// dropped.
 int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capacity) {
     std::vector<std::string> all = SplitLines(bytes);
     const int dropped = std::max(0, static_cast<int>(all.size()) - capacity);
@@ -103,7 +102,9 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
     return report;
 }
 
-std::string RaceKey(std::string_view line) { return std::string(Field(line, HeaderRecord::raceKey)); }
+std::string RaceKey(std::string_view line) {
+    return std::string(Field(line, HeaderRecord::raceKey));
+}
 
 std::string InvalidIntegerMessage(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid integer value";
@@ -127,9 +128,8 @@ Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
             first += count;
     }
     if (first + count > static_cast<int>(day.entryLines.size()))
-        return Error{ErrorCode::InvalidData,
-                     ZV_SJ("出走馬データが足りません (") + std::to_string(race + 1) +
-                         ZV_SJ("番目のレース)")};
+        return Error{ErrorCode::InvalidData, ZV_SJ("出走馬データが足りません (") +
+                                                 std::to_string(race + 1) + ZV_SJ("番目のレース)")};
     set.firstEntry = first;
     for (int k = 0; k < count; ++k) {
         const size_t i = static_cast<size_t>(first + k);

@@ -9,10 +9,10 @@ namespace zv {
 
 std::string AbbreviateRaceName(std::string_view name) {
     static const std::pair<std::string, std::string> kSteps[] = {
-        {toCp932("ロイヤル"), toCp932("Ｒ")},       {toCp932("ジュベナイルF"), "JF"},
-        {toCp932("チャンピオンS"), "CS"},           {toCp932("チャレンジ"), "C"},
-        {toCp932("レーシング"), "R"},               {toCp932("ステークス"), "S"},
-        {toCp932("トロフィー"), "T"},               {toCp932("カップ"), "C"},
+        {toCp932("ロイヤル"), toCp932("Ｒ")}, {toCp932("ジュベナイルF"), "JF"},
+        {toCp932("チャンピオンS"), "CS"},     {toCp932("チャレンジ"), "C"},
+        {toCp932("レーシング"), "R"},         {toCp932("ステークス"), "S"},
+        {toCp932("トロフィー"), "T"},         {toCp932("カップ"), "C"},
         {toCp932("２歳"), toCp932("2歳")},
     };
     std::string s(name);
@@ -90,7 +90,8 @@ RaceHeader DecodeHeader(std::string_view h) {
     std::string edition;
     const int n = ToIntOrZero(Field(h, H::editionNumber));
     if (n >= 1)
-        edition = ZV_SJ("　第") + std::to_string(n) + ZV_SJ("回　") + abbr + " (" + Trim(suffix) + ")";
+        edition =
+            ZV_SJ("　第") + std::to_string(n) + ZV_SJ("回　") + abbr + " (" + Trim(suffix) + ")";
     else if (!name.empty())
         edition = ZV_SJ("　") + abbr;
 
@@ -106,7 +107,8 @@ RaceHeader DecodeHeader(std::string_view h) {
     r.raceLine = r.venueName + raceNumber + "R " + age + " " + r.classText + " " + weight + " " +
                  abbr + " " + suffix;
     r.shortDescription = age + " " + r.classText + " " + weight + " " + abbr + " " + suffix;
-    r.menuCaption = r.venueName + raceNumber + "R " + age + " " + r.classText + " " + name + " " + suffix;
+    r.menuCaption =
+        r.venueName + raceNumber + "R " + age + " " + r.classText + " " + name + " " + suffix;
     r.classOrNameText = ClassOrName(abbr, grade, r.jpnFlag, r.classText, age);
     return r;
 }

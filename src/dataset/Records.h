@@ -13,8 +13,12 @@ struct FieldPos {
     size_t len;
 };
 
-inline std::string_view Field(std::string_view line, FieldPos f) { return Field(line, f.pos, f.len); }
-inline std::string TrimmedField(std::string_view line, FieldPos f) { return Trim(Field(line, f)); }
+inline std::string_view Field(std::string_view line, FieldPos f) {
+    return Field(line, f.pos, f.len);
+}
+inline std::string TrimmedField(std::string_view line, FieldPos f) {
+    return Trim(Field(line, f));
+}
 
 // One line of "vxd_den1.qz2": one race.
 namespace HeaderRecord {
@@ -147,7 +151,9 @@ constexpr FieldPos at(int k, FieldPos f) {
 namespace OddsRecord {
 inline constexpr FieldPos raceKey{1, 22};
 // Win odds of runner k (0-based; horse number k + 1), in tenths or one of "/", "*", "-".
-constexpr FieldPos winOdds(int k) { return {162 + 5 * static_cast<size_t>(k), 5}; }
+constexpr FieldPos winOdds(int k) {
+    return {162 + 5 * static_cast<size_t>(k), 5};
+}
 inline constexpr size_t convertedLength = 1502;
 } // namespace OddsRecord
 

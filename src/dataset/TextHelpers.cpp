@@ -44,7 +44,8 @@ bool TryToInt(std::string_view text, int& value) {
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         base = 16;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         base = 16;
         i += 2;
     }
@@ -99,11 +100,17 @@ double ToFloatOrZero(std::string_view text) {
     return v;
 }
 
-std::string NoLeadingZeros(std::string_view text) { return std::to_string(ToIntOrZero(text)); }
+std::string NoLeadingZeros(std::string_view text) {
+    return std::to_string(ToIntOrZero(text));
+}
 
-std::string TwoDigits(int n) { return n > 9 ? std::to_string(n) : "0" + std::to_string(n); }
+std::string TwoDigits(int n) {
+    return n > 9 ? std::to_string(n) : "0" + std::to_string(n);
+}
 
-std::string SpacedTwoDigits(int n) { return n > 9 ? std::to_string(n) : " " + std::to_string(n); }
+std::string SpacedTwoDigits(int n) {
+    return n > 9 ? std::to_string(n) : " " + std::to_string(n);
+}
 
 std::string PadLeft(std::string_view text, size_t width) {
     std::string s(text);
@@ -210,7 +217,7 @@ struct KanaEntry {
 constexpr std::array<KanaEntry, 0xE0 - 0xA6> kKana = {{
     {0x72, false}, {0x21, false}, {0x23, false}, {0x25, false}, {0x27, false}, // A6-AA
     {0x29, false}, {0x63, false}, {0x65, false}, {0x67, false}, {0x43, false}, // AB-AF
-    {0, false},                                                                 // B0 (symbol)
+    {0, false},                                                                // B0 (symbol)
     {0x22, false}, {0x24, false}, {0x26, false}, {0x28, false}, {0x2A, false}, // B1-B5
     {0x2B, true},  {0x2D, true},  {0x2F, true},  {0x31, true},  {0x33, true},  // B6-BA
     {0x35, true},  {0x37, true},  {0x39, true},  {0x3B, true},  {0x3D, true},  // BB-BF
@@ -220,21 +227,25 @@ constexpr std::array<KanaEntry, 0xE0 - 0xA6> kKana = {{
     {0x5E, false}, {0x5F, false}, {0x60, false}, {0x61, false}, {0x62, false}, // CF-D3
     {0x64, false}, {0x66, false}, {0x68, false}, {0x69, false}, {0x6A, false}, // D4-D8
     {0x6B, false}, {0x6C, false}, {0x6D, false}, {0x6F, false}, {0x73, false}, // D9-DD
-    {0, false},    {0, false},                                                  // DE, DF
+    {0, false},    {0, false},                                                 // DE, DF
 }};
 
-bool isKana(unsigned char b) { return (b >= 0xA6 && b <= 0xAF) || (b >= 0xB1 && b <= 0xDF); }
+bool isKana(unsigned char b) {
+    return (b >= 0xA6 && b <= 0xAF) || (b >= 0xB1 && b <= 0xDF);
+}
 
 // The ハ row alone has semi-voiced forms.
-bool hasSemiVoicedForm(unsigned char b) { return b >= 0xCA && b <= 0xCE; }
+bool hasSemiVoicedForm(unsigned char b) {
+    return b >= 0xCA && b <= 0xCE;
+}
 
 } // namespace
 
 std::string ToFullWidth(std::string_view text) {
     static const std::string kHalf = " !\"#$%&'()=`|-^\\~{@[+*};:]<>?_\xA4\xA1\xA5,./\xB0";
     static const std::vector<std::string> kFull = [] {
-        const char* utf8[] = {"　", "！", "”", "＃", "＄", "％", "＆", "’", "（", "）",
-                              "＝", "‘", "｜", "－", "＾", "￥", "￣", "｛", "＠", "「",
+        const char* utf8[] = {"　", "！", "”",  "＃", "＄", "％", "＆", "’",  "（", "）",
+                              "＝", "‘",  "｜", "－", "＾", "￥", "￣", "｛", "＠", "「",
                               "＋", "＊", "｝", "；", "：", "」", "＜", "＞", "？", "＿",
                               "、", "。", "・", "，", "．", "／", "ー"};
         std::vector<std::string> v;

@@ -36,7 +36,8 @@ std::string CommaField(std::string_view separator, std::string_view text, int in
 std::string ToFullWidth(std::string_view text);
 bool FolderExists(const std::string& path);
 
-// "#0.0": one decimal, halves rounded away from zero (as the decimal value reads, so 0.05 gives 0.1).
+// "#0.0": one decimal, halves rounded away from zero (as the decimal value reads, so 0.05 gives
+// 0.1).
 std::string FormatOneDecimal(double value);
 // A number held in tenths as "#0.0" (585 gives 58.5, -5 gives -0.5).
 std::string FormatTenths(long long tenths);

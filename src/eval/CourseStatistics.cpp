@@ -1,7 +1,6 @@
 #include "eval/CourseStatistics.h"
 
 #include "dataset/CodeTables.h"
-
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"

@@ -39,12 +39,14 @@ std::vector<NewsletterRow> NewsletterRows(const RaceView& view) {
         // 印 and 枠 show the text of the mark and bracket cells.
         const std::string& markCell = gridRow.cells[11];
         if (!markCell.empty())
-            row[0] = "<P ALIGN=\"center\">" + markCell.substr(std::min(kCellTextStart, markCell.size()), 2) + "</P>";
+            row[0] = "<P ALIGN=\"center\">" +
+                     markCell.substr(std::min(kCellTextStart, markCell.size()), 2) + "</P>";
         const std::string& bracketCell = gridRow.cells[0];
         row[1] = bracketCell.size() < 2
                      ? std::string("<P ALIGN=\"center\">0</P>")
                      : "<P ALIGN=\"center\">" +
-                           bracketCell.substr(std::min(kCellTextStart, bracketCell.size()), 1) + "</P>";
+                           bracketCell.substr(std::min(kCellTextStart, bracketCell.size()), 1) +
+                           "</P>";
         row[2] = "<P ALIGN=\"right\">" + std::to_string(j) + "</P>";
         row[3] = e.horseName;
         row[4] = "<P ALIGN=\"center\">" + e.weight + "</P>";
@@ -60,10 +62,11 @@ std::vector<NewsletterRow> NewsletterRows(const RaceView& view) {
                 row[10] = points(e.returnPoints, "#006600");
             if (e.totalPoints != 0) {
                 const std::string value = FormatOneDecimal(e.totalPoints);
-                row[11] = "<P ALIGN=\"right\">" +
-                          (e.totalPoints >= 11 ? "<font color=\"#FF0000\"><B>" + value + "</B></font>"
-                                               : "<font color=\"#0033CC\">" + value + "</font>") +
-                          "</P>";
+                row[11] =
+                    "<P ALIGN=\"right\">" +
+                    (e.totalPoints >= 11 ? "<font color=\"#FF0000\"><B>" + value + "</B></font>"
+                                         : "<font color=\"#0033CC\">" + value + "</font>") +
+                    "</P>";
             }
         }
         rows.push_back(std::move(row));

@@ -17,7 +17,20 @@ namespace {
 
 using namespace std::chrono;
 
-enum Column { Bracket = 0, Number, Name, Run3, Run2, Run1, RIndexCol, RRank, OIndexCol, ORank, Zv, Mark };
+enum Column {
+    Bracket = 0,
+    Number,
+    Name,
+    Run3,
+    Run2,
+    Run1,
+    RIndexCol,
+    RRank,
+    OIndexCol,
+    ORank,
+    Zv,
+    Mark
+};
 
 const std::string& centred() {
     static const std::string s = "<BR><P ALIGN=\"center\">";
@@ -28,15 +41,24 @@ std::optional<BracketColours> bracketColours(int bracket) {
     constexpr Colour red = 0xFF0000, blue = 0x0000FF, yellow = 0xFFFF00, green = 0x008000,
                      orange = 0xFF9900, pink = 0xFF66FF;
     switch (bracket) {
-    case 1: return BracketColours{kBlack, kWhite};
-    case 2: return BracketColours{kWhite, kBlack};
-    case 3: return BracketColours{kWhite, red};
-    case 4: return BracketColours{kWhite, blue};
-    case 5: return BracketColours{kBlack, yellow};
-    case 6: return BracketColours{kWhite, green};
-    case 7: return BracketColours{kBlack, orange};
-    case 8: return BracketColours{kBlack, pink};
-    default: return std::nullopt;
+    case 1:
+        return BracketColours{kBlack, kWhite};
+    case 2:
+        return BracketColours{kWhite, kBlack};
+    case 3:
+        return BracketColours{kWhite, red};
+    case 4:
+        return BracketColours{kWhite, blue};
+    case 5:
+        return BracketColours{kBlack, yellow};
+    case 6:
+        return BracketColours{kWhite, green};
+    case 7:
+        return BracketColours{kBlack, orange};
+    case 8:
+        return BracketColours{kBlack, pink};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -45,10 +67,14 @@ Colour pastRunBackground(const TBachu& e, int run) {
     if (e.pastSurface[i] == 0 || !e.pastRan[i])
         return 0xDDDDDD;
     switch (e.pastFinish[i]) {
-    case 1: return 0xFFD6D6;
-    case 2: return 0xFFE3C5;
-    case 3: return 0xD5E9F4;
-    default: return kWhite;
+    case 1:
+        return 0xFFD6D6;
+    case 2:
+        return 0xFFE3C5;
+    case 3:
+        return 0xD5E9F4;
+    default:
+        return kWhite;
     }
 }
 
@@ -138,8 +164,8 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
                           std::to_string(k) + "\">" + TrimmedField(entry, EntryRecord::horseName) +
                           "</A></font><BR>" + e.weight + " " +
                           TrimmedField(entry, EntryRecord::weightLineName);
-        row.profileText =
-            PadRight(sexAge, 6) + PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
+        row.profileText = PadRight(sexAge, 6) +
+                          PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
         for (int run = 0; run < 3; ++run) {
             // Columns 3, 4, 5 show runs 2, 1, 0.
@@ -151,9 +177,9 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         entries.push_back(std::move(e));
     }
 
-    auto statistics = LoadCourseStatistics(options.programFolder, header.venueName,
-                                           header.trackText, frontRunners, header.courseText,
-                                           header.distanceText);
+    auto statistics =
+        LoadCourseStatistics(options.programFolder, header.venueName, header.trackText,
+                             frontRunners, header.courseText, header.distanceText);
     if (!statistics)
         return statistics.error();
     if (statistics->invalidLine)
@@ -172,7 +198,8 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
                                                            : std::string("-");
             row.cells[RIndexCol] = indexCell(e.rIndex, e.ratingRank, ratingText);
             row.cells[RRank] = rankCell(e.ratingRank);
-            row.cells[OIndexCol] = indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
+            row.cells[OIndexCol] =
+                indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
             row.cells[ORank] = rankCell(e.oddsRank);
             row.cells[Zv] = centred() + "<FONT COLOR=\"#006699\"><B>" + std::to_string(e.zvIndex) +
                             "</B></FONT></P>";
@@ -192,7 +219,8 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         for (int p = 1; p <= kMarkCount; ++p) {
             const int h = ev.markedHorses[static_cast<size_t>(p - 1)];
             if (h >= 1 && h <= n)
-                view.rows[static_cast<size_t>(h - 1)].cells[Mark] = centred() + MarkText(p) + "</P>";
+                view.rows[static_cast<size_t>(h - 1)].cells[Mark] =
+                    centred() + MarkText(p) + "</P>";
         }
     } else {
         ev.markedHorses.fill(0);

@@ -88,7 +88,7 @@ struct RaceView {
     std::vector<GridRow> rows; // horse-number order
     PickSet picks;
     std::map<std::string, std::string> panel; // lblKai0 … lblKai12 → text; empty when no marks
-    std::vector<std::string> picksDetail;      // lines of the picks detail text
+    std::vector<std::string> picksDetail;     // lines of the picks detail text
     // Messages to show once while the race is still shown (a malformed statistics line).
     std::vector<std::string> notices;
 };
@@ -111,7 +111,8 @@ std::optional<SortChoice> HeaderClick(int column, SortMode current, bool favouri
 SortDirection ShowDirection(SortMode mode);
 
 // Row order (horse numbers) after applying `mode` in `direction` to rows in `currentOrder`.
-std::vector<int> ApplySortMode(const std::vector<GridRow>& rows, const std::vector<int>& currentOrder,
-                               SortMode mode, SortDirection direction);
+std::vector<int> ApplySortMode(const std::vector<GridRow>& rows,
+                               const std::vector<int>& currentOrder, SortMode mode,
+                               SortDirection direction);
 
 } // namespace zv

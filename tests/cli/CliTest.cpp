@@ -4,11 +4,10 @@
 #include "dataset/TextHelpers.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdio>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -47,11 +46,13 @@ TEST(Cli, EvaluateJsonHasEveryFieldOfEveryRace) {
     RaceDay day;
     ASSERT_TRUE(LoadDataSet(day, home.dir.str())->loaded);
     ASSERT_EQ(j["races"].size(), static_cast<size_t>(day.raceCount));
-    const char* raceKeys[] = {"index", "header", "ratingAvailable", "oddsAvailable",
-                              "favouritesRated", "marksShown", "pattern", "frontRunnerCount",
-                              "markedHorses", "gapHorses", "quinellaAxis", "trifectaAxis",
-                              "trioAxis", "courseStatistics", "entries", "picks", "picksDetail",
-                              "panel", "grid"};
+    const char* raceKeys[] = {"index",         "header",           "ratingAvailable",
+                              "oddsAvailable", "favouritesRated",  "marksShown",
+                              "pattern",       "frontRunnerCount", "markedHorses",
+                              "gapHorses",     "quinellaAxis",     "trifectaAxis",
+                              "trioAxis",      "courseStatistics", "entries",
+                              "picks",         "picksDetail",      "panel",
+                              "grid"};
     int index = 0;
     for (const json& race : j["races"]) {
         SCOPED_TRACE(index);

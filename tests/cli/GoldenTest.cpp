@@ -5,9 +5,8 @@
 #include "cli/CliCommands.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace zv {
@@ -17,8 +16,9 @@ TEST(Golden, EvaluateJsonOfSampleRaces) {
     for (const char* race : {"0", "10", "19"}) {
         SCOPED_TRACE(race);
         std::ostringstream out, err;
-        ASSERT_EQ(RunCli({"--home", ZV_SAMPLES_DIR, "evaluate", "--race", race, "--json"}, out, err),
-                  kExitOk)
+        ASSERT_EQ(
+            RunCli({"--home", ZV_SAMPLES_DIR, "evaluate", "--race", race, "--json"}, out, err),
+            kExitOk)
             << err.str();
         const std::string path =
             std::string(ZV_GOLDEN_DIR) + "/evaluate/sample-race" + race + ".json";

@@ -1,5 +1,6 @@
-#include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
+
+#include "dataset/Cp932.h"
 #include "dataset/RaceList.h"
 #include "dataset/Records.h"
 #include "support/TestSupport.h"

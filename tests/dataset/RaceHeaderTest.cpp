@@ -1,5 +1,6 @@
-#include "dataset/Cp932.h"
 #include "dataset/RaceHeader.h"
+
+#include "dataset/Cp932.h"
 #include "dataset/Records.h"
 #include "support/TestSupport.h"
 
@@ -144,8 +145,8 @@ TEST(RaceHeader, AbbreviateRaceName) {
 }
 
 TEST(RaceHeader, ShortOrEmptyLinesDoNotCrash) {
-    for (const std::string& line : {std::string(), std::string("04"), std::string(200, 'x'),
-                                   std::string(400, '\x81')}) {
+    for (const std::string& line :
+         {std::string(), std::string("04"), std::string(200, 'x'), std::string(400, '\x81')}) {
         const RaceHeader r = DecodeHeader(line);
         EXPECT_FALSE(r.titleLine1.empty());
     }

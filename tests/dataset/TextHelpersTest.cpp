@@ -1,5 +1,6 @@
-#include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+
+#include "dataset/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,24 @@ TEST(TextHelpers, ToIntOrZeroReadsLeniently) {
         const char* text;
         int expected;
     } cases[] = {
-        {"", 0},           {" 7", 7},          {"07", 7},       {"7 ", 0},       {"-3", -3},
-        {"+12", 12},       {"ab", 0},          {"$1F", 31},     {"0x10", 16},    {"x0A", 10},
-        {"2147483647", 2147483647},            {"2147483648", 0},                {"-2147483648", -2147483648},
-        {"99999999999", 0}, {"1 2", 0},        {"-", 0},        {"  ", 0},       {"1.5", 0},
+        {"", 0},
+        {" 7", 7},
+        {"07", 7},
+        {"7 ", 0},
+        {"-3", -3},
+        {"+12", 12},
+        {"ab", 0},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"x0A", 10},
+        {"2147483647", 2147483647},
+        {"2147483648", 0},
+        {"-2147483648", -2147483648},
+        {"99999999999", 0},
+        {"1 2", 0},
+        {"-", 0},
+        {"  ", 0},
+        {"1.5", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -75,7 +90,7 @@ TEST(TextHelpers, CommaField) {
         int index;
         const char* expected;
     } cases[] = {
-        {"a,,b,c", 0, "a"}, {"a,,b,c", 1, "b"}, {"a,,b,c", 2, "c"}, {"a,b,c", 5, "c"},
+        {"a,,b,c", 0, "a"}, {"a,,b,c", 1, "b"}, {"a,,b,c", 2, "c"},  {"a,b,c", 5, "c"},
         {",a,b", 0, ""},    {"a,,,b", 1, "b"},  {" a ,b ", 0, "a "}, {"", 0, ""},
     };
     for (const auto& c : cases) {
@@ -107,16 +122,16 @@ TEST(TextHelpers, ToFullWidth) {
         std::string expected; // UTF-8, or CP932 bytes when `raw`
         bool raw = false;
     } cases[] = {
-        {"\xB6\xDE\xD8\xDA\xB5 2", "ガリレオ　２"},       // ｶﾞﾘﾚｵ 2
+        {"\xB6\xDE\xD8\xDA\xB5 2", "ガリレオ　２"}, // ｶﾞﾘﾚｵ 2
         {"ABC-1", "ＡＢＣ－１"},
         {"az09", "ａｚ０９"},
-        {"\xCA\xDF\xCB\xDE", "パビ"},                     // ﾊﾟﾋﾞ
-        {"\xB3\xDE", "ウ゛"},                             // ｳﾞ: ウ is not voiceable
-        {"\xB6\xDF", "カ゜"},                             // ｶﾟ: カ has no semi-voiced form
-        {"\xDE", "\xDE", true},                           // a lone voiced mark stays
+        {"\xCA\xDF\xCB\xDE", "パビ"}, // ﾊﾟﾋﾞ
+        {"\xB3\xDE", "ウ゛"},         // ｳﾞ: ウ is not voiceable
+        {"\xB6\xDF", "カ゜"},         // ｶﾟ: カ has no semi-voiced form
+        {"\xDE", "\xDE", true},       // a lone voiced mark stays
         {"[\\~]\"'`", "「￥￣」”’‘"},
-        {"\xA4\xA1\xA5\xB0", "、。・ー"},                 // ､｡･ｰ
-        {"\xA2\xA3", "\xA2\xA3", true},                   // ｢｣ stay half-width
+        {"\xA4\xA1\xA5\xB0", "、。・ー"}, // ､｡･ｰ
+        {"\xA2\xA3", "\xA2\xA3", true},   // ｢｣ stay half-width
         {"\xA6\xAF\xDD", "ヲッン"},
     };
     for (const auto& c : cases) {
@@ -131,10 +146,21 @@ TEST(TextHelpers, OneDecimalRoundsHalvesAwayFromZero) {
         double value;
         const char* expected;
     } cases[] = {
-        {0.0, "0.0"},  {0.05, "0.1"},   {0.04, "0.0"},   {2.25, "2.3"},   {2.35, "2.4"},
-        {-2.25, "-2.3"}, {-0.04, "0.0"}, {58.5, "58.5"}, {1234.56, "1234.6"}, {9.95, "10.0"},
-        {100.0 / 3.0, "33.3"}, {0.449999, "0.4"}, {1e20, "100000000000000000000.0"},
-        {-1e20, "-100000000000000000000.0"}, {1e15, "1000000000000000.0"},
+        {0.0, "0.0"},
+        {0.05, "0.1"},
+        {0.04, "0.0"},
+        {2.25, "2.3"},
+        {2.35, "2.4"},
+        {-2.25, "-2.3"},
+        {-0.04, "0.0"},
+        {58.5, "58.5"},
+        {1234.56, "1234.6"},
+        {9.95, "10.0"},
+        {100.0 / 3.0, "33.3"},
+        {0.449999, "0.4"},
+        {1e20, "100000000000000000000.0"},
+        {-1e20, "-100000000000000000000.0"},
+        {1e15, "1000000000000000.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

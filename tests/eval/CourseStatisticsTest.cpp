@@ -1,6 +1,6 @@
-#include "dataset/CodeTables.h"
 #include "eval/CourseStatistics.h"
 
+#include "dataset/CodeTables.h"
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"

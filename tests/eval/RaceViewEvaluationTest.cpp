@@ -1,10 +1,9 @@
-#include "eval/RaceView.h"
-
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
 #include "eval/CourseStatistics.h"
+#include "eval/RaceView.h"
 #include "support/TestSupport.h"
 
 #include <array>

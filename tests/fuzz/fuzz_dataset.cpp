@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto lines = zv::RunnerLines(day, r);
         if (lines && lines->entryLines.size() > 18)
             std::abort();
-        if (auto odds = zv::OddsFor(day, r); odds && zv::RaceKey(*odds) != zv::RaceKey(day.headerLines[r]))
+        if (auto odds = zv::OddsFor(day, r);
+            odds && zv::RaceKey(*odds) != zv::RaceKey(day.headerLines[r]))
             std::abort();
     }
     const std::string_view raw(reinterpret_cast<const char*>(data), size);

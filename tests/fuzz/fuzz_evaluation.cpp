@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zv::RaceDay day = zv::fuzz::raceDayFromInput(data, size);
     // No statistics files: the folder does not exist. A fixed date keeps runs repeatable.
-    const zv::RaceViewOptions options{"/nonexistent-zv-home", {},
-                                      std::chrono::sys_days{std::chrono::days{14000}}};
+    const zv::RaceViewOptions options{
+        "/nonexistent-zv-home", {}, std::chrono::sys_days{std::chrono::days{14000}}};
     for (int r = 0; r < day.raceCount; ++r) {
         auto view = zv::BuildRaceView(day, r, options);
         if (!view) {

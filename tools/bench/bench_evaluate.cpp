@@ -6,7 +6,6 @@
 #include "sample/SampleDay.h"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <map>
 
@@ -53,9 +52,9 @@ void BM_EvaluateRaceDay(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * day.raceCount);
-    state.counters["time_per_race"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * day.raceCount),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_race"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * day.raceCount),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EvaluateRaceDay)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 
 namespace {
@@ -25,9 +24,9 @@ int largestRace(const zv::RaceDay& day) {
 
 void BM_ShowRace(benchmark::State& state) {
     QTemporaryDir settings;
-    zv::app::StartupOptions options = zv::app::parseStartupOptions(
-        {QStringLiteral("--home"), QStringLiteral(ZV_SAMPLES_DIR)},
-        QApplication::applicationFilePath(), {});
+    zv::app::StartupOptions options =
+        zv::app::parseStartupOptions({QStringLiteral("--home"), QStringLiteral(ZV_SAMPLES_DIR)},
+                                     QApplication::applicationFilePath(), {});
     options.settingsFile = settings.filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
     zv::app::TfrmZV window(options);
