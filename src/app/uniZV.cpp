@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -515,7 +516,7 @@ bool TfrmZV::LoadProgramFolderDataSet() {
     if (!QFileInfo::exists(folder + QString::fromLatin1(kHeaderFileName)) ||
         !QFileInfo::exists(folder + QString::fromLatin1(kHorseFileName)))
         return false;
-    const Result<LoadReport> report = LoadDataSet(day_, ui::toCp932(folder));
+    const Result<LoadReport> report = LoadDataSet(day_, QFile::encodeName(folder).toStdString());
     rebuildRaceMenu();
     if (!report) {
         showCoreError(report.error().message);
@@ -523,6 +524,8 @@ bool TfrmZV::LoadProgramFolderDataSet() {
     }
     if (!report->loaded)
         return false;
+    if (const std::string notice = DroppedLinesNotice(*report); !notice.empty())
+        showCoreError(notice);
     return ShowRace(0);
 }
 
@@ -553,7 +556,7 @@ bool TfrmZV::ShowRace(int race) {
     lblTitle2->setText(ui::fromCp932(header.titleLine2));
 
     RaceViewOptions viewOptions;
-    viewOptions.programFolder = ui::toCp932(options_.programFolder);
+    viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
     Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
     if (!built) {
         showCoreError(built.error().message);
@@ -790,13 +793,10 @@ void TfrmZV::mnuAboutClick() {
 void TfrmZV::FilesDropped(const QStringList& paths) {
     if (paths.isEmpty())
         return;
-    std::string first = ui::toCp932(paths.front());
-    if (first.size() > 255)
-        first.resize(255);
-    const std::string extension = ".lzh";
-    if (first.size() >= extension.size() &&
-        first.compare(first.size() - extension.size(), extension.size(), extension) == 0)
-        importArchive(ui::fromCp932(first));
+    // The whole path counts: a long path is not cut short, so its extension is never lost.
+    const QString& first = paths.front();
+    if (first.endsWith(QStringLiteral(".lzh"), Qt::CaseSensitive))
+        importArchive(first);
 }
 
 void TfrmZV::dragEnterEvent(QDragEnterEvent* event) {

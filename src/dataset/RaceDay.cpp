@@ -102,6 +102,13 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
     return report;
 }
 
+std::string DroppedLinesNotice(const LoadReport& report) {
+    if (report.droppedLines() == 0)
+        return {};
+    return ZV_SJ("データの行数が上限を超えているため、") + std::to_string(report.droppedLines()) +
+           ZV_SJ("行を読み込みませんでした。\r\n(レース39件、出走馬1000頭、オッズ39件まで)");
+}
+
 std::string RaceKey(std::string_view line) {
     return std::string(Field(line, HeaderRecord::raceKey));
 }

@@ -46,6 +46,9 @@ struct LoadReport {
     }
 };
 
+// What the user is told when lines beyond the capacities were left out; empty when none were.
+std::string DroppedLinesNotice(const LoadReport& report);
+
 // Reads the data set from `folder` into `day`. An existing file that cannot be read is an
 // IoError; what was read before stays.
 Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder);

@@ -167,6 +167,10 @@ TEST(RaceDay, LinesBeyondTheCapacitiesAreCountedNotStored) {
     EXPECT_EQ(report->droppedHeaderLines, 2);
     EXPECT_EQ(report->droppedEntryLines, 3);
     EXPECT_EQ(day.entryLines.size(), 1000u);
+    EXPECT_EQ(fromCp932(DroppedLinesNotice(*report)),
+              "データの行数が上限を超えているため、5行を読み込みませんでした。\r\n"
+              "(レース39件、出走馬1000頭、オッズ39件まで)");
+    EXPECT_EQ(DroppedLinesNotice(LoadReport{}), "");
     EXPECT_TRUE(day.horseLines.empty());
     // The horses file is empty: the runner's horse line is an empty view, not a read past the end.
     auto lines = RunnerLines(day, 0);

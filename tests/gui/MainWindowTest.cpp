@@ -581,7 +581,10 @@ void MainWindowTest::droppedFiles_data() {
         << QStringList{"/d/a.lzh", "/d/b.txt"} << QStringList{"/d/a.lzh"};
     const QString longName =
         QStringLiteral("/d/") + QString(260, QLatin1Char('x')) + QStringLiteral(".lzh");
-    QTest::newRow("cut at 255 bytes") << QStringList{longName} << QStringList{};
+    QTest::newRow("long path kept whole") << QStringList{longName} << QStringList{longName};
+    QTest::newRow("non-CP932 characters kept")
+        << QStringList{QStringLiteral("/d/\u00e9t\u00e9.lzh")}
+        << QStringList{QStringLiteral("/d/\u00e9t\u00e9.lzh")};
 }
 
 void MainWindowTest::droppedFiles() {
