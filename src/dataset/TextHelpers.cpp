@@ -44,8 +44,7 @@ bool TryToInt(std::string_view text, int& value) {
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         base = 16;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' && text[i + 1] == 'x') {
         base = 16;
         i += 2;
     }
@@ -69,9 +68,7 @@ bool TryToInt(std::string_view text, int& value) {
     }
     if (negative)
         v = -v;
-    // Hexadecimal texts may name the bit pattern of a negative number, as the 32-bit reading does.
-    if (base == 16 && !negative && v > 0x7FFFFFFFLL && v <= 0xFFFFFFFFLL)
-        v -= 0x100000000LL;
+    // A hexadecimal text is a value like any other: "$FFFFFFFF" is out of range, not -1.
     if (v < -2147483648LL || v > 2147483647LL)
         return false;
     value = static_cast<int>(v);
@@ -84,7 +81,12 @@ int ToIntOrZero(std::string_view text) {
 }
 
 double ToFloatOrZero(std::string_view text) {
-    std::string s = Trim(text);
+    // Only blanks may surround the number; a tab or line end makes the text unreadable.
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    const std::string s = first == std::string_view::npos
+                              ? std::string()
+                              : std::string(text.substr(first, last - first + 1));
     if (s.empty())
         return 0.0;
     // Only digits, one sign, one point and an exponent: no hexadecimal, "inf" or "nan".

@@ -16,7 +16,7 @@ std::string_view Field(std::string_view line, size_t pos, size_t len);
 // The same, trimmed.
 std::string TrimmedField(std::string_view line, size_t pos, size_t len);
 
-// Lenient whole-number reading: leading blanks, a sign, decimal or "$"/"x"/"0x" hexadecimal;
+// Lenient whole-number reading: leading blanks, a sign, decimal or "$"/"x"/"X"/"0x" hexadecimal;
 // anything else (a trailing blank included) or a value outside 32 bits gives 0.
 int ToIntOrZero(std::string_view text);
 // Strict form of the same reading: false when the text does not convert.

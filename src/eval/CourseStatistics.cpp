@@ -39,7 +39,10 @@ std::vector<std::string> splitLines(std::string_view text) {
 
 // The strict form of ToFloatOrZero: the same texts convert, the others fail.
 bool tryToFloat(std::string_view text, double& value) {
-    const std::string s = Trim(text);
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return false;
+    const std::string s(text.substr(first, text.find_last_not_of(' ') - first + 1));
     if (s.empty())
         return false;
     for (char c : s)

@@ -22,6 +22,14 @@ TEST(TextHelpers, ToIntOrZeroReadsLeniently) {
         {"$1F", 31},
         {"0x10", 16},
         {"x0A", 10},
+        {"X1f", 31},
+        {"-$10", -16},
+        {"0X10", 0},
+        {"$7FFFFFFF", 2147483647},
+        {"$80000000", 0},
+        {"$FFFFFFFF", 0},
+        {"-$80000000", -2147483648},
+        {"$", 0},
         {"2147483647", 2147483647},
         {"2147483648", 0},
         {"-2147483648", -2147483648},
@@ -46,6 +54,8 @@ TEST(TextHelpers, ToFloatOrZero) {
     EXPECT_DOUBLE_EQ(ToFloatOrZero("1e2"), 100.0);
     EXPECT_DOUBLE_EQ(ToFloatOrZero("-0.3"), -0.3);
     EXPECT_DOUBLE_EQ(ToFloatOrZero("1,5"), 0.0);
+    EXPECT_DOUBLE_EQ(ToFloatOrZero("\t1.5"), 0.0);
+    EXPECT_DOUBLE_EQ(ToFloatOrZero("1.5\r"), 0.0);
     EXPECT_DOUBLE_EQ(ToFloatOrZero("abc"), 0.0);
     EXPECT_DOUBLE_EQ(ToFloatOrZero("inf"), 0.0);
     EXPECT_DOUBLE_EQ(ToFloatOrZero(""), 0.0);
