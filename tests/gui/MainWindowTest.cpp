@@ -27,11 +27,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest>
 #include <memory>
@@ -77,6 +80,7 @@ private slots:
     void emptySettingsGiveCentredDefaults();
     void lowStoredHeightFallsBackToHeight2();
     void navigationWithoutDataBeeps();
+    void downloadNoticeKeepsItsLines();
     void commandTableCaptionsAndVisibility();
     void developerModeShowsBulkItemOnly();
     void showRaceFillsGridFromCore();
@@ -189,6 +193,41 @@ void MainWindowTest::navigationWithoutDataBeeps() {
     QCOMPARE(beeps, 3);
     w->popKaimeClick(); // no race shown: nothing opens
     QVERIFY(!w->kaimeWindow()->isVisible());
+}
+
+void MainWindowTest::downloadNoticeKeepsItsLines() {
+    auto w = openWindow(false);
+    QString shown;
+    int longestLine = 0;
+    int labelWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(text);
+        QTextDocument document;
+        document.setDefaultFont(text->font());
+        document.setDocumentMargin(0); // as the label lays its text out
+        if (Qt::mightBeRichText(text->text()))
+            document.setHtml(text->text());
+        else
+            document.setPlainText(text->text());
+        shown = document.toPlainText()
+                    .remove(QLatin1Char('\r'))
+                    .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        longestLine = qCeil(document.idealWidth());
+        labelWidth = text->contentsRect().width();
+        box->button(QMessageBox::Abort)->click();
+    });
+    w->ImgBtn0Click();
+    QCOMPARE(shown,
+             QString::fromUtf8(
+                 "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、"
+                 "Cコース)に\r\n対応しておりませんので、定額パックをご契約の方は、ブラウザを"
+                 "\r\n利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？"));
+    // The box is wide enough for the longest line: it is not broken a second time.
+    QVERIFY2(labelWidth >= longestLine,
+             qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(longestLine)));
 }
 
 void MainWindowTest::commandTableCaptionsAndVisibility() {
