@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -512,7 +513,10 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     w->popKaimeClick();
     QVERIFY(kaime->isVisible());
     QCOMPARE(kaime->windowTitle(), QString::fromUtf8("買い目の詳細"));
-    QCOMPARE(kaime->centralWidget()->size(), QSize(392, 443));
+    // The client area below the menu bar holds the tool bar, the memo and the status bar.
+    QCOMPARE(kaime->width(), 392);
+    QCOMPARE(kaime->height() - kaime->menuBar()->height(), 443);
+    QCOMPARE(kaime->centralWidget()->width(), 392);
     const RaceView& view = *w->raceView();
     QStringList expected;
     for (const std::string& line : view.picksDetail)
@@ -531,6 +535,7 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     for (const std::string& line : view.picksDetail)
         bytes += line + "\r\n";
     QCOMPARE(saved.readAll().toStdString(), bytes);
+    QVERIFY(!kaime->saveTo(store_->filePath(QStringLiteral("missing/picks.txt"))));
 
     kaime->mnuAllClick();
     kaime->mnuCopyClick();
