@@ -19,6 +19,9 @@
 namespace zv::ui {
 namespace {
 
+// Every tip of the program hides after the same time, these two included.
+constexpr int kToolTipDuration = 8000;
+
 QIcon paintedIcon(bool save) {
     QPixmap pixmap(20, 20);
     pixmap.fill(Qt::transparent);
@@ -81,6 +84,8 @@ TfrmKaime::TfrmKaime(QWidget* parent)
     btnEdit->setToolTip(QStringLiteral("選択範囲をコピー"));
     connect(btnSave, &QAction::triggered, this, &TfrmKaime::mnuSaveClick);
     connect(btnEdit, &QAction::triggered, this, &TfrmKaime::mnuCopyClick);
+    for (QAction* button : {btnSave, btnEdit})
+        tools->widgetForAction(button)->setToolTipDuration(kToolTipDuration);
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);

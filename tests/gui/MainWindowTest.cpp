@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolTip>
 #include <QtTest>
 #include <memory>
@@ -517,6 +518,19 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     QCOMPARE(kaime->width(), 392);
     QCOMPARE(kaime->height() - kaime->menuBar()->height(), 443);
     QCOMPARE(kaime->centralWidget()->width(), 392);
+    // The tool bar's tips: texts and the program's tip time.
+    const QToolBar* tools = kaime->findChild<QToolBar*>();
+    QVERIFY(tools);
+    struct Tip {
+        const char* action;
+        const char* text;
+    };
+    for (const Tip& tip : {Tip{"btnSave", "保存"}, Tip{"btnEdit", "選択範囲をコピー"}}) {
+        QAction* button = kaime->findChild<QAction*>(QString::fromLatin1(tip.action));
+        QVERIFY2(button, tip.action);
+        QCOMPARE(button->toolTip(), QString::fromUtf8(tip.text));
+        QCOMPARE(tools->widgetForAction(button)->toolTipDuration(), kToolTipDuration);
+    }
     const RaceView& view = *w->raceView();
     QStringList expected;
     for (const std::string& line : view.picksDetail)
