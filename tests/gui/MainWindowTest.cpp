@@ -276,6 +276,64 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
                                                                 : a->objectName());
     QCOMPARE(names, (QStringList{"popPrint", "-", "popLX", "popGaibuShisu", "popCSV", "popBar1",
                                  "popBrixel", "popHtml"}));
+
+    // The main menu's top-level items and the pop-ups, each with its caption and its items.
+    struct MenuCase {
+        const char* menu;
+        const char* caption;
+        QStringList items;
+    };
+    const MenuCase menus[] = {
+        {"F1", "ファイル(&F)", {"D2", "D1"}},
+        {"N3", "レース(&R)", {"S1", "-", "P1", "N5"}},
+        {"T1",
+         "ツール(&T)",
+         {"mnuMap", "N10", "-", "P2", "-", "LXG1", "LX4I1", "-", "BrixelK1", "mnuHtml", "-", "O1",
+          "S2"}},
+        {"H1", "ヘルプ(&H)", {"mnuHelp"}},
+        {"pop3", "", {"popHelp", "-", "H2", "-", "popVersion"}},
+        {"H2", "ホームページ(&H)...", {"popURL1", "popURL2"}},
+    };
+    for (const MenuCase& c : menus) {
+        QMenu* m = w->menu(QString::fromLatin1(c.menu));
+        QVERIFY2(m, c.menu);
+        QCOMPARE(m->title(), QString::fromUtf8(c.caption));
+        QStringList items;
+        for (QAction* a : m->actions())
+            items << (a->menu()          ? a->menu()->objectName()
+                      : a->isSeparator() ? QStringLiteral("-")
+                                         : a->objectName());
+        QCOMPARE(items, c.items);
+    }
+    struct ItemCase {
+        const char* item;
+        const char* caption;
+    };
+    const ItemCase items[] = {
+        {"D1", "既存のVXDデータを読み込む(&O)...\tCtrl+O"},
+        {"S1", "予想レースの選択(&S)...\tCtrl+S"},
+        {"P1", "前のレース(&B)\tCtrl+B"},
+        {"N5", "次のレース(&N)\tCtrl+N"},
+        {"mnuMap", "展開マップを表示\tCtrl+M"},
+        {"N10", "人気手入力モード切替\tCtrl+R"},
+        {"P2", "印刷(&P)\tCtrl+P"},
+        {"LXG1", "FenrowLXシリーズ用買い目ファイルを出力(&G)...\tCtrl+G"},
+        {"popLX", "FenrowLX用買い目ファイルを出力(&G)...\tCtrl+G"},
+        {"LX4I1", "FenrowLX4用外部指数ファイルを出力(&I)...\tCtrl+I"},
+        {"popGaibuShisu", "FenrowLX用外部指数ファイルを出力(&I)...\tCtrl+I"},
+        {"popCSV", "CSVファイルの書き出し(&V)...\tCtrl+V"},
+        {"O1", "オプション(&O)...\tCtrl+T"},
+        {"popURL1", "ソフトの購入・サポート(&S)"},
+        {"popURL2", "FenrowOnLine(&K)"},
+        {"popVersion", "バージョン情報(&A)..."},
+        {"pop2Sou", "2走前まで表示する(&T)"},
+        {"popResize", "予想時にウインドウを自動リサイズ(&R)"},
+    };
+    for (const ItemCase& c : items) {
+        QAction* a = w->action(QString::fromLatin1(c.item));
+        QVERIFY2(a, c.item);
+        QCOMPARE(a->text(), QString::fromUtf8(c.caption));
+    }
 }
 
 void MainWindowTest::developerModeShowsBulkItemOnly() {
