@@ -785,7 +785,10 @@ void TfrmZV::popResizeClick() {
 }
 
 void TfrmZV::popHelpClick() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+    // F1 must not pass in silence when the help file is missing or nothing can show it.
+    if (!QFileInfo::exists(helpFile_) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
+        report(
+            QStringLiteral("Cannot open the file: %1.").arg(QDir::toNativeSeparators(helpFile_)));
 }
 
 void TfrmZV::popURL1Click() {

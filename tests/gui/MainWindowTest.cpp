@@ -195,6 +195,11 @@ void MainWindowTest::navigationWithoutDataBeeps() {
     QCOMPARE(beeps, 3);
     w->popKaimeClick(); // no race shown: nothing opens
     QVERIFY(!w->kaimeWindow()->isVisible());
+    // Help without its file says so instead of doing nothing.
+    w->popHelpClick();
+    QCOMPARE(reports_.size(), 1);
+    QVERIFY(reports_.front().contains(QDir::toNativeSeparators(home_->filePath("ZV.chm"))));
+    reports_.clear();
 }
 
 void MainWindowTest::downloadNoticeKeepsItsLines() {
