@@ -104,6 +104,16 @@ Qt::SortOrder toOrder(SortDirection direction) {
     return direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
 
+// A message broken into lines by hand keeps exactly those lines: the message box would wrap
+// them again at its own width, which is narrower than the notice's longest line.
+QString handBrokenLines(const QString& text) {
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
+}
+
 QString lblKaiName(int i) {
     // The fifteenth label is spelled this way in the form; keep the name findable.
     return i == 14 ? QStringLiteral("lblkai14") : QStringLiteral("lblKai%1").arg(i);
@@ -662,14 +672,16 @@ void TfrmZV::Grid1LinkClick(int horseNumber) {
 }
 
 void TfrmZV::ImgBtn0Click() {
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        this, QStringLiteral("Mr.ZV"),
-        QStringLiteral(
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Mr.ZV"),
+        handBrokenLines(QStringLiteral(
             "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、Cコース)に\r\n"
             "対応しておりませんので、定額パックをご契約の方は、ブラウザを\r\n"
-            "利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？"),
-        QMessageBox::Yes | QMessageBox::Abort, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes)
+            "利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？")),
+        QMessageBox::Yes | QMessageBox::Abort, this);
+    box.setTextFormat(Qt::RichText);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() != QMessageBox::Yes)
         return;
     // The login window comes with the download feature.
 }
@@ -773,7 +785,10 @@ void TfrmZV::popResizeClick() {
 }
 
 void TfrmZV::popHelpClick() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
+    // F1 must not pass in silence when the help file is missing or nothing can show it.
+    if (!QFileInfo::exists(helpFile_) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
+        report(
+            QStringLiteral("Cannot open the file: %1.").arg(QDir::toNativeSeparators(helpFile_)));
 }
 
 void TfrmZV::popURL1Click() {

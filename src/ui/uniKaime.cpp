@@ -5,6 +5,7 @@
 #include "ui/QtText.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -17,6 +18,9 @@
 
 namespace zv::ui {
 namespace {
+
+// Every tip of the program hides after the same time, these two included.
+constexpr int kToolTipDuration = 8000;
 
 QIcon paintedIcon(bool save) {
     QPixmap pixmap(20, 20);
@@ -80,6 +84,8 @@ TfrmKaime::TfrmKaime(QWidget* parent)
     btnEdit->setToolTip(QStringLiteral("選択範囲をコピー"));
     connect(btnSave, &QAction::triggered, this, &TfrmKaime::mnuSaveClick);
     connect(btnEdit, &QAction::triggered, this, &TfrmKaime::mnuCopyClick);
+    for (QAction* button : {btnSave, btnEdit})
+        tools->widgetForAction(button)->setToolTipDuration(kToolTipDuration);
 
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
@@ -96,9 +102,9 @@ TfrmKaime::TfrmKaime(QWidget* parent)
     statusBar()->addWidget(spSkinStatusPanel1, 1);
     statusBar()->setSizeGripEnabled(false);
 
-    const int chrome = menuBar()->sizeHint().height() + tools->sizeHint().height() +
-                       statusBar()->sizeHint().height();
-    setFixedSize(392, 443 + chrome);
+    // The client area is 392 x 443 below the menu bar; the tool bar, the memo and the status bar
+    // share it.
+    setFixedSize(392, 443 + menuBar()->sizeHint().height());
 }
 
 void TfrmKaime::setDetail(const std::vector<std::string>& lines, const std::string& raceLine) {
@@ -141,7 +147,9 @@ void TfrmKaime::mnuSaveClick() {
     if (path.isEmpty())
         return;
     if (!saveTo(path))
-        QMessageBox::critical(this, QStringLiteral("Mr.ZV"), path);
+        QMessageBox::critical(
+            this, QStringLiteral("Mr.ZV"),
+            QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(path)));
 }
 
 void TfrmKaime::mnuCloseClick() {

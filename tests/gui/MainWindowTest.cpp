@@ -27,11 +27,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolTip>
 #include <QtTest>
 #include <memory>
@@ -77,6 +82,7 @@ private slots:
     void emptySettingsGiveCentredDefaults();
     void lowStoredHeightFallsBackToHeight2();
     void navigationWithoutDataBeeps();
+    void downloadNoticeKeepsItsLines();
     void commandTableCaptionsAndVisibility();
     void developerModeShowsBulkItemOnly();
     void showRaceFillsGridFromCore();
@@ -189,6 +195,46 @@ void MainWindowTest::navigationWithoutDataBeeps() {
     QCOMPARE(beeps, 3);
     w->popKaimeClick(); // no race shown: nothing opens
     QVERIFY(!w->kaimeWindow()->isVisible());
+    // Help without its file says so instead of doing nothing.
+    w->popHelpClick();
+    QCOMPARE(reports_.size(), 1);
+    QVERIFY(reports_.front().contains(QDir::toNativeSeparators(home_->filePath("ZV.chm"))));
+    reports_.clear();
+}
+
+void MainWindowTest::downloadNoticeKeepsItsLines() {
+    auto w = openWindow(false);
+    QString shown;
+    int longestLine = 0;
+    int labelWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(text);
+        QTextDocument document;
+        document.setDefaultFont(text->font());
+        document.setDocumentMargin(0); // as the label lays its text out
+        if (Qt::mightBeRichText(text->text()))
+            document.setHtml(text->text());
+        else
+            document.setPlainText(text->text());
+        shown = document.toPlainText()
+                    .remove(QLatin1Char('\r'))
+                    .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        longestLine = qCeil(document.idealWidth());
+        labelWidth = text->contentsRect().width();
+        box->button(QMessageBox::Abort)->click();
+    });
+    w->ImgBtn0Click();
+    QCOMPARE(shown,
+             QString::fromUtf8(
+                 "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、"
+                 "Cコース)に\r\n対応しておりませんので、定額パックをご契約の方は、ブラウザを"
+                 "\r\n利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？"));
+    // The box is wide enough for the longest line: it is not broken a second time.
+    QVERIFY2(labelWidth >= longestLine,
+             qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(longestLine)));
 }
 
 void MainWindowTest::commandTableCaptionsAndVisibility() {
@@ -235,6 +281,64 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
                                                                 : a->objectName());
     QCOMPARE(names, (QStringList{"popPrint", "-", "popLX", "popGaibuShisu", "popCSV", "popBar1",
                                  "popBrixel", "popHtml"}));
+
+    // The main menu's top-level items and the pop-ups, each with its caption and its items.
+    struct MenuCase {
+        const char* menu;
+        const char* caption;
+        QStringList items;
+    };
+    const MenuCase menus[] = {
+        {"F1", "ファイル(&F)", {"D2", "D1"}},
+        {"N3", "レース(&R)", {"S1", "-", "P1", "N5"}},
+        {"T1",
+         "ツール(&T)",
+         {"mnuMap", "N10", "-", "P2", "-", "LXG1", "LX4I1", "-", "BrixelK1", "mnuHtml", "-", "O1",
+          "S2"}},
+        {"H1", "ヘルプ(&H)", {"mnuHelp"}},
+        {"pop3", "", {"popHelp", "-", "H2", "-", "popVersion"}},
+        {"H2", "ホームページ(&H)...", {"popURL1", "popURL2"}},
+    };
+    for (const MenuCase& c : menus) {
+        QMenu* m = w->menu(QString::fromLatin1(c.menu));
+        QVERIFY2(m, c.menu);
+        QCOMPARE(m->title(), QString::fromUtf8(c.caption));
+        QStringList items;
+        for (QAction* a : m->actions())
+            items << (a->menu()          ? a->menu()->objectName()
+                      : a->isSeparator() ? QStringLiteral("-")
+                                         : a->objectName());
+        QCOMPARE(items, c.items);
+    }
+    struct ItemCase {
+        const char* item;
+        const char* caption;
+    };
+    const ItemCase items[] = {
+        {"D1", "既存のVXDデータを読み込む(&O)...\tCtrl+O"},
+        {"S1", "予想レースの選択(&S)...\tCtrl+S"},
+        {"P1", "前のレース(&B)\tCtrl+B"},
+        {"N5", "次のレース(&N)\tCtrl+N"},
+        {"mnuMap", "展開マップを表示\tCtrl+M"},
+        {"N10", "人気手入力モード切替\tCtrl+R"},
+        {"P2", "印刷(&P)\tCtrl+P"},
+        {"LXG1", "FenrowLXシリーズ用買い目ファイルを出力(&G)...\tCtrl+G"},
+        {"popLX", "FenrowLX用買い目ファイルを出力(&G)...\tCtrl+G"},
+        {"LX4I1", "FenrowLX4用外部指数ファイルを出力(&I)...\tCtrl+I"},
+        {"popGaibuShisu", "FenrowLX用外部指数ファイルを出力(&I)...\tCtrl+I"},
+        {"popCSV", "CSVファイルの書き出し(&V)...\tCtrl+V"},
+        {"O1", "オプション(&O)...\tCtrl+T"},
+        {"popURL1", "ソフトの購入・サポート(&S)"},
+        {"popURL2", "FenrowOnLine(&K)"},
+        {"popVersion", "バージョン情報(&A)..."},
+        {"pop2Sou", "2走前まで表示する(&T)"},
+        {"popResize", "予想時にウインドウを自動リサイズ(&R)"},
+    };
+    for (const ItemCase& c : items) {
+        QAction* a = w->action(QString::fromLatin1(c.item));
+        QVERIFY2(a, c.item);
+        QCOMPARE(a->text(), QString::fromUtf8(c.caption));
+    }
 }
 
 void MainWindowTest::developerModeShowsBulkItemOnly() {
@@ -473,7 +577,23 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     w->popKaimeClick();
     QVERIFY(kaime->isVisible());
     QCOMPARE(kaime->windowTitle(), QString::fromUtf8("買い目の詳細"));
-    QCOMPARE(kaime->centralWidget()->size(), QSize(392, 443));
+    // The client area below the menu bar holds the tool bar, the memo and the status bar.
+    QCOMPARE(kaime->width(), 392);
+    QCOMPARE(kaime->height() - kaime->menuBar()->height(), 443);
+    QCOMPARE(kaime->centralWidget()->width(), 392);
+    // The tool bar's tips: texts and the program's tip time.
+    const QToolBar* tools = kaime->findChild<QToolBar*>();
+    QVERIFY(tools);
+    struct Tip {
+        const char* action;
+        const char* text;
+    };
+    for (const Tip& tip : {Tip{"btnSave", "保存"}, Tip{"btnEdit", "選択範囲をコピー"}}) {
+        QAction* button = kaime->findChild<QAction*>(QString::fromLatin1(tip.action));
+        QVERIFY2(button, tip.action);
+        QCOMPARE(button->toolTip(), QString::fromUtf8(tip.text));
+        QCOMPARE(tools->widgetForAction(button)->toolTipDuration(), kToolTipDuration);
+    }
     const RaceView& view = *w->raceView();
     QStringList expected;
     for (const std::string& line : view.picksDetail)
@@ -492,6 +612,7 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     for (const std::string& line : view.picksDetail)
         bytes += line + "\r\n";
     QCOMPARE(saved.readAll().toStdString(), bytes);
+    QVERIFY(!kaime->saveTo(store_->filePath(QStringLiteral("missing/picks.txt"))));
 
     kaime->mnuAllClick();
     kaime->mnuCopyClick();
