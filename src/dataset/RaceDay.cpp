@@ -113,10 +113,6 @@ std::string RaceKey(std::string_view line) {
     return std::string(Field(line, HeaderRecord::raceKey));
 }
 
-std::string InvalidIntegerMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid integer value";
-}
-
 Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
     if (race < 0 || race >= day.raceCount)
         return Error{ErrorCode::RaceUnavailable,

@@ -81,7 +81,4 @@ enum class DataFileKind { Header, Entries, Odds };
 // Rewrites one line of the newer ".qz3" layout into the ".qz2" layout.
 std::string ConvertNewLayoutLine(DataFileKind kind, std::string_view qz3Line);
 
-// The text of a strict integer conversion failure, as the user sees it.
-std::string InvalidIntegerMessage(std::string_view text);
-
 } // namespace zv

@@ -80,26 +80,36 @@ int ToIntOrZero(std::string_view text) {
     return TryToInt(text, v) ? v : 0;
 }
 
-double ToFloatOrZero(std::string_view text) {
+bool TryToFloat(std::string_view text, double& value) {
     // Only blanks may surround the number; a tab or line end makes the text unreadable.
     const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    const std::string s = first == std::string_view::npos
-                              ? std::string()
-                              : std::string(text.substr(first, last - first + 1));
-    if (s.empty())
-        return 0.0;
+    if (first == std::string_view::npos)
+        return false;
+    const std::string s(text.substr(first, text.find_last_not_of(' ') - first + 1));
     // Only digits, one sign, one point and an exponent: no hexadecimal, "inf" or "nan".
     for (char c : s)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-            return 0.0;
-    const char* begin = s.c_str();
+            return false;
     char* end = nullptr;
     errno = 0;
-    double v = std::strtod(begin, &end);
-    if (end != begin + s.size() || errno == ERANGE)
-        return 0.0;
-    return v;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || errno == ERANGE)
+        return false;
+    value = v;
+    return true;
+}
+
+double ToFloatOrZero(std::string_view text) {
+    double v = 0.0;
+    return TryToFloat(text, v) ? v : 0.0;
+}
+
+std::string InvalidIntegerMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+std::string InvalidFloatMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
 std::string NoLeadingZeros(std::string_view text) {

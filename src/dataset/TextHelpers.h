@@ -22,6 +22,12 @@ int ToIntOrZero(std::string_view text);
 // Strict form of the same reading: false when the text does not convert.
 bool TryToInt(std::string_view text, int& value);
 double ToFloatOrZero(std::string_view text);
+// Strict form: false when the text does not convert.
+bool TryToFloat(std::string_view text, double& value);
+
+// The texts of strict conversion failures, as the user sees them.
+std::string InvalidIntegerMessage(std::string_view text);
+std::string InvalidFloatMessage(std::string_view text);
 
 std::string NoLeadingZeros(std::string_view text);
 std::string TwoDigits(int n);

@@ -2,11 +2,8 @@
 
 #include "dataset/CodeTables.h"
 #include "dataset/Cp932.h"
-#include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,29 +35,6 @@ std::vector<std::string> splitLines(std::string_view text) {
 }
 
 // The strict form of ToFloatOrZero: the same texts convert, the others fail.
-bool tryToFloat(std::string_view text, double& value) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return false;
-    const std::string s(text.substr(first, text.find_last_not_of(' ') - first + 1));
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-            return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || errno == ERANGE)
-        return false;
-    value = v;
-    return true;
-}
-
-std::string invalidFloatMessage(std::string_view text) {
-    return "'" + std::string(text) + "' is not a valid floating point value";
-}
-
 Error conversionError(std::string message) {
     return Error{ErrorCode::InvalidNumber, std::move(message)};
 }
@@ -72,8 +46,8 @@ std::string lenientOneDecimal(std::string_view text) {
 // Two thirds of a pooled value, never shown below 1.0.
 Result<std::string> scaledPooledValue(std::string_view text) {
     double v = 0;
-    if (!tryToFloat(text, v))
-        return conversionError(invalidFloatMessage(text));
+    if (!TryToFloat(text, v))
+        return conversionError(InvalidFloatMessage(text));
     const double scaled = v * 2 / 3;
     return scaled >= 1 ? FormatOneDecimal(scaled) : std::string("1.0");
 }
