@@ -46,7 +46,7 @@ struct MenuItemSpec {
 };
 
 struct ToolButtonSpec {
-    int index; // ImgBtn<index>
+    int index; // ImageButton<index>
     CommandId command;
     const char* tip;
     bool hidden;

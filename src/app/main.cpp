@@ -1,9 +1,9 @@
 // Mr.ZV: one running copy, the about window as start-up screen, then the main window.
 
+#include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
-#include "app/uniZV.h"
-#include "ui/uniAbout.h"
+#include "ui/AboutWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,19 +25,19 @@ int main(int argc, char* argv[]) {
     zv::app::installToolTipTimings();
 
     // The start-up screen goes by itself when the main window becomes active.
-    auto* splash = new zv::ui::TfrmAbout;
+    auto* splash = new zv::ui::AboutWindow;
     splash->show();
     splash->repaint();
     QApplication::processEvents();
 
-    zv::app::TfrmZV window(options);
+    zv::app::MainWindow window(options);
     if (!window.startError().isEmpty()) {
         delete splash;
         QMessageBox::critical(nullptr, QStringLiteral("Mr.ZV"), window.startError());
         return 1;
     }
     QObject::connect(&instance, &zv::app::SingleInstance::raiseRequested, &window,
-                     &zv::app::TfrmZV::BringToFront);
+                     &zv::app::MainWindow::BringToFront);
     window.show();
     window.activateWindow();
     return app.exec();

@@ -17,7 +17,7 @@ json texts(const auto& cp932Texts) {
     return a;
 }
 
-json entryJson(int horseNumber, const TBachu& e) {
+json entryJson(int horseNumber, const RunnerEvaluation& e) {
     return {
         {"horseNumber", horseNumber},
         {"horseCode", e.horseCode},

@@ -47,7 +47,7 @@ void PrintRaceText(std::ostream& out, const RaceDay& day, const RaceView& view) 
             toCp932("   逃げ馬: ") + std::to_string(ev.frontRunnerCount) + "\n";
     text += toCp932("  馬 馬名                 R指数(順) O指数(順) ZV   印 オッズ  脚質  距離\n");
     for (size_t k = 0; k < ev.entries.size(); ++k) {
-        const TBachu& e = ev.entries[k];
+        const RunnerEvaluation& e = ev.entries[k];
         const int number = static_cast<int>(k) + 1;
         int markPosition = 0;
         for (int p = 0; p < 6; ++p)

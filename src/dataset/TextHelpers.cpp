@@ -196,7 +196,7 @@ std::string CommaField(std::string_view separator, std::string_view text, int in
     return result;
 }
 
-TDivide::TDivide(std::string_view text, char separator) {
+Divide::Divide(std::string_view text, char separator) {
     std::string current;
     for (char c : text) {
         if (c == separator) {

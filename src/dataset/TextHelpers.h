@@ -51,17 +51,17 @@ std::string FormatTenths(long long tenths);
 // Replaces every occurrence of `from` (non-overlapping, left to right) by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
-using TArrStr = std::vector<std::string>;
+using StringArray = std::vector<std::string>;
 
 // The fields of a text split at every separator byte; empty fields count.
-class TDivide {
+class Divide {
 public:
-    TDivide(std::string_view text, char separator);
+    Divide(std::string_view text, char separator);
     int Count() const { return static_cast<int>(fields_.size()); }
-    const TArrStr& Fields() const { return fields_; }
+    const StringArray& Fields() const { return fields_; }
 
 private:
-    TArrStr fields_;
+    StringArray fields_;
 };
 
 } // namespace zv

@@ -100,14 +100,14 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
 
     const int firstLine = frontRunnerCount < 3 ? 0 : 4;
     for (int row = 0; row < 4; ++row) {
-        const TDivide divide(lines[firstLine + row], ',');
+        const Divide divide(lines[firstLine + row], ',');
         if (divide.Count() != kFieldsPerLine) {
             load.invalidLine =
                 Error{ErrorCode::InvalidData,
                       std::string(fileName) + ZV_SJ("が不正です。処理を中止します。")};
             return load;
         }
-        const TArrStr& f = divide.Fields();
+        const StringArray& f = divide.Fields();
         for (int group = 0; group < 4; ++group) {
             const int own = 3 * group;
             const int pooled = group < 3 ? 12 : 15;

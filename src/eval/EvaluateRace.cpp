@@ -119,7 +119,7 @@ std::vector<size_t> sumIndices(std::vector<Row>& rows) {
     return sortedOrder(rows, zvBefore);
 }
 
-std::string gapText(const Row& row, const std::vector<TBachu>& entries) {
+std::string gapText(const Row& row, const std::vector<RunnerEvaluation>& entries) {
     return PadLeft(std::to_string(row.horseNumber), 2) + " " +
            entries[row.horseNumber - 1].horseName;
 }
@@ -157,10 +157,10 @@ int MarkPosition(const RaceEvaluation& evaluation, int horseNumber) {
     return 0;
 }
 
-int FrontRunnerCount(const std::vector<TBachu>& entries) {
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const TBachu& e) {
-        return e.runningStyle == ZV_SJ("逃げ");
-    }));
+int FrontRunnerCount(const std::vector<RunnerEvaluation>& entries) {
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(),
+                      [](const RunnerEvaluation& e) { return e.runningStyle == ZV_SJ("逃げ"); }));
 }
 
 AxisFlags AxisFlagsFor(int pattern, int bestZv, int secondZv) {
@@ -176,7 +176,7 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header) {
            evaluation.ratingAvailable && evaluation.oddsAvailable && header.noPredictionFlag != "1";
 }
 
-RaceEvaluation EvaluateRace(int raceIndex, std::vector<TBachu> entries,
+RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
                             std::optional<std::string_view> oddsLine, const RaceHeader& header) {
     RaceEvaluation ev;
     ev.raceIndex = raceIndex;
@@ -278,7 +278,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<TBachu> entries,
         ev.markedHorses[m] = rows[zvOrder[firstMarked + m]].horseNumber;
 
     for (int k = 0; k < n; ++k) {
-        TBachu& e = ev.entries[k];
+        RunnerEvaluation& e = ev.entries[k];
         const Row& row = rows[k];
         e.ratingRank = row.ratingRank;
         e.oddsRank = row.oddsRank;

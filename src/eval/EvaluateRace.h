@@ -27,7 +27,7 @@ int MarkValue(int position);
 int MarkPosition(const RaceEvaluation& evaluation, int horseNumber);
 
 // Entries whose running style is "逃げ".
-int FrontRunnerCount(const std::vector<TBachu>& entries);
+int FrontRunnerCount(const std::vector<RunnerEvaluation>& entries);
 
 struct AxisFlags {
     bool quinella = false;
@@ -45,7 +45,7 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header);
 // `oddsLine` is the race's odds record, given only when its race key is the race's; without it
 // the race is evaluated without odds. `header` gives the class text and the no-prediction flag.
 // The course statistics are not touched: they stay "0.0" until the caller stores its load.
-RaceEvaluation EvaluateRace(int raceIndex, std::vector<TBachu> entries,
+RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
                             std::optional<std::string_view> oddsLine, const RaceHeader& header);
 
 } // namespace zv

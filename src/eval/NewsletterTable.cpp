@@ -34,7 +34,7 @@ std::vector<NewsletterRow> NewsletterRows(const RaceView& view) {
     std::vector<NewsletterRow> rows;
     for (const GridRow& gridRow : view.rows) {
         const int j = gridRow.horseNumber;
-        const TBachu& e = ev.entries.at(static_cast<size_t>(j - 1));
+        const RunnerEvaluation& e = ev.entries.at(static_cast<size_t>(j - 1));
         NewsletterRow row;
         // 印 and 枠 show the text of the mark and bracket cells.
         const std::string& markCell = gridRow.cells[11];

@@ -213,9 +213,10 @@ Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
     return InvalidDate(yyyymmdd);
 }
 
-Result<TBachu> BuildPastPerformance(std::string_view horseLine, std::string_view headerLine,
-                                    const HistoryLookup& history, sys_days today) {
-    TBachu entry;
+Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
+                                              std::string_view headerLine,
+                                              const HistoryLookup& history, sys_days today) {
+    RunnerEvaluation entry;
     entry.horseName = TrimmedField(horseLine, HorseRecord::horseName);
     entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
 

@@ -51,7 +51,9 @@ Result<std::chrono::sys_days> RecordDate(std::string_view yyyymmdd, std::chrono:
 // runningStyle and distanceChange; every other field stays cleared. `history` may be empty (no
 // history store, or a batch run): each cell's third line then holds only its leading blanks.
 // `today` stands in for the date of a run without one.
-Result<TBachu> BuildPastPerformance(std::string_view horseLine, std::string_view headerLine,
-                                    const HistoryLookup& history, std::chrono::sys_days today);
+Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
+                                              std::string_view headerLine,
+                                              const HistoryLookup& history,
+                                              std::chrono::sys_days today);
 
 } // namespace zv

@@ -11,7 +11,7 @@
 namespace zv {
 
 // One entered horse of the evaluated race; entries stand in horse-number order.
-struct TBachu {
+struct RunnerEvaluation {
     std::array<std::string, 3> pastRunText; // index 0 = last run
     std::array<int, 3> pastSurface{};       // 1 芝, 2 ダ, 3 障, 0 unknown or no run
     std::array<int, 3> pastDistance{};
@@ -38,7 +38,7 @@ enum class Pattern { None = 0, Favourite = 1, Expected = 2, Upset = 3, LongShot 
 
 struct RaceEvaluation {
     int raceIndex = -1;
-    std::vector<TBachu> entries;
+    std::vector<RunnerEvaluation> entries;
     int frontRunnerCount = 0;
     CourseStatistics courseStatistics;
     bool ratingAvailable = false;

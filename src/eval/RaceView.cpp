@@ -62,7 +62,7 @@ std::optional<BracketColours> bracketColours(int bracket) {
     }
 }
 
-Colour pastRunBackground(const TBachu& e, int run) {
+Colour pastRunBackground(const RunnerEvaluation& e, int run) {
     const auto i = static_cast<size_t>(run);
     if (e.pastSurface[i] == 0 || !e.pastRan[i])
         return 0xDDDDDD;
@@ -87,7 +87,7 @@ sys_days threeMonthsAfter(sys_days d) {
 }
 
 // A break of more than three months between run `run` and the next more recent start.
-bool layoffBefore(const TBachu& e, int run) {
+bool layoffBefore(const RunnerEvaluation& e, int run) {
     const auto i = static_cast<size_t>(run);
     const sys_days next = run == 0 ? e.currentRaceDate : e.pastDate[i - 1];
     return threeMonthsAfter(e.pastDate[i]) < next;
@@ -130,7 +130,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
 
     RaceView view;
     view.raceIndex = race;
-    std::vector<TBachu> entries;
+    std::vector<RunnerEvaluation> entries;
     entries.reserve(static_cast<size_t>(n));
     view.rows.resize(static_cast<size_t>(n));
     int frontRunners = 0;
@@ -143,7 +143,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         auto built = BuildPastPerformance(horse, headerLine, options.history, today);
         if (!built)
             return built.error();
-        TBachu e = std::move(*built);
+        RunnerEvaluation e = std::move(*built);
 
         const std::string_view weightField = Field(entry, EntryRecord::weightCarried);
         int weightTenths = 0;
@@ -191,7 +191,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
 
     if (ev.ratingAvailable && ev.oddsAvailable) {
         for (GridRow& row : view.rows) {
-            const TBachu& e = ev.entries[static_cast<size_t>(row.horseNumber - 1)];
+            const RunnerEvaluation& e = ev.entries[static_cast<size_t>(row.horseNumber - 1)];
             const bool scratched = e.oddsText == "/";
             const std::string ratingText = scratched       ? ZV_SJ("取消")
                                            : e.rating != 0 ? FormatTenths(e.rating)

@@ -27,7 +27,7 @@ QPixmap bandPicture(int width);
 // Pattern image i (0 本命, 1 順当, 2 波乱, 3 大穴), on or off.
 QPixmap patternPicture(int index, bool on);
 
-// Face of tool button ImgBtn<index> in one of its states.
+// Face of tool button ImageButton<index> in one of its states.
 QPixmap toolButtonPicture(int index, ButtonFace face);
 
 // A small window icon.

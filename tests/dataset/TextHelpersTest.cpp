@@ -120,7 +120,7 @@ TEST(TextHelpers, TDivideKeepsEmptyFields) {
         {std::string("a,b\0c,d", 7), {"a", "b"}},
     };
     for (const auto& c : cases) {
-        TDivide d(c.text, ',');
+        Divide d(c.text, ',');
         EXPECT_EQ(d.Count(), static_cast<int>(c.fields.size()));
         EXPECT_EQ(d.Fields(), c.fields);
     }

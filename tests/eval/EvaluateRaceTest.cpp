@@ -24,8 +24,8 @@ struct Field {
     std::vector<std::string> odds;
 };
 
-std::vector<TBachu> entriesOf(const Field& f) {
-    std::vector<TBachu> entries(f.ratings.size());
+std::vector<RunnerEvaluation> entriesOf(const Field& f) {
+    std::vector<RunnerEvaluation> entries(f.ratings.size());
     for (size_t k = 0; k < entries.size(); ++k) {
         entries[k].rating = f.ratings[k];
         entries[k].horseName = horseName(static_cast<int>(k) + 1);
@@ -60,14 +60,14 @@ std::string odds(int tenths) {
 
 template <typename Get> std::vector<int> perHorse(const RaceEvaluation& ev, Get get) {
     std::vector<int> v;
-    for (const TBachu& e : ev.entries)
+    for (const RunnerEvaluation& e : ev.entries)
         v.push_back(get(e));
     return v;
 }
 
 std::vector<std::string> oddsTexts(const RaceEvaluation& ev) {
     std::vector<std::string> v;
-    for (const TBachu& e : ev.entries)
+    for (const RunnerEvaluation& e : ev.entries)
         v.push_back(e.oddsText);
     return v;
 }
@@ -399,7 +399,7 @@ TEST(EvaluateRace, MarkTextsAndValues) {
 }
 
 TEST(EvaluateRace, FrontRunnersAndEmptyRace) {
-    std::vector<TBachu> entries(4);
+    std::vector<RunnerEvaluation> entries(4);
     entries[0].runningStyle = ZV_SJ("逃げ");
     entries[2].runningStyle = ZV_SJ("逃げ");
     entries[3].runningStyle = ZV_SJ("先行");

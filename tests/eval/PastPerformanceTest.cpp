@@ -350,7 +350,7 @@ TEST(PastPerformance, BuildsTheHorsesRecord) {
     const auto result =
         BuildPastPerformance(horseLine({last, second, third}), headerLine(), history, kToday);
     ASSERT_TRUE(result.has_value()) << result.error().message;
-    const TBachu& e = *result;
+    const RunnerEvaluation& e = *result;
 
     EXPECT_EQ(e.horseCode, 2003104);
     EXPECT_EQ(e.horseName, toCp932("ダイワメジャー"));

@@ -2,20 +2,21 @@
 // core, sorting by header clicks, moving between races, the picks detail window, the dropped
 // files rule, the about window's fade and the settings round trip.
 
+#include "app/MainWindow.h"
+
 #include "app/Commands.h"
 #include "app/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
-#include "app/uniZV.h"
 #include "dataset/Cp932.h"
+#include "ui/AboutWindow.h"
 #include "ui/CellLayout.h"
 #include "ui/GridFont.h"
-#include "ui/ImgBtn.h"
+#include "ui/ImageButton.h"
+#include "ui/PicksDetailWindow.h"
+#include "ui/ProgressWindow.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
-#include "ui/uniAbout.h"
-#include "ui/uniKaime.h"
-#include "ui/uniProgress.h"
 
 #if ZV_HAVE_SAMPLE_DAY
 #include "sample/SampleDay.h"
@@ -113,7 +114,7 @@ private:
     std::unique_ptr<QTemporaryDir> store_;
     QStringList reports_;
     StartupOptions options() const;
-    std::unique_ptr<TfrmZV> openWindow(bool withData, int* beeps = nullptr);
+    std::unique_ptr<MainWindow> openWindow(bool withData, int* beeps = nullptr);
 };
 
 void MainWindowTest::init() {
@@ -138,10 +139,10 @@ StartupOptions MainWindowTest::options() const {
     return o;
 }
 
-std::unique_ptr<TfrmZV> MainWindowTest::openWindow(bool withData, int* beeps) {
+std::unique_ptr<MainWindow> MainWindowTest::openWindow(bool withData, int* beeps) {
     if (withData && !writeSampleHome(home_->path()))
         return nullptr;
-    auto window = std::make_unique<TfrmZV>(options());
+    auto window = std::make_unique<MainWindow>(options());
     window->report = [this](const QString& message) { reports_ << message; };
     if (beeps)
         window->beep = [beeps] { ++*beeps; };
@@ -269,7 +270,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
              QKeySequence(Qt::CTRL | Qt::Key_W));
     // Tool buttons: tips exactly, ImgBtn5 and ImgBtn6 hidden.
     for (const ToolButtonSpec& spec : toolButtons()) {
-        ui::ImgBtn* button = w->toolButton(spec.index);
+        ui::ImageButton* button = w->toolButton(spec.index);
         QCOMPARE(button->toolTip(), QString::fromUtf8(spec.tip));
         QCOMPARE(button->isHidden(), spec.hidden);
     }
@@ -519,7 +520,7 @@ void MainWindowTest::movingBetweenRaces() {
     auto w = openWindow(true, &beeps);
     QVERIFY(w);
     const int count = w->raceDay().raceCount;
-    QSignalSpy shown(w.get(), &TfrmZV::raceShown);
+    QSignalSpy shown(w.get(), &MainWindow::raceShown);
     w->ImgBtn3Click(); // previous on race 0
     QCOMPARE(beeps, 1);
     QCOMPARE(shown.count(), 0);
@@ -572,7 +573,7 @@ void MainWindowTest::picksPanelFollowsCore() {
 void MainWindowTest::picksDetailWindowShowsAndSaves() {
     auto w = openWindow(true);
     QVERIFY(w);
-    ui::TfrmKaime* kaime = w->kaimeWindow();
+    ui::PicksDetailWindow* kaime = w->kaimeWindow();
     QVERIFY(!kaime->isVisible());
     w->popKaimeClick();
     QVERIFY(kaime->isVisible());
@@ -738,8 +739,8 @@ void MainWindowTest::startupOptions() {
 }
 
 void MainWindowTest::aboutWindowFadesInThirteenTicks() {
-    auto* about = new ui::TfrmAbout;
-    QPointer<ui::TfrmAbout> guard(about);
+    auto* about = new ui::AboutWindow;
+    QPointer<ui::AboutWindow> guard(about);
     QCOMPARE(about->size(), QSize(410, 180));
     QVERIFY(!about->mask().contains(QPoint(0, 179))); // the transparent frame is cut away
     QVERIFY(about->mask().contains(QPoint(205, 90)));
@@ -758,7 +759,7 @@ void MainWindowTest::progressWindowFlags() {
     auto w = openWindow(false);
     ui::LongRunState& state = w->longRunState();
     w->hide(); // a long run hides the main window while it works
-    QPointer<ui::TfrmProgress> progress = w->ProgressWindow();
+    QPointer<ui::ProgressWindow> progress = w->ProgressWindow();
     QCOMPARE(w->ProgressWindow(), progress.data()); // one at a time
     QVERIFY(state.progressOpen);
     QCOMPARE(progress->windowTitle(), QStringLiteral("Mr.ZV"));
@@ -778,7 +779,7 @@ void MainWindowTest::progressWindowFlags() {
 void MainWindowTest::toolButtonsHoverPressAndTipTimings() {
     auto w = openWindow(true);
     QVERIFY(w);
-    ui::ImgBtn* next = w->toolButton(4);
+    ui::ImageButton* next = w->toolButton(4);
     const QImage normal = next->grab().toImage();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(next, &enter);
@@ -806,7 +807,7 @@ void MainWindowTest::gapFolderThatCannotBeMadeStopsTheStart() {
     QFile blocker(home_->filePath(QStringLiteral("Gap")));
     QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
-    TfrmZV w(options());
+    MainWindow w(options());
     QVERIFY(!w.startError().isEmpty());
 }
 

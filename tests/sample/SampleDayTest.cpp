@@ -344,7 +344,7 @@ TEST(SampleDay, CourseStatisticsFilesCoverEveryCourseAndParse) {
             const std::vector<std::string> lines = Lines(text);
             ASSERT_EQ(lines.size(), 8u);
             for (const std::string& line : lines) {
-                const TDivide fields(line, ',');
+                const Divide fields(line, ',');
                 ASSERT_EQ(fields.Count(), 18) << line;
                 for (int i = 0; i < 18; ++i) {
                     const std::string& field = fields.Fields()[static_cast<size_t>(i)];

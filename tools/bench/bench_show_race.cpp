@@ -1,7 +1,7 @@
 // Showing a race in the main window: the core's race view, the grid model reset and the first
 // paint of the window, on the bundled sample day's largest race (target: under 30 ms).
+#include "app/MainWindow.h"
 #include "app/StartupOptions.h"
-#include "app/uniZV.h"
 #include "dataset/RaceDay.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ void BM_ShowRace(benchmark::State& state) {
                                      QApplication::applicationFilePath(), {});
     options.settingsFile = settings.filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
-    zv::app::TfrmZV window(options);
+    zv::app::MainWindow window(options);
     window.report = [](const QString&) {};
     window.show();
     QApplication::processEvents();

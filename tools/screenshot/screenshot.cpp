@@ -2,10 +2,10 @@
 // Starts the main window on the data set of DIR with a fresh settings store, shows race N and
 // writes the chosen window as it is drawn, without a display (offscreen platform).
 
+#include "app/MainWindow.h"
 #include "app/StartupOptions.h"
-#include "app/uniZV.h"
-#include "ui/uniAbout.h"
-#include "ui/uniKaime.h"
+#include "ui/AboutWindow.h"
+#include "ui/PicksDetailWindow.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
     options.settingsFile = settingsFolder.filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
 
-    zv::app::TfrmZV main(options);
+    zv::app::MainWindow main(options);
     // No message box may wait for a click here: messages go to the error output.
     main.report = [&err](const QString& message) { err << message << '\n'; };
     if (!main.startError().isEmpty()) {
@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
     }
     if (window == QLatin1String("about")) {
         // The about window is cut to its picture; draw it over white to show the cut.
-        zv::ui::TfrmAbout about;
+        zv::ui::AboutWindow about;
         about.show();
         QApplication::processEvents();
         QPixmap shot(about.size());

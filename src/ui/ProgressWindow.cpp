@@ -1,4 +1,4 @@
-#include "ui/uniProgress.h"
+#include "ui/ProgressWindow.h"
 
 #include "ui/GridFont.h"
 
@@ -12,7 +12,7 @@
 
 namespace zv::ui {
 
-TfrmProgress::TfrmProgress(LongRunState& state, QWidget* parent)
+ProgressWindow::ProgressWindow(LongRunState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
       Label1(new QLabel(QStringLiteral("処理中です。しばらくお待ちください..."), this)),
       Gauge1(new QProgressBar(this)),
@@ -26,7 +26,7 @@ TfrmProgress::TfrmProgress(LongRunState& state, QWidget* parent)
     Gauge1->setRange(0, 100);
     Gauge1->setTextVisible(false);
     btnAbort->setObjectName(QStringLiteral("btnAbort"));
-    connect(btnAbort, &QPushButton::clicked, this, &TfrmProgress::btnAbortClick);
+    connect(btnAbort, &QPushButton::clicked, this, &ProgressWindow::btnAbortClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 12);
@@ -41,30 +41,30 @@ TfrmProgress::TfrmProgress(LongRunState& state, QWidget* parent)
     state_.progressOpen = true;
 }
 
-TfrmProgress::~TfrmProgress() {
+ProgressWindow::~ProgressWindow() {
     state_.progressOpen = false;
     emit destroyedProgress();
 }
 
-void TfrmProgress::setProgress(int percent) {
+void ProgressWindow::setProgress(int percent) {
     Gauge1->setValue(percent);
 }
 
-int TfrmProgress::progress() const {
+int ProgressWindow::progress() const {
     return Gauge1->value();
 }
 
-void TfrmProgress::btnAbortClick() {
+void ProgressWindow::btnAbortClick() {
     state_.cancel = true;
 }
 
-void TfrmProgress::closeEvent(QCloseEvent* event) {
+void ProgressWindow::closeEvent(QCloseEvent* event) {
     // Closing is the long run's decision; QDialog would route it through reject().
     state_.progressOpen = false;
     event->accept();
 }
 
-void TfrmProgress::reject() {
+void ProgressWindow::reject() {
     // Escape does not close the window; only the long run closes it.
 }
 

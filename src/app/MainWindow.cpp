@@ -1,14 +1,14 @@
-#include "app/uniZV.h"
+#include "app/MainWindow.h"
 
 #include "dataset/Cp932.h"
 #include "dataset/RaceList.h"
+#include "ui/AboutWindow.h"
 #include "ui/GridFont.h"
-#include "ui/ImgBtn.h"
+#include "ui/ImageButton.h"
+#include "ui/PicksDetailWindow.h"
 #include "ui/Pictures.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
-#include "ui/uniAbout.h"
-#include "ui/uniKaime.h"
 
 #include <QAction>
 #include <QApplication>
@@ -125,7 +125,7 @@ void installToolTipTimings() {
     QApplication::setStyle(new ToolTipStyle);
 }
 
-TfrmZV::TfrmZV(const StartupOptions& options, QWidget* parent)
+MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
     : QMainWindow(parent), beep([] { QApplication::beep(); }),
       report([this](const QString& message) {
           QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
@@ -137,7 +137,7 @@ TfrmZV::TfrmZV(const StartupOptions& options, QWidget* parent)
     FormCreate();
 }
 
-TfrmZV::~TfrmZV() {
+MainWindow::~MainWindow() {
     // The owned windows go first, while this window can still hear from them.
     if (frmProgress) {
         frmProgress->disconnect(this);
@@ -146,7 +146,7 @@ TfrmZV::~TfrmZV() {
     frmKaime->disconnect(this);
 }
 
-void TfrmZV::FormCreate() {
+void MainWindow::FormCreate() {
     // 1-2: folders and files.
     gapFolder_ = options_.programFolder + QStringLiteral("Gap/");
     if (!QDir().mkpath(gapFolder_))
@@ -177,8 +177,8 @@ void TfrmZV::FormCreate() {
     // 4: column widths.
     for (int c = 0; c < kGridColumnCount; ++c)
         Grid1->setColumnWidth(c, kGridColumnWidths[static_cast<size_t>(c)]);
-    connect(Grid1, &ui::RaceGridView::headerClicked, this, &TfrmZV::Grid1HeaderClick);
-    connect(Grid1, &ui::RaceGridView::linkClicked, this, &TfrmZV::Grid1LinkClick);
+    connect(Grid1, &ui::RaceGridView::headerClicked, this, &MainWindow::Grid1HeaderClick);
+    connect(Grid1, &ui::RaceGridView::linkClicked, this, &MainWindow::Grid1LinkClick);
     Grid1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     buildBand();
@@ -223,8 +223,8 @@ void TfrmZV::FormCreate() {
     userOddsMode_ = settings_.readBool(Setting::UserOddsMode, false);
 
     // The picks detail window lives from start to end; closing only hides it.
-    frmKaime = new ui::TfrmKaime(this);
-    connect(frmKaime, &ui::TfrmKaime::shownChanged, this,
+    frmKaime = new ui::PicksDetailWindow(this);
+    connect(frmKaime, &ui::PicksDetailWindow::shownChanged, this,
             [this](bool shown) { kaimeShown_ = shown; });
     const int kaimeTop =
         settings_.readInt(Setting::KaimeTop, screen.height() / 2 - frmKaime->height() / 2);
@@ -236,7 +236,7 @@ void TfrmZV::FormCreate() {
     // runs without history, as it does when the database is unavailable.
 }
 
-void TfrmZV::buildBand() {
+void MainWindow::buildBand() {
     imgLogo = new QLabel(band_);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setPixmap(ui::bandLogo());
@@ -288,10 +288,10 @@ void TfrmZV::buildBand() {
 
     for (const ToolButtonSpec& spec : toolButtons()) {
         auto* button =
-            new ui::ImgBtn(ui::toolButtonPicture(spec.index, ui::ButtonFace::Normal),
-                           ui::toolButtonPicture(spec.index, ui::ButtonFace::Hover),
-                           ui::toolButtonPicture(spec.index, ui::ButtonFace::Pressed), band_);
-        button->setObjectName(QStringLiteral("ImgBtn%1").arg(spec.index));
+            new ui::ImageButton(ui::toolButtonPicture(spec.index, ui::ButtonFace::Normal),
+                                ui::toolButtonPicture(spec.index, ui::ButtonFace::Hover),
+                                ui::toolButtonPicture(spec.index, ui::ButtonFace::Pressed), band_);
+        button->setObjectName(QStringLiteral("ImageButton%1").arg(spec.index));
         button->setToolTip(QString::fromUtf8(spec.tip));
         button->setToolTipDuration(kToolTipDuration);
         // 9: the hover pictures are turned on.
@@ -299,16 +299,16 @@ void TfrmZV::buildBand() {
         button->setVisible(!spec.hidden);
         const CommandId command = spec.command;
         connect(button, &QAbstractButton::clicked, this, [this, command] { runCommand(command); });
-        ImgBtn[static_cast<size_t>(spec.index)] = button;
+        ImageButton[static_cast<size_t>(spec.index)] = button;
     }
     layoutBand();
 }
 
-void TfrmZV::layoutBand() {
+void MainWindow::layoutBand() {
     if (!lblTitle1)
         return;
     int x = 8;
-    for (ui::ImgBtn* button : ImgBtn) {
+    for (ui::ImageButton* button : ImageButton) {
         if (button->isHidden())
             continue;
         button->move(x, 65);
@@ -319,7 +319,7 @@ void TfrmZV::layoutBand() {
     lblTitle2->setGeometry(198, 31, titleWidth, 18);
 }
 
-void TfrmZV::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     staFixed = new QLabel(QStringLiteral(" Mr.ZV  競馬予想支援ソフト "), this);
     staFixed->setObjectName(QStringLiteral("staFixed"));
     staUserOdds = new QLabel(this);
@@ -337,7 +337,7 @@ void TfrmZV::buildStatusBar() {
     statusBar()->addPermanentWidget(gauData);
 }
 
-void TfrmZV::buildCommands() {
+void MainWindow::buildCommands() {
     // The main menu acts through its shortcut keys only; it is not shown as a bar.
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -409,34 +409,34 @@ void TfrmZV::buildCommands() {
     menus_[QStringLiteral("popMenu")] = popMenu;
 }
 
-QMenu* TfrmZV::menu(const QString& name) const {
+QMenu* MainWindow::menu(const QString& name) const {
     const auto found = menus_.find(name);
     return found == menus_.end() ? nullptr : found->second;
 }
 
-QAction* TfrmZV::action(const QString& name) const {
+QAction* MainWindow::action(const QString& name) const {
     const auto found = actions_.find(name);
     return found == actions_.end() ? nullptr : found->second;
 }
 
-QAction* TfrmZV::commandShortcut(CommandId command) const {
+QAction* MainWindow::commandShortcut(CommandId command) const {
     const auto found = shortcuts_.find(command);
     return found == shortcuts_.end() ? nullptr : found->second;
 }
 
-QLabel* TfrmZV::label(const QString& name) const {
+QLabel* MainWindow::label(const QString& name) const {
     return band_->findChild<QLabel*>(name, Qt::FindDirectChildrenOnly);
 }
 
-ui::ImgBtn* TfrmZV::toolButton(int index) const {
-    return ImgBtn[static_cast<size_t>(index)];
+ui::ImageButton* MainWindow::toolButton(int index) const {
+    return ImageButton[static_cast<size_t>(index)];
 }
 
-QString TfrmZV::sortStatusText() const {
+QString MainWindow::sortStatusText() const {
     return staUserOdds->text();
 }
 
-void TfrmZV::runCommand(CommandId command) {
+void MainWindow::runCommand(CommandId command) {
     switch (command) {
     case CommandId::Download:
         ImgBtn0Click();
@@ -504,7 +504,7 @@ void TfrmZV::runCommand(CommandId command) {
     }
 }
 
-void TfrmZV::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!firstShowDone_) {
         firstShowDone_ = true;
@@ -512,7 +512,7 @@ void TfrmZV::showEvent(QShowEvent* event) {
     }
 }
 
-void TfrmZV::FormShow() {
+void MainWindow::FormShow() {
     // 1: the user-odds mode is applied here once that mode exists; the stored value is kept.
     // 2: an archive named on the command line is imported first.
     if (!options_.arguments.isEmpty())
@@ -521,7 +521,7 @@ void TfrmZV::FormShow() {
     LoadProgramFolderDataSet();
 }
 
-bool TfrmZV::LoadProgramFolderDataSet() {
+bool MainWindow::LoadProgramFolderDataSet() {
     const QString folder = options_.programFolder;
     if (!QFileInfo::exists(folder + QString::fromLatin1(kHeaderFileName)) ||
         !QFileInfo::exists(folder + QString::fromLatin1(kHorseFileName)))
@@ -539,7 +539,7 @@ bool TfrmZV::LoadProgramFolderDataSet() {
     return ShowRace(0);
 }
 
-void TfrmZV::rebuildRaceMenu() {
+void MainWindow::rebuildRaceMenu() {
     popMenu->clear();
     for (int r = 0; r < static_cast<int>(day_.headers.size()) && r < day_.raceCount; ++r) {
         QAction* item =
@@ -548,16 +548,16 @@ void TfrmZV::rebuildRaceMenu() {
     }
 }
 
-void TfrmZV::importArchive(const QString& path) {
+void MainWindow::importArchive(const QString& path) {
     // The archive import arrives with its own feature; until then the request is only noted.
     importRequests_ << path;
 }
 
-void TfrmZV::showCoreError(const std::string& cp932Message) {
+void MainWindow::showCoreError(const std::string& cp932Message) {
     report(ui::fromCp932(cp932Message));
 }
 
-bool TfrmZV::ShowRace(int race) {
+bool MainWindow::ShowRace(int race) {
     if (race < 0 || race >= day_.raceCount || race >= static_cast<int>(day_.headers.size()))
         return false;
     day_.currentRace = race;
@@ -603,7 +603,7 @@ bool TfrmZV::ShowRace(int race) {
     return true;
 }
 
-void TfrmZV::setPatternImages(int pattern) {
+void MainWindow::setPatternImages(int pattern) {
     for (int i = 0; i < 4; ++i) {
         const bool on = pattern == i + 1;
         patternOn_[static_cast<size_t>(i)] = on;
@@ -611,7 +611,7 @@ void TfrmZV::setPatternImages(int pattern) {
     }
 }
 
-void TfrmZV::UpdatePicksPanel(bool visible) {
+void MainWindow::UpdatePicksPanel(bool visible) {
     for (QLabel* link : kai)
         link->hide();
     for (int i = 0; i < 19; ++i) {
@@ -635,14 +635,14 @@ void TfrmZV::UpdatePicksPanel(bool visible) {
     RefreshPickDetail();
 }
 
-void TfrmZV::RefreshPickDetail() {
+void MainWindow::RefreshPickDetail() {
     if (!kaimeShown_ || !view_ || day_.currentRace < 0)
         return;
     frmKaime->setDetail(view_->picksDetail,
                         day_.headers[static_cast<size_t>(day_.currentRace)].raceLine);
 }
 
-void TfrmZV::ApplyDisplayOptions() {
+void MainWindow::ApplyDisplayOptions() {
     if (!autoResize_)
         return;
     const int rows = Grid1->raceModel()->rowCount() + 1;
@@ -650,7 +650,7 @@ void TfrmZV::ApplyDisplayOptions() {
     resize(show3Sou_ ? kThreeRunsWidth : kTwoRunsWidth, rows * ui::RaceGridView::kRowHeight + 150);
 }
 
-void TfrmZV::Grid1HeaderClick(int column) {
+void MainWindow::Grid1HeaderClick(int column) {
     if (!view_)
         return;
     const std::optional<SortChoice> choice =
@@ -666,12 +666,12 @@ void TfrmZV::Grid1HeaderClick(int column) {
                                   toOrder(choice->direction));
 }
 
-void TfrmZV::Grid1LinkClick(int horseNumber) {
+void MainWindow::Grid1LinkClick(int horseNumber) {
     // The horse detail window arrives with its own feature; it opens on this horse.
     detailRequest_ = horseNumber;
 }
 
-void TfrmZV::ImgBtn0Click() {
+void MainWindow::ImgBtn0Click() {
     QMessageBox box(
         QMessageBox::Question, QStringLiteral("Mr.ZV"),
         handBrokenLines(QStringLiteral(
@@ -686,7 +686,7 @@ void TfrmZV::ImgBtn0Click() {
     // The login window comes with the download feature.
 }
 
-void TfrmZV::ImgBtn1Click() {
+void MainWindow::ImgBtn1Click() {
     const QString stored = settings_.readText(Setting::DataDir);
     const QString folder = !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QString();
     // The two entries of the original filter, in the dialog's own pattern syntax.
@@ -700,7 +700,7 @@ void TfrmZV::ImgBtn1Click() {
         importArchive(path);
 }
 
-void TfrmZV::navigate(const Navigation& step) {
+void MainWindow::navigate(const Navigation& step) {
     switch (step.action) {
     case NavigationAction::Beep:
         beep();
@@ -714,39 +714,39 @@ void TfrmZV::navigate(const Navigation& step) {
     }
 }
 
-void TfrmZV::ImgBtn2Click() {
+void MainWindow::ImgBtn2Click() {
     navigate(SelectRace(static_cast<int>(popMenu->actions().size())));
 }
 
-void TfrmZV::ImgBtn3Click() {
+void MainWindow::ImgBtn3Click() {
     navigate(PreviousRace(day_.currentRace));
 }
 
-void TfrmZV::ImgBtn4Click() {
+void MainWindow::ImgBtn4Click() {
     navigate(NextRace(day_.currentRace, day_.raceCount));
 }
 
-void TfrmZV::ImgBtn5Click() {
+void MainWindow::ImgBtn5Click() {
     // The development chart window comes with its own feature.
 }
 
-void TfrmZV::ImgBtn6Click() {
+void MainWindow::ImgBtn6Click() {
     // The user-odds entry mode comes with its own feature.
 }
 
-void TfrmZV::ImgBtn7Click() {
+void MainWindow::ImgBtn7Click() {
     menu(QStringLiteral("popOutput"))->popup(QCursor::pos());
 }
 
-void TfrmZV::ImgBtn8Click() {
+void MainWindow::ImgBtn8Click() {
     // The GAP horse map comes with its own feature.
 }
 
-void TfrmZV::ImgBtn9Click() {
+void MainWindow::ImgBtn9Click() {
     menu(QStringLiteral("pop3"))->popup(QCursor::pos());
 }
 
-void TfrmZV::popKaimeClick() {
+void MainWindow::popKaimeClick() {
     if (Grid1->isHidden())
         return;
     if (!kaimeShown_) {
@@ -756,56 +756,57 @@ void TfrmZV::popKaimeClick() {
     bringForward(frmKaime);
 }
 
-ui::TfrmProgress* TfrmZV::ProgressWindow() {
+ui::ProgressWindow* MainWindow::ProgressWindow() {
     if (!frmProgress) {
-        frmProgress = new ui::TfrmProgress(longRun_, this);
-        connect(frmProgress, &ui::TfrmProgress::destroyedProgress, this, [this] { showNormal(); });
+        frmProgress = new ui::ProgressWindow(longRun_, this);
+        connect(frmProgress, &ui::ProgressWindow::destroyedProgress, this,
+                [this] { showNormal(); });
     }
     return frmProgress;
 }
 
-void TfrmZV::bringForward(QWidget* window) {
+void MainWindow::bringForward(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-void TfrmZV::pop2SouClick() {
+void MainWindow::pop2SouClick() {
     show3Sou_ = false;
     ApplyDisplayOptions();
 }
 
-void TfrmZV::pop3SouClick() {
+void MainWindow::pop3SouClick() {
     show3Sou_ = true;
     ApplyDisplayOptions();
 }
 
-void TfrmZV::popResizeClick() {
+void MainWindow::popResizeClick() {
     autoResize_ = !autoResize_;
 }
 
-void TfrmZV::popHelpClick() {
+void MainWindow::popHelpClick() {
     // F1 must not pass in silence when the help file is missing or nothing can show it.
     if (!QFileInfo::exists(helpFile_) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
         report(
             QStringLiteral("Cannot open the file: %1.").arg(QDir::toNativeSeparators(helpFile_)));
 }
 
-void TfrmZV::popURL1Click() {
+void MainWindow::popURL1Click() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductWebPage)));
 }
 
-void TfrmZV::popURL2Click() {
+void MainWindow::popURL2Click() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kServiceWebPage)));
 }
 
-void TfrmZV::mnuAboutClick() {
-    auto* about = new ui::TfrmAbout(this);
+void MainWindow::mnuAboutClick() {
+    auto* about = new ui::AboutWindow(this);
     about->startFade();
     about->exec();
 }
 
-void TfrmZV::FilesDropped(const QStringList& paths) {
+void MainWindow::FilesDropped(const QStringList& paths) {
     if (paths.isEmpty())
         return;
     // The whole path counts: a long path is not cut short, so its extension is never lost.
@@ -814,12 +815,12 @@ void TfrmZV::FilesDropped(const QStringList& paths) {
         importArchive(first);
 }
 
-void TfrmZV::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void TfrmZV::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         paths << url.toLocalFile();
@@ -827,7 +828,7 @@ void TfrmZV::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-bool TfrmZV::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease) {
         popURL1Click();
         return true;
@@ -835,7 +836,7 @@ bool TfrmZV::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmZV::BringToFront() {
+void MainWindow::BringToFront() {
     if (isMinimized())
         showNormal();
     show();
@@ -843,7 +844,7 @@ void TfrmZV::BringToFront() {
     activateWindow();
 }
 
-void TfrmZV::SaveSettings() {
+void MainWindow::SaveSettings() {
     settings_.writeInt(Setting::MainTop, y());
     settings_.writeInt(Setting::MainLeft, x());
     settings_.writeInt(Setting::MainHeight, height());
@@ -858,7 +859,7 @@ void TfrmZV::SaveSettings() {
     settings_.sync();
 }
 
-void TfrmZV::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     SaveSettings();
     // The history database disconnects here once its store exists.
     frmKaime->hide();

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmKaime: the picks detail window. Lists every combination of the shown race as the core
+// PicksDetailWindow: the picks detail window. Lists every combination of the shown race as the core
 // wrote it, saves it as a CP932 text file and copies it. Closing only hides it.
 
 #include <QMainWindow>
@@ -11,10 +11,10 @@ class QPlainTextEdit;
 
 namespace zv::ui {
 
-class TfrmKaime : public QMainWindow {
+class PicksDetailWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmKaime(QWidget* parent = nullptr);
+    explicit PicksDetailWindow(QWidget* parent = nullptr);
 
     // Shows the detail lines and the race line in the status panel (both CP932).
     void setDetail(const std::vector<std::string>& lines, const std::string& raceLine);

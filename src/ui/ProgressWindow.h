@@ -1,5 +1,5 @@
 #pragma once
-// TfrmProgress: shown while a long run walks every race of the day; a gauge and an abort button.
+// ProgressWindow: shown while a long run walks every race of the day; a gauge and an abort button.
 
 #include <QDialog>
 
@@ -15,11 +15,11 @@ struct LongRunState {
     bool progressOpen = false; // no history is queried while the progress window is open
 };
 
-class TfrmProgress : public QDialog {
+class ProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    TfrmProgress(LongRunState& state, QWidget* parent = nullptr);
-    ~TfrmProgress() override;
+    ProgressWindow(LongRunState& state, QWidget* parent = nullptr);
+    ~ProgressWindow() override;
 
     void setProgress(int percent);
     int progress() const;

@@ -7,11 +7,11 @@
 
 namespace zv::ui {
 
-class ImgBtn : public QAbstractButton {
+class ImageButton : public QAbstractButton {
     Q_OBJECT
 public:
-    ImgBtn(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed,
-           QWidget* parent = nullptr);
+    ImageButton(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed,
+                QWidget* parent = nullptr);
 
     void setHoverEnabled(bool enabled) { hoverEnabled_ = enabled; }
     bool isHovered() const { return hovered_; }

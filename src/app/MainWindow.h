@@ -1,5 +1,5 @@
 #pragma once
-// TfrmZV: the main window and the controller of the program-wide state: the program folder, the
+// MainWindow: the main window and the controller of the program-wide state: the program folder, the
 // loaded race day, the shown race and its view, the sort mode and the display options.
 
 #include "app/Commands.h"
@@ -8,7 +8,7 @@
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
 #include "eval/RaceView.h"
-#include "ui/uniProgress.h"
+#include "ui/ProgressWindow.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,15 +23,15 @@ class QMenuBar;
 class QProgressBar;
 
 namespace zv::ui {
-class ImgBtn;
+class ImageButton;
 class RaceGridView;
-class TfrmKaime;
-class TfrmProgress;
+class PicksDetailWindow;
+class ProgressWindow;
 } // namespace zv::ui
 
 namespace zv::app {
 
-class TfrmZV : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int kMinimumWidth = 503;
@@ -39,8 +39,8 @@ public:
     static constexpr int kDefaultWidth = 690;
     static constexpr int kDefaultHeight = 700;
 
-    explicit TfrmZV(const StartupOptions& options, QWidget* parent = nullptr);
-    ~TfrmZV() override;
+    explicit MainWindow(const StartupOptions& options, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The error that stopped the start (the GAP folder could not be made); empty when none.
     const QString& startError() const { return startError_; }
@@ -92,18 +92,18 @@ public:
     int height2() const { return height2_; }
     const QString& programFolder() const { return options_.programFolder; }
     ui::RaceGridView* grid() const { return Grid1; }
-    ui::TfrmKaime* kaimeWindow() const { return frmKaime; }
+    ui::PicksDetailWindow* kaimeWindow() const { return frmKaime; }
     QMenu* menu(const QString& name) const;
     QAction* action(const QString& name) const;
     QAction* commandShortcut(CommandId command) const;
     QLabel* label(const QString& name) const;
-    ui::ImgBtn* toolButton(int index) const;
+    ui::ImageButton* toolButton(int index) const;
     bool patternImageOn(int index) const { return patternOn_[static_cast<size_t>(index)]; }
     QString sortStatusText() const;
     ui::LongRunState& longRunState() { return longRun_; }
     // The progress window of a long run, created when it does not exist yet; when it goes, this
     // window is shown again in its normal state.
-    ui::TfrmProgress* ProgressWindow();
+    ui::ProgressWindow* ProgressWindow();
 
     // What reaches the hooks of later features (archive import, horse detail), for their tests.
     const QStringList& importRequests() const { return importRequests_; }
@@ -144,7 +144,7 @@ private:
     int height2_ = kDefaultHeight;
     std::array<bool, 4> patternOn_{};
     ui::LongRunState longRun_;
-    QPointer<ui::TfrmProgress> frmProgress;
+    QPointer<ui::ProgressWindow> frmProgress;
     QStringList importRequests_;
     int detailRequest_ = 0;
 
@@ -156,7 +156,7 @@ private:
     std::array<QLabel*, 4> imgPatt{};
     std::array<QLabel*, 4> kai{};
     std::array<QLabel*, 19> lblKai{};
-    std::array<ui::ImgBtn*, 10> ImgBtn{};
+    std::array<ui::ImageButton*, 10> ImageButton{};
     ui::RaceGridView* Grid1 = nullptr;
     QLabel* staFixed = nullptr;
     QLabel* staUserOdds = nullptr;
@@ -166,7 +166,7 @@ private:
     std::map<QString, QMenu*> menus_;
     std::map<QString, QAction*> actions_;
     std::map<CommandId, QAction*> shortcuts_;
-    ui::TfrmKaime* frmKaime = nullptr;
+    ui::PicksDetailWindow* frmKaime = nullptr;
 
     void FormCreate();
     void FormShow();

@@ -1,4 +1,4 @@
-#include "ui/uniAbout.h"
+#include "ui/AboutWindow.h"
 
 #include "ui/GridFont.h"
 #include "ui/Pictures.h"
@@ -32,7 +32,7 @@ QRegion shapeOfPicture(const QImage& picture) {
     return region;
 }
 
-TfrmAbout::TfrmAbout(QWidget* parent)
+AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), Image1(new QLabel(this)),
       Label1(new QLabel(this)), Timer1(new QTimer(this)) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -56,7 +56,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, &TfrmAbout::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &AboutWindow::Timer1Timer);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -70,17 +70,17 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     });
 }
 
-void TfrmAbout::startFade() {
+void AboutWindow::startFade() {
     opacity_ = 0;
     setWindowOpacity(0.0);
     Timer1->start();
 }
 
-bool TfrmAbout::fading() const {
+bool AboutWindow::fading() const {
     return Timer1->isActive();
 }
 
-void TfrmAbout::Timer1Timer() {
+void AboutWindow::Timer1Timer() {
     if (opacity_ < 235) {
         opacity_ += 20;
     } else {
@@ -90,11 +90,11 @@ void TfrmAbout::Timer1Timer() {
     setWindowOpacity(opacity_ / 255.0);
 }
 
-void TfrmAbout::mousePressEvent(QMouseEvent*) {
+void AboutWindow::mousePressEvent(QMouseEvent*) {
     close();
 }
 
-void TfrmAbout::changeEvent(QEvent* event) {
+void AboutWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
         !Timer1->isActive())

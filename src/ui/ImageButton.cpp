@@ -1,29 +1,30 @@
-#include "ui/ImgBtn.h"
+#include "ui/ImageButton.h"
 
 #include <QPainter>
 
 namespace zv::ui {
 
-ImgBtn::ImgBtn(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed, QWidget* parent)
+ImageButton::ImageButton(const QPixmap& normal, const QPixmap& hover, const QPixmap& pressed,
+                         QWidget* parent)
     : QAbstractButton(parent), normal_(normal), hover_(hover), pressed_(pressed) {
     setFixedSize(normal_.size());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void ImgBtn::paintEvent(QPaintEvent*) {
+void ImageButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QPixmap& face = isDown() ? pressed_ : (hoverEnabled_ && hovered_ ? hover_ : normal_);
     p.drawPixmap(0, 0, face);
 }
 
-void ImgBtn::enterEvent(QEnterEvent* event) {
+void ImageButton::enterEvent(QEnterEvent* event) {
     hovered_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void ImgBtn::leaveEvent(QEvent* event) {
+void ImageButton::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     QAbstractButton::leaveEvent(event);

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmAbout: the borderless version window cut to the shape of the logo picture. It is the
+// AboutWindow: the borderless version window cut to the shape of the logo picture. It is the
 // start-up screen and the about box; it fades in, and goes at a click or when it loses activation.
 
 #include <QDialog>
@@ -15,10 +15,10 @@ namespace zv::ui {
 // cut away, built row by row from runs of the other pixels. Empty when no pixel remains.
 QRegion shapeOfPicture(const QImage& picture);
 
-class TfrmAbout : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
     // Starts the fade from transparent (the about command; the start-up screen shows at once).
     void startFade();

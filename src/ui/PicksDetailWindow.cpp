@@ -1,4 +1,4 @@
-#include "ui/uniKaime.h"
+#include "ui/PicksDetailWindow.h"
 
 #include "picks/PickTexts.h"
 #include "ui/GridFont.h"
@@ -46,7 +46,7 @@ QIcon paintedIcon(bool save) {
 
 } // namespace
 
-TfrmKaime::TfrmKaime(QWidget* parent)
+PicksDetailWindow::PicksDetailWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
       Memo1(new QPlainTextEdit(this)), spSkinStatusPanel1(new QLabel(this)) {
     setObjectName(QStringLiteral("frmKaime"));
@@ -68,10 +68,10 @@ TfrmKaime::TfrmKaime(QWidget* parent)
     auto* mnuAll = edit->addAction(QStringLiteral("すべて選択(&A)"));
     mnuAll->setObjectName(QStringLiteral("mnuAll"));
     mnuAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(mnuSave, &QAction::triggered, this, &TfrmKaime::mnuSaveClick);
-    connect(mnuClose, &QAction::triggered, this, &TfrmKaime::mnuCloseClick);
-    connect(mnuCopy, &QAction::triggered, this, &TfrmKaime::mnuCopyClick);
-    connect(mnuAll, &QAction::triggered, this, &TfrmKaime::mnuAllClick);
+    connect(mnuSave, &QAction::triggered, this, &PicksDetailWindow::mnuSaveClick);
+    connect(mnuClose, &QAction::triggered, this, &PicksDetailWindow::mnuCloseClick);
+    connect(mnuCopy, &QAction::triggered, this, &PicksDetailWindow::mnuCopyClick);
+    connect(mnuAll, &QAction::triggered, this, &PicksDetailWindow::mnuAllClick);
 
     auto* tools = addToolBar(QStringLiteral("tools"));
     tools->setMovable(false);
@@ -82,8 +82,8 @@ TfrmKaime::TfrmKaime(QWidget* parent)
     auto* btnEdit = tools->addAction(paintedIcon(false), QString());
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnEdit->setToolTip(QStringLiteral("選択範囲をコピー"));
-    connect(btnSave, &QAction::triggered, this, &TfrmKaime::mnuSaveClick);
-    connect(btnEdit, &QAction::triggered, this, &TfrmKaime::mnuCopyClick);
+    connect(btnSave, &QAction::triggered, this, &PicksDetailWindow::mnuSaveClick);
+    connect(btnEdit, &QAction::triggered, this, &PicksDetailWindow::mnuCopyClick);
     for (QAction* button : {btnSave, btnEdit})
         tools->widgetForAction(button)->setToolTipDuration(kToolTipDuration);
 
@@ -107,7 +107,8 @@ TfrmKaime::TfrmKaime(QWidget* parent)
     setFixedSize(392, 443 + menuBar()->sizeHint().height());
 }
 
-void TfrmKaime::setDetail(const std::vector<std::string>& lines, const std::string& raceLine) {
+void PicksDetailWindow::setDetail(const std::vector<std::string>& lines,
+                                  const std::string& raceLine) {
     lines_ = lines;
     raceLine_ = raceLine;
     spSkinStatusPanel1->setText(fromCp932(raceLine));
@@ -117,19 +118,19 @@ void TfrmKaime::setDetail(const std::vector<std::string>& lines, const std::stri
     Memo1->setPlainText(text.join(QLatin1Char('\n')));
 }
 
-QString TfrmKaime::memoText() const {
+QString PicksDetailWindow::memoText() const {
     return Memo1->toPlainText();
 }
 
-QString TfrmKaime::statusText() const {
+QString PicksDetailWindow::statusText() const {
     return spSkinStatusPanel1->text();
 }
 
-QString TfrmKaime::proposedFileName() const {
+QString PicksDetailWindow::proposedFileName() const {
     return fromCp932(ProposedPicksFileName(raceLine_));
 }
 
-bool TfrmKaime::saveTo(const QString& path) const {
+bool PicksDetailWindow::saveTo(const QString& path) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -140,7 +141,7 @@ bool TfrmKaime::saveTo(const QString& path) const {
     return file.commit();
 }
 
-void TfrmKaime::mnuSaveClick() {
+void PicksDetailWindow::mnuSaveClick() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("買い目をテキストファイルとして保存"), proposedFileName(),
         QStringLiteral("テキストファイル(*.txt)"), nullptr, QFileDialog::DontConfirmOverwrite);
@@ -152,24 +153,24 @@ void TfrmKaime::mnuSaveClick() {
             QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(path)));
 }
 
-void TfrmKaime::mnuCloseClick() {
+void PicksDetailWindow::mnuCloseClick() {
     hide();
 }
 
-void TfrmKaime::mnuCopyClick() {
+void PicksDetailWindow::mnuCopyClick() {
     Memo1->copy();
 }
 
-void TfrmKaime::mnuAllClick() {
+void PicksDetailWindow::mnuAllClick() {
     Memo1->selectAll();
 }
 
-void TfrmKaime::showEvent(QShowEvent* event) {
+void PicksDetailWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     emit shownChanged(true);
 }
 
-void TfrmKaime::hideEvent(QHideEvent* event) {
+void PicksDetailWindow::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
     emit shownChanged(false);
 }
