@@ -7,7 +7,7 @@
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 #include "ui/ProgressWindow.h"
 
 #include <QMainWindow>

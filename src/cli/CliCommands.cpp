@@ -6,7 +6,7 @@
 #include "dataset/ProgramFolder.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 #include "sample/SampleDay.h"
 
 #include <optional>

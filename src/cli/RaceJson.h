@@ -2,7 +2,7 @@
 // The JSON form of an evaluated race (zv-cli evaluate --json). All texts converted to UTF-8.
 
 #include "dataset/RaceDay.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <nlohmann/json.hpp>
 
