@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/ArchiveCommands.h"
 #include "cli/RaceJson.h"
 #include "cli/RaceText.h"
 #include "dataset/Cp932.h"
@@ -22,6 +23,8 @@ constexpr const char* kUsage =
     "statistics)\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
+    "  export KIND OUTFILE [RACE]     KIND: kmi (RACE needed), kmi-all, idx, csv, gap-kmi\n"
+    "  import ARCHIVE.lzh             import a data service archive (and its odds companion)\n"
     "\n"
     "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n";
 
@@ -199,6 +202,10 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return runEvaluate(c, args);
     if (command == "picks")
         return runPicks(c, args);
+    if (command == "export")
+        return RunExportCommand(c.home, args, out, err);
+    if (command == "import")
+        return RunImportCommand(c.home, args, out, err);
     if (command == "help") {
         out << kUsage;
         return kExitOk;
