@@ -4,34 +4,71 @@
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 
+// One read of the whole file into a string of its size: no stream buffer copies.
 Result<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto failed = [&] {
         return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
-    return ss.str();
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         std::fclose);
+    if (!file)
+        return failed();
+    std::string bytes;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    bytes.resize(ec ? 0 : static_cast<size_t>(size));
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    bytes.resize(got);
+    // A file that grew since its size was read (or whose size is unknown) is read to its end.
+    char chunk[65536];
+    while (got == bytes.size() && !std::ferror(file.get())) {
+        const size_t more = std::fread(chunk, 1, sizeof chunk, file.get());
+        if (more == 0)
+            break;
+        bytes.append(chunk, more);
+        got = bytes.size();
+    }
+    if (std::ferror(file.get()))
+        return failed();
+    return bytes;
+}
+
+// Calls f(line) for every line of `bytes`, split at CR LF, lone CR or lone LF; a last line
+// without an end counts.
+template <typename F> void forEachLine(std::string_view bytes, F&& f) {
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            f(bytes.substr(start, i - start));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size())
+        f(bytes.substr(start));
 }
 
 // Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were
-// dropped.
+// dropped. Lines beyond the capacity are only counted, never copied.
 int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capacity) {
-    std::vector<std::string> all = SplitLines(bytes);
-    const int dropped = std::max(0, static_cast<int>(all.size()) - capacity);
-    if (dropped > 0)
-        all.resize(static_cast<size_t>(capacity));
-    lines = std::move(all);
+    lines.clear();
+    int dropped = 0;
+    forEachLine(bytes, [&](std::string_view line) {
+        if (static_cast<int>(lines.size()) < capacity)
+            lines.emplace_back(line);
+        else
+            ++dropped;
+    });
     return dropped;
 }
 
@@ -44,17 +81,7 @@ bool isFile(const fs::path& p) {
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            lines.emplace_back(bytes.substr(start, i - start));
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < bytes.size())
-        lines.emplace_back(bytes.substr(start));
+    forEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

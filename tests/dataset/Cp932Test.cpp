@@ -56,7 +56,11 @@ TEST(Cp932, KnownCharactersAndDamage) {
         {"lone lead byte at the end", "A\x94", "A\xEF\xBF\xBD"},
         {"lead byte before an invalid trail", "\x94\x0D\x0A", "\xEF\xBF\xBD\r\n"},
         {"trail byte 0x7F", "\x81\x7F\x81\x40", "\xEF\xBF\xBD\x7F\xE3\x80\x80"},
-        {"byte that starts nothing", "\xFD" "b", "\xEF\xBF\xBD" "b"},
+        {"byte that starts nothing",
+         "\xFD"
+         "b",
+         "\xEF\xBF\xBD"
+         "b"},
         {"nul kept", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {
@@ -79,10 +83,9 @@ TEST(Cp932, AgreesWithIconvOnEveryPairAndOnRandomText) {
     }
     std::mt19937 random(932);
     // Bytes weighted towards lead bytes and the edges of the trail range.
-    const unsigned char interesting[] = {0x00, 0x0A, 0x0D, 0x20, 0x3F, 0x40, 0x5C, 0x7E, 0x7F,
-                                         0x80, 0x81, 0x82, 0x83, 0x88, 0x9F, 0xA0, 0xA1, 0xDF,
-                                         0xE0, 0xEA, 0xED, 0xEE, 0xEF, 0xF0, 0xF9, 0xFA, 0xFC,
-                                         0xFD, 0xFE, 0xFF};
+    const unsigned char interesting[] = {
+        0x00, 0x0A, 0x0D, 0x20, 0x3F, 0x40, 0x5C, 0x7E, 0x7F, 0x80, 0x81, 0x82, 0x83, 0x88, 0x9F,
+        0xA0, 0xA1, 0xDF, 0xE0, 0xEA, 0xED, 0xEE, 0xEF, 0xF0, 0xF9, 0xFA, 0xFC, 0xFD, 0xFE, 0xFF};
     for (int n = 0; n < 20000; ++n) {
         std::string text(random() % 12, ' ');
         for (char& c : text)
