@@ -10,11 +10,9 @@ namespace zv {
 namespace {
 
 // One iconv conversion; `replacement` stands in for every byte sequence the target cannot take.
-std::string convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+// The descriptor is opened once per thread and reset before each use.
+std::string convert(iconv_t cd, std::string_view in, std::string_view replacement) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.reserve(in.size() * 3 / 2 + 8);
     char* src = const_cast<char*>(in.data());
@@ -35,9 +33,19 @@ std::string convert(const char* to, const char* from, std::string_view in,
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
     return out;
 }
+
+struct IconvHandle {
+    iconv_t cd;
+    IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    ~IconvHandle() { iconv_close(cd); }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+};
 
 // CP932 → Unicode, asked of iconv (glibc's mapping, its vendor extensions and its gaps), so the
 // table says exactly what iconv would. The single bytes are asked when the table is made; the
@@ -163,7 +171,8 @@ void appendUtf8(std::string& out, char32_t c) {
 } // namespace
 
 std::string toCp932(std::string_view utf8) {
-    return convert("CP932", "UTF-8", utf8, "?");
+    thread_local const IconvHandle handle("CP932", "UTF-8");
+    return convert(handle.cd, utf8, "?");
 }
 
 namespace {

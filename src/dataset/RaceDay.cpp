@@ -4,42 +4,84 @@
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <memory>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One read of the whole file into a string of its size: no stream buffer copies.
-Result<std::string> readFile(const fs::path& path) {
-    const auto failed = [&] {
-        return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
-    };
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         std::fclose);
-    if (!file)
-        return failed();
-    std::string bytes;
-    std::error_code ec;
-    const auto size = fs::file_size(path, ec);
-    bytes.resize(ec ? 0 : static_cast<size_t>(size));
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    bytes.resize(got);
-    // A file that grew since its size was read (or whose size is unknown) is read to its end.
-    char chunk[65536];
-    while (got == bytes.size() && !std::ferror(file.get())) {
-        const size_t more = std::fread(chunk, 1, sizeof chunk, file.get());
-        if (more == 0)
-            break;
-        bytes.append(chunk, more);
-        got = bytes.size();
+// A data file's bytes, mapped rather than read into a buffer: the lines are copied out of the
+// page cache once, and no second buffer of the file's size is allocated and touched. The
+// mapping lives only while the day is being filled. Where a file cannot be mapped, it is read.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    FileBytes(FileBytes&& o) noexcept
+        : map_(std::exchange(o.map_, nullptr)), size_(o.size_), read_(std::move(o.read_)) {}
+    ~FileBytes() {
+        if (map_)
+            munmap(map_, size_);
     }
-    if (std::ferror(file.get()))
-        return failed();
-    return bytes;
+    std::string_view view() const {
+        return map_ ? std::string_view(static_cast<const char*>(map_), size_) : read_;
+    }
+
+    static std::optional<FileBytes> open(const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        FileBytes f;
+        struct stat st {};
+        bool ok = fstat(fd, &st) == 0;
+        if (ok && st.st_size > 0) {
+            void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                f.map_ = m;
+                f.size_ = static_cast<size_t>(st.st_size);
+            } else {
+                ok = readAll(fd, f.read_);
+            }
+        }
+        ::close(fd);
+        if (!ok)
+            return std::nullopt;
+        return f;
+    }
+
+private:
+    static bool readAll(int fd, std::string& out) {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            out.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    void* map_ = nullptr;
+    size_t size_ = 0;
+    std::string read_;
+};
+
+Result<FileBytes> readFile(const fs::path& path) {
+    auto f = FileBytes::open(path);
+    if (!f)
+        return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
+    return std::move(*f);
 }
 
 // Calls f(line) for every line of `bytes`, split at CR LF, lone CR or lone LF; a last line
@@ -117,13 +159,13 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
         auto horses = readFile(dir / kHorseFileName);
         if (!horses)
             return horses.error();
-        report = FillRaceDay(day, *header, *entries, *horses);
+        report = FillRaceDay(day, header->view(), entries->view(), horses->view());
     }
     if (isFile(dir / kOddsFileName)) {
         auto odds = readFile(dir / kOddsFileName);
         if (!odds)
             return odds.error();
-        report.droppedOddsLines = FillOddsLines(day, *odds);
+        report.droppedOddsLines = FillOddsLines(day, odds->view());
         report.oddsLoaded = true;
     }
     return report;
