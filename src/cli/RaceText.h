@@ -4,10 +4,11 @@
 #include "dataset/RaceDay.h"
 #include "view/RaceView.h"
 
-#include <ostream>
+#include <string>
 
 namespace zv {
 
-void PrintRaceText(std::ostream& out, const RaceDay& day, const RaceView& view);
+// Appends the race's text, in UTF-8, to `out`.
+void AppendRaceText(std::string& out, const RaceDay& day, const RaceView& view);
 
 } // namespace zv
