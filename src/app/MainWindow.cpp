@@ -4,6 +4,7 @@
 #include "dataset/RaceList.h"
 #include "ui/AboutWindow.h"
 #include "ui/GridFont.h"
+#include "ui/HorseDetailWindow.h"
 #include "ui/ImageButton.h"
 #include "ui/PicksDetailWindow.h"
 #include "ui/Pictures.h"
@@ -144,6 +145,7 @@ MainWindow::~MainWindow() {
         delete frmProgress;
     }
     frmKaime->disconnect(this);
+    frmSyosai->disconnect(this);
 }
 
 void MainWindow::FormCreate() {
@@ -231,6 +233,7 @@ void MainWindow::FormCreate() {
     const int kaimeLeft =
         settings_.readInt(Setting::KaimeLeft, screen.width() / 2 - frmKaime->width() / 2);
     frmKaime->move(kaimeLeft, kaimeTop);
+    createSecondaryWindows(screen);
 
     // 10: the history database connects here once its store exists; without it the program
     // runs without history, as it does when the database is unavailable.
@@ -493,11 +496,15 @@ void MainWindow::runCommand(CommandId command) {
         popResizeClick();
         break;
     case CommandId::Print:
+        popPrintClick();
+        break;
+    case CommandId::NewsletterHtml:
+        popHtmlClick();
+        break;
     case CommandId::BuyTicketFile:
     case CommandId::ExternalIndexFile:
     case CommandId::CsvFile:
     case CommandId::BulkBuyTicketFile:
-    case CommandId::NewsletterHtml:
     case CommandId::Options:
         // Printing, the exports and the proxy settings window come with their own features.
         break;
@@ -513,7 +520,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FormShow() {
-    // 1: the user-odds mode is applied here once that mode exists; the stored value is kept.
+    // 1: the popularity entry mode as it was left.
+    SetUserOddsMode(userOddsMode_);
     // 2: an archive named on the command line is imported first.
     if (!options_.arguments.isEmpty())
         importArchive(options_.arguments.front());
@@ -572,6 +580,8 @@ bool MainWindow::ShowRace(int race) {
         showCoreError(built.error().message);
         return false;
     }
+    if (userOddsMode_)
+        applyStoredUserOdds(built.value());
     view_ = std::make_shared<const RaceView>(std::move(built).value());
 
     std::vector<int> order;
@@ -599,6 +609,7 @@ bool MainWindow::ShowRace(int race) {
     // A malformed course statistics line is reported once, with the race already on screen.
     for (const std::string& notice : view_->notices)
         showCoreError(notice);
+    refreshSecondaryWindows();
     emit raceShown(race);
     return true;
 }
@@ -666,11 +677,6 @@ void MainWindow::Grid1HeaderClick(int column) {
                                   toOrder(choice->direction));
 }
 
-void MainWindow::Grid1LinkClick(int horseNumber) {
-    // The horse detail window arrives with its own feature; it opens on this horse.
-    detailRequest_ = horseNumber;
-}
-
 void MainWindow::ImgBtn0Click() {
     QMessageBox box(
         QMessageBox::Question, QStringLiteral("Mr.ZV"),
@@ -726,20 +732,8 @@ void MainWindow::ImgBtn4Click() {
     navigate(NextRace(day_.currentRace, day_.raceCount));
 }
 
-void MainWindow::ImgBtn5Click() {
-    // The development chart window comes with its own feature.
-}
-
-void MainWindow::ImgBtn6Click() {
-    // The user-odds entry mode comes with its own feature.
-}
-
 void MainWindow::ImgBtn7Click() {
     menu(QStringLiteral("popOutput"))->popup(QCursor::pos());
-}
-
-void MainWindow::ImgBtn8Click() {
-    // The GAP horse map comes with its own feature.
 }
 
 void MainWindow::ImgBtn9Click() {
@@ -853,7 +847,7 @@ void MainWindow::SaveSettings() {
     settings_.writeBool(Setting::AutoResize, autoResize_);
     settings_.writeBool(Setting::Show3Sou, show3Sou_);
     settings_.writeBool(Setting::UserOddsMode, userOddsMode_);
-    // frmDetail is written here too once the horse detail window exists.
+    saveSecondaryWindows();
     settings_.writeInt(Setting::KaimeLeft, frmKaime->x());
     settings_.writeInt(Setting::KaimeTop, frmKaime->y());
     settings_.sync();
