@@ -2,7 +2,6 @@
 // printing, the popularity entry mode and the newsletter pages.
 
 #include "app/MainWindow.h"
-
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 #include "eval/GapMap.h"
@@ -149,17 +148,17 @@ void MainWindow::ImgBtn8Click() {
     const QString path = GapFilePath();
     if (!QFileInfo::exists(path)) {
         const QString question = ui::fromCp932(GapCreateQuestion(day_.headers.front().dateText));
-        const bool yes =
-            confirm ? confirm(question)
-                    : QMessageBox::question(this, QStringLiteral("Mr.ZV"), question,
-                                            QMessageBox::Yes | QMessageBox::Cancel) ==
-                          QMessageBox::Yes;
+        const bool yes = confirm ? confirm(question)
+                                 : QMessageBox::question(this, QStringLiteral("Mr.ZV"), question,
+                                                         QMessageBox::Yes | QMessageBox::Cancel) ==
+                                       QMessageBox::Yes;
         if (!yes)
             return;
         if (day_.oddsLines.empty() || day_.headerLines.empty() ||
             RaceKey(day_.oddsLines.front()) != RaceKey(day_.headerLines.front())) {
-            report(QStringLiteral("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
-                                  "てください。"));
+            report(
+                QStringLiteral("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
+                               "てください。"));
             return;
         }
         if (!runBatch) {
@@ -334,9 +333,9 @@ void MainWindow::applyStoredUserOdds(RaceView& view) {
     }
     const RaceHeader& header = day_.headers[static_cast<size_t>(view.raceIndex)];
     const std::string label = "UserOdds\\" + UserOddsFileName(header.dateText);
-    const auto stored = ReadUserOddsSection(file.readAll().toStdString(),
-                                            UserOddsSectionName(header),
-                                            static_cast<int>(view.rows.size()), label);
+    const auto stored =
+        ReadUserOddsSection(file.readAll().toStdString(), UserOddsSectionName(header),
+                            static_cast<int>(view.rows.size()), label);
     if (!stored) {
         report(ui::fromCp932(stored.error().message));
         return;
@@ -350,10 +349,10 @@ void MainWindow::applyStoredUserOdds(RaceView& view) {
 QString MainWindow::WriteNewsletter(const QString& folder) {
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
-    std::vector<RaceHeader> headers(day_.headers.begin(),
-                                    day_.headers.begin() +
-                                        std::min<size_t>(day_.headers.size(),
-                                                         static_cast<size_t>(day_.raceCount)));
+    std::vector<RaceHeader> headers(
+        day_.headers.begin(),
+        day_.headers.begin() +
+            std::min<size_t>(day_.headers.size(), static_cast<size_t>(day_.raceCount)));
     for (const NewsletterPage& page : NewsletterPages(headers)) {
         const Result<RaceView> built = BuildRaceView(day_, page.raceIndex, viewOptions);
         if (!built)

@@ -197,8 +197,8 @@ void DevelopmentChartWindow::showChart(std::shared_ptr<const RaceView> view,
         for (size_t i = 0; i < names.size() && i < squares_.size(); ++i) {
             colours_[i] = QColor::fromRgb(colours[i]);
             // A grey outline keeps a white square visible on the panel.
-            squares_[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                           .arg(colours_[i].name()));
+            squares_[i]->setStyleSheet(
+                QStringLiteral("color: %1; background: transparent;").arg(colours_[i].name()));
             squares_[i]->show();
             names_[i]->setText(fromCp932(names[i]));
             names_[i]->show();

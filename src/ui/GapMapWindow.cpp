@@ -110,10 +110,10 @@ GapMapWindow::GapMapWindow(QWidget* parent)
 void GapMapWindow::setTicketWriter(std::function<void(const std::string&)> writer) {
     ticketWriter_ = std::move(writer);
     ImgBtn1->setEnabled(static_cast<bool>(ticketWriter_));
-    ImgBtn1->setToolTip(
-        ticketWriter_ ? QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)")
-                      : QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"
-                                       " — この機能はまだ使えません"));
+    ImgBtn1->setToolTip(ticketWriter_
+                            ? QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)")
+                            : QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"
+                                             " — この機能はまだ使えません"));
 }
 
 void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText) {

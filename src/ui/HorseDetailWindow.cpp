@@ -68,9 +68,9 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
     auto* profile = new QGroupBox(QStringLiteral("プロフィール"), this);
     auto* profileGrid = new QGridLayout(profile);
     const Caption profileFields[] = {
-        {"産地", "lblSanti"},      {"生産者", "lblSeisansya"}, {"馬主", "lblBanusi"},
-        {"調教師", "lblChokyosi"}, {"総賞金", "lblSouSyokin"}, {"本賞金", "lblHonSyokin"},
-        {"父", "lblTiti"},         {"母", "lblHaha"},          {"母父", "lblHahaTiti"},
+        {"産地", "lblSanti"},      {"生産者", "lblSeisansya"},  {"馬主", "lblBanusi"},
+        {"調教師", "lblChokyosi"}, {"総賞金", "lblSouSyokin"},  {"本賞金", "lblHonSyokin"},
+        {"父", "lblTiti"},         {"母", "lblHaha"},           {"母父", "lblHahaTiti"},
         {"母母", "lblHahaHaha"},   {"連対脚質", "lblKyakusitu"}};
     int i = 0;
     for (const Caption& field : profileFields) {
@@ -139,10 +139,9 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
     layout->addWidget(Grid2);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     for (int r = 0; r < kPastRunGridRows; ++r)
-        Grid2->setCellHtml(r, 0,
-                           "<P ALIGN=\"center\">" +
-                               PastRunGridRowHeaders()[static_cast<size_t>(r)] + "</P>",
-                           QColor(Qt::black), QColor(0xEC, 0xE9, 0xD8));
+        Grid2->setCellHtml(
+            r, 0, "<P ALIGN=\"center\">" + PastRunGridRowHeaders()[static_cast<size_t>(r)] + "</P>",
+            QColor(Qt::black), QColor(0xEC, 0xE9, 0xD8));
     // The record labels (lbl1, lbl1000d …) start at four zero counts.
     for (auto& [name, label] : labels_)
         if (name.size() > 3 && name.at(3).isDigit())
@@ -210,11 +209,10 @@ void HorseDetailWindow::showHorse(int entryIndex) {
             const std::string& text = row.cells[static_cast<size_t>(c)];
             // The renderer aligns by paragraph: a right-aligned column wraps its plain text.
             const bool hasParagraph = text.rfind("<P", 0) == 0;
-            Grid2->setCellHtml(r, c,
-                               rightAligned(c) && !hasParagraph
-                                   ? "<P ALIGN=\"right\">" + text + "</P>"
-                                   : text,
-                               colour, QColor(Qt::white));
+            Grid2->setCellHtml(
+                r, c,
+                rightAligned(c) && !hasParagraph ? "<P ALIGN=\"right\">" + text + "</P>" : text,
+                colour, QColor(Qt::white));
         }
     }
     Grid2->setCurrentCell(0, 0);

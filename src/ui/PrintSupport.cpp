@@ -120,8 +120,8 @@ bool paintRaceSheet(QPrinter* printer, const QStringList& heading, const QTableV
         double x = 0;
         for (int c : columns) {
             QStyleOptionViewItem option;
-            option.rect = QRect(static_cast<int>(x), static_cast<int>(y), grid->columnWidth(c),
-                                height);
+            option.rect =
+                QRect(static_cast<int>(x), static_cast<int>(y), grid->columnWidth(c), height);
             option.state = QStyle::State_Enabled;
             option.font = grid->font();
             const QModelIndex index = model->index(r, c);
