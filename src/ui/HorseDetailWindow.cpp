@@ -60,8 +60,12 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->addWidget(cmbBamei);
-    top->addWidget(addValue("lblSeinen", this));
-    top->addWidget(addValue("lblUmakigou", this));
+    for (const char* name : {"lblSeinen", "lblUmakigou"}) {
+        QLabel* value = addValue(name, this);
+        value->setFont(cellFont(12));
+        value->setMinimumWidth(110);
+        top->addWidget(value);
+    }
     top->addStretch(1);
 
     // Profile: the captions the original draws on its background picture.

@@ -189,6 +189,18 @@ void SecondaryWindowsTest::detailWindowFromGridLinkStepsHorses() {
                      QString::fromStdString(expectedRow.cells[1]));
         }
     }
+    // The picture shows the horse with the most runs.
+    int richest = 0, most = -1;
+    for (int i = 0; i < static_cast<int>(view.rows.size()); ++i) {
+        const HorseDetail d = BuildHorseDetail(w->raceDay(), view, i);
+        const auto runs = std::count_if(d.rows.begin(), d.rows.end(),
+                                        [](const PastRunGridRow& r) { return r.filled; });
+        if (runs > most) {
+            most = static_cast<int>(runs);
+            richest = i;
+        }
+    }
+    detail->horseList()->setCurrentIndex(richest);
     saveShot(detail, QStringLiteral("horse-detail.png"));
 
     // Another race while the window is shown: the list is refilled on horse 1.
