@@ -2,6 +2,7 @@
 
 #include "cli/RaceJson.h"
 #include "cli/RaceText.h"
+#include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
 #include "dataset/ProgramFolder.h"
 #include "dataset/RaceDay.h"
@@ -10,6 +11,7 @@
 #include "sample/SampleDay.h"
 
 #include <optional>
+#include <set>
 
 namespace zv {
 namespace {
@@ -43,31 +45,62 @@ std::optional<int> parseIndex(const std::string& text) {
     return v;
 }
 
+// A core message (CP932) as the terminal may show it.
+std::string printable(const std::string& cp932) {
+    return TerminalSafe(fromCp932(cp932));
+}
+
 // Loads the day in the program folder, reporting what the user must know on stderr.
 std::optional<RaceDay> loadDay(const Context& c) {
     RaceDay day;
     auto report = LoadDataSet(day, c.home);
     if (!report) {
-        c.err << "zv-cli: " << fromCp932(report.error().message) << "\n";
+        c.err << "zv-cli: " << printable(report.error().message) << "\n";
         return std::nullopt;
     }
     if (!report->loaded) {
-        c.err << "zv-cli: no race day in " << c.home << " (" << kHeaderFileName << ", "
-              << kEntryFileName << " and " << kHorseFileName << " are needed)\n";
+        c.err << "zv-cli: no race day in " << c.home << ": " << report->notLoadedReason << " ("
+              << kHeaderFileName << ", " << kEntryFileName << " and " << kHorseFileName
+              << " are needed)\n";
         return std::nullopt;
     }
-    if (report->droppedLines() > 0)
-        c.err << "zv-cli: warning: " << report->droppedLines()
-              << " line(s) beyond the capacities (39 races, 1000 entries, 1000 horses, 39 odds "
-                 "lines) were not loaded\n";
+    const struct {
+        const char* file;
+        int dropped;
+        int capacity;
+    } files[] = {{kHeaderFileName, report->droppedHeaderLines, RaceDay::kMaxRaces},
+                 {kEntryFileName, report->droppedEntryLines, RaceDay::kMaxEntryLines},
+                 {kHorseFileName, report->droppedHorseLines, RaceDay::kMaxHorseLines},
+                 {kOddsFileName, report->droppedOddsLines, RaceDay::kMaxOddsLines}};
+    for (const auto& f : files) {
+        if (f.dropped == 0)
+            continue;
+        c.err << "zv-cli: warning: " << f.file << ": " << f.dropped << " line(s) from line "
+              << f.capacity + 1 << " on were not loaded (at most " << f.capacity << ")";
+        if (f.file == kHeaderFileName)
+            c.err << "; " << f.dropped << " whole race(s) are left out";
+        else if (f.file == kEntryFileName)
+            c.err << "; races whose runners stand there cannot be shown";
+        c.err << "\n";
+    }
     return day;
 }
 
 std::string raceName(const RaceDay& day, int race) {
     return "race " + std::to_string(race) + " (" +
-           fromCp932(day.headers[static_cast<size_t>(race)].venueName +
+           printable(day.headers[static_cast<size_t>(race)].venueName +
                      day.headers[static_cast<size_t>(race)].raceNumberText) +
            "R)";
+}
+
+// What the window shows in a message box while the race stays on screen (a malformed statistics
+// line, an unreadable statistics folder) goes to stderr, each text once per run.
+void printNotices(const Context& c, const RaceDay& day, const RaceView& view,
+                  std::set<std::string>& shown) {
+    for (const std::string& notice : view.notices)
+        if (shown.insert(notice).second)
+            c.err << "zv-cli: " << raceName(day, view.raceIndex) << ": " << printable(notice)
+                  << "\n";
 }
 
 int runSample(const Context& c, const std::vector<std::string>& args) {
@@ -120,6 +153,7 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
     }
     const RaceViewOptions options{c.home, {}, {}};
     int status = kExitOk;
+    std::set<std::string> shownNotices;
     nlohmann::json races = nlohmann::json::array();
     for (int r = 0; r < day->raceCount; ++r) {
         if (onlyRace && r != *onlyRace)
@@ -127,10 +161,11 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
         auto view = BuildRaceView(*day, r, options);
         if (!view) {
             c.err << "zv-cli: " << raceName(*day, r)
-                  << " cannot be shown: " << fromCp932(view.error().message) << "\n";
+                  << " cannot be shown: " << printable(view.error().message) << "\n";
             status = kExitRaceSkipped;
             continue;
         }
+        printNotices(c, *day, *view, shownNotices);
         if (asJson)
             races.push_back(RaceJson(*day, *view));
         else
@@ -158,9 +193,11 @@ int runPicks(const Context& c, const std::vector<std::string>& args) {
     auto view = BuildRaceView(*day, *race, RaceViewOptions{c.home, {}, {}});
     if (!view) {
         c.err << "zv-cli: " << raceName(*day, *race)
-              << " cannot be shown: " << fromCp932(view.error().message) << "\n";
+              << " cannot be shown: " << printable(view.error().message) << "\n";
         return kExitRaceSkipped;
     }
+    std::set<std::string> shownNotices;
+    printNotices(c, *day, *view, shownNotices);
     std::string text;
     for (const std::string& line : view->picksDetail)
         text += line + "\n";

@@ -215,7 +215,9 @@ Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
 
 Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                                               std::string_view headerLine,
-                                              const HistoryLookup& history, sys_days today) {
+                                              const HistoryLookup& history, sys_days today,
+                                              const std::string& horsePlace,
+                                              const std::string& headerPlace) {
     RunnerEvaluation entry;
     entry.horseName = TrimmedField(horseLine, HorseRecord::horseName);
     entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
@@ -247,8 +249,14 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
         entry.pastDistance[k] = distance;
         const std::string_view date = field(PastRun::raceDate);
         auto runDate = RecordDate(date, today);
-        if (!runDate)
-            return runDate.error();
+        if (!runDate) {
+            const FieldPos at = PastRun::at(k, PastRun::raceDate);
+            static const char* const kRunNames[] = {"last run", "second-last run",
+                                                    "third-last run"};
+            return At(runDate.error(),
+                      horsePlace + ", " +
+                          FieldPlace(std::string(kRunNames[k]) + "'s raceDate", at));
+        }
         entry.pastDate[k] = *runDate;
 
         if (VenueName(field(PastRun::venueCode)) == "----")
@@ -264,7 +272,8 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
     const std::string_view raceDate = Field(headerLine, HeaderRecord::raceDate);
     const auto currentDate = ParseDate(raceDate);
     if (!currentDate)
-        return InvalidDate(raceDate);
+        return At(InvalidDate(raceDate),
+                  headerPlace + ", " + FieldPlace("raceDate", HeaderRecord::raceDate));
     entry.currentRaceDate = *currentDate;
     entry.runningStyle = RunningStyle(corners.first(), corners.second());
     return entry;

@@ -5,6 +5,7 @@
 #include "dataset/TextHelpers.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -283,6 +284,38 @@ TEST_F(RaceViewTest, ColoursAndLayoffBorders) {
         EXPECT_EQ(r.bracketColours->background, c.bracket->background);
         EXPECT_EQ(r.pastRunBackground, c.backgrounds);
         EXPECT_EQ(r.layoffBorder, c.layoff);
+    }
+}
+
+// A field that stops the race names the file, its line, the race and horse, and the field.
+TEST(RaceViewErrors, NameTheLineRaceHorseAndField) {
+    struct Case {
+        const char* name;
+        std::function<void(RaceDay&)> damage;
+        std::string message;
+    } cases[] = {
+        {"weight of horse 3",
+         [](RaceDay& day) { put(day.entryLines[2], EntryRecord::weightCarried.pos, "5x0"); },
+         "'5x0' is not a valid integer value (vxd_den2.qz2 line 3, race 0 horse 3, weightCarried "
+         "at positions 149-151)"},
+        {"last run date of horse 5",
+         [](RaceDay& day) { putRun(day.horseLines[4], 0, "20071345", "01", "1"); },
+         "'2007/13/45' is not a valid date (vxd_uma.qz2 line 5, race 0 horse 5, last run's "
+         "raceDate at positions 1077-1084)"},
+        {"race date",
+         [](RaceDay& day) { put(day.headerLines[0], HeaderRecord::raceDate.pos, "20070631"); },
+         "'2007/06/31' is not a valid date (vxd_den1.qz2 line 1, race 0, raceDate at positions "
+         "13-20)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceDay day = raceDay();
+        c.damage(day);
+        RaceViewOptions options;
+        options.today = sys_days{2008y / January / 20d};
+        const auto view = BuildRaceView(day, 0, options);
+        ASSERT_FALSE(view.has_value());
+        EXPECT_EQ(view.error().message, c.message);
     }
 }
 
