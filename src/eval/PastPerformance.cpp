@@ -175,27 +175,30 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     cell += PadRight(PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
                                       field(kShortName), field(PastRun::venueCode)),
                      10);
+    // Data texts are padded first and escaped after: an entity shows one column wide.
+    cell = EscapeCellText(cell);
     cell += " " + FinishText(ToIntOrZero(field(PastRun::finishPosition)));
     cell += "/" + RunnersText(ToIntOrZero(field(PastRun::runnerCount)));
     cell += "<BR>";
 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
-    cell += TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)) +
-            std::to_string(ToIntOrZero(field(PastRun::distance))) + "m ";
+    std::string line2 = TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)) +
+                        std::to_string(ToIntOrZero(field(PastRun::distance))) + "m ";
     std::string time =
         PadLeft(Trim(field(PastRun::timeMinutes)) + "." + Trim(field(PastRun::timeSeconds)) + "." +
                     Trim(field(PastRun::timeTenths)),
                 6);
-    cell += time == kNoTime ? std::string("-.--.-") : time;
-    cell += " " + PadRight(Trim(field(kShortJockey)), 7);
-    cell += PadLeft(HandicapMark(field(PastRun::weightRuleCode)) +
-                        std::string(field(PastRun::weightKg)) + "." +
-                        std::string(field(PastRun::weightTenths)),
-                    5);
+    line2 += time == kNoTime ? std::string("-.--.-") : time;
+    line2 += " " + PadRight(Trim(field(kShortJockey)), 7);
+    line2 += PadLeft(HandicapMark(field(PastRun::weightRuleCode)) +
+                         std::string(field(PastRun::weightKg)) + "." +
+                         std::string(field(PastRun::weightTenths)),
+                     5);
     std::string corners;
     for (FieldPos corner : {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4})
         corners += PositionMark(field(corner));
-    cell += " ";
+    // The corner marks are the cell's own markup (greyed positions), made of codes, not data.
+    cell += EscapeCellText(line2) + " ";
     cell += Trim(corners).empty() ? std::string(kNoCorners) : corners;
     cell += "<BR>";
 

@@ -163,14 +163,16 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         e.rating = ToIntOrZero(Field(entry, EntryRecord::rating));
 
         const std::string bracket(Field(entry, EntryRecord::bracketNumber));
-        row.cells[Bracket] = centred() + bracket + "</P>";
+        // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
+        row.cells[Bracket] = centred() + EscapeCellText(bracket) + "</P>";
         row.cells[Number] = centred() + std::to_string(k) + "</P>";
         const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
                                    std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
         row.cells[Name] = sexAge + ZV_SJ("歳") + "<BR><font color=\"#0000FF\"><A HREF=\"" +
-                          std::to_string(k) + "\">" + TrimmedField(entry, EntryRecord::horseName) +
+                          std::to_string(k) + "\">" +
+                          EscapeCellText(TrimmedField(entry, EntryRecord::horseName)) +
                           "</A></font><BR>" + e.weight + " " +
-                          TrimmedField(entry, EntryRecord::weightLineName);
+                          EscapeCellText(TrimmedField(entry, EntryRecord::weightLineName));
         row.profileText = PadRight(sexAge, 6) +
                           PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));

@@ -3,6 +3,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
+#include "eval/NewsletterTable.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -317,6 +318,37 @@ TEST(RaceViewErrors, NameTheLineRaceHorseAndField) {
         ASSERT_FALSE(view.has_value());
         EXPECT_EQ(view.error().message, c.message);
     }
+}
+
+// Data texts holding markup characters are escaped where they enter a cell; the cell markup
+// stays, and padded widths are those of the data as shown.
+TEST(RaceViewCells, DataTextsAreEscaped) {
+    RaceDay day = raceDay();
+    put(day.entryLines[0], EntryRecord::horseName.pos, "<A HREF=\"9\">&");
+    put(day.entryLines[0], EntryRecord::weightLineName.pos, "R&D>");
+    put(day.entryLines[0], EntryRecord::bracketNumber.pos, "<");
+    put(day.horseLines[0], PastRun::at(0, PastRun::raceName).pos, "<a>&b ");
+    put(day.horseLines[0], PastRun::at(0, PastRun::jockeyName).pos, "J&J   ");
+    put(day.horseLines[0], HorseRecord::horseName.pos, PadRight("A<B>", 30));
+    put(day.entryLines[0], EntryRecord::jockeyShortName.pos, "&&      ");
+    RaceViewOptions options;
+    options.today = sys_days{2008y / January / 20d};
+    const auto view = BuildRaceView(day, 0, options);
+    ASSERT_TRUE(view.has_value()) << view.error().message;
+    const GridRow& row = view->rows[0];
+    EXPECT_EQ(row.cells[0], "<BR><P ALIGN=\"center\">&lt;</P>");
+    EXPECT_EQ(row.cells[2], toCp932("牡3歳<BR><font color=\"#0000FF\"><A HREF=\"1\">&lt;A "
+                                    "HREF=\"9\"&gt;&amp;</A></font><BR>56.0 R&amp;D&gt;"));
+    const std::string& run = row.cells[5];
+    // The label "<a>&b 500" is padded to its 10 columns before escaping; the finish keeps its <B>.
+    EXPECT_NE(run.find("03.17  &lt;a&gt;&amp;b 500  <B>"), std::string::npos) << run;
+    EXPECT_NE(run.find(" J&amp;J   "), std::string::npos) << run;
+    EXPECT_NE(run.find("<BR>"), std::string::npos);
+    const auto newsletter = NewsletterRows(*view);
+    EXPECT_EQ(newsletter.at(0)[3], "A&lt;B&gt;");
+    EXPECT_EQ(newsletter.at(0)[5], "&amp;&amp;");
+    // The rows of the other horses hold no entity.
+    EXPECT_EQ(view->rows[1].cells[2].find('&'), std::string::npos);
 }
 
 TEST(RaceViewBracket, OtherBracketValuesKeepTheDefaultColours) {
