@@ -216,6 +216,9 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
             if (i + 1 >= argsIn.size())
                 return usageError(err, "--home needs a folder");
             home = argsIn[++i];
+            // An empty name is a mistake (an unset shell variable), not a request for the default.
+            if (home->empty())
+                return usageError(err, "--home needs a folder; an empty name is not one");
         } else if (argsIn[i] == "--help" || argsIn[i] == "-h") {
             out << kUsage;
             return kExitOk;

@@ -183,6 +183,18 @@ INSTANTIATE_TEST_SUITE_P(Cli, DamagedDay, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
+// An empty --home is an argument error, not the executable's folder.
+TEST(CliArguments, EmptyHomeIsAnArgumentError) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--home", "", "evaluate"},
+          std::vector<std::string>{"evaluate", "--home", ""}}) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(r.err.rfind("zv-cli: --home needs a folder; an empty name is not one\n", 0), 0u)
+            << r.err;
+    }
+}
+
 TEST(TerminalText, ControlBytesAreEscaped) {
     EXPECT_EQ(TerminalSafe(std::string("a\0b\x1b[1m\r\n\x7f", 10)),
               "a\\x00b\\x1B[1m\\x0D\\x0A\\x7F");
