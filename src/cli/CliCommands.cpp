@@ -10,6 +10,7 @@
 #include "eval/RaceView.h"
 #include "sample/SampleDay.h"
 
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -20,8 +21,10 @@ constexpr const char* kUsage =
     "usage: zv-cli [--home DIR] COMMAND [ARGS]\n"
     "\n"
     "commands:\n"
-    "  sample OUTDIR [--seed N]       write a synthetic race day (all four files, course "
-    "statistics)\n"
+    "  sample OUTDIR [--seed N] [--force]\n"
+    "                                 write a synthetic race day (all four files, course "
+    "statistics);\n"
+    "                                 --force replaces a race day already in OUTDIR\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
     "\n"
@@ -103,11 +106,48 @@ void printNotices(const Context& c, const RaceDay& day, const RaceView& view,
                   << "\n";
 }
 
+// The first file of a race day found in `folder` (a data set file or a statistics file), or "".
+std::string raceDayIn(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName, kOddsFileName})
+        if (fs::exists(fs::path(folder) / name, ec))
+            return name;
+    for (fs::directory_iterator it(fs::path(folder) / "Data", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".dat")
+            return "Data/" + it->path().filename().string();
+    return {};
+}
+
+// A new day's statistics replace the old ones whole: a file the new day does not write would
+// otherwise pass for one of its courses. Only the statistics files go, nothing else in Data/
+// (on a case-insensitive file system it is also DATA/, the history database's folder).
+bool removeStatisticsFiles(const std::string& folder, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(fs::path(folder) / "Data", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".dat")
+            files.push_back(it->path());
+    for (const fs::path& file : files) {
+        if (!fs::remove(file, ec) || ec) {
+            error = "cannot remove " + file.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
 int runSample(const Context& c, const std::vector<std::string>& args) {
     std::optional<std::string> outDir;
     unsigned seed = 1;
+    bool force = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--seed" && i + 1 < args.size()) {
+        if (args[i] == "--force") {
+            force = true;
+        } else if (args[i] == "--seed" && i + 1 < args.size()) {
             auto v = parseIndex(args[++i]);
             if (!v)
                 return usageError(c.err, "--seed needs a whole number");
@@ -120,6 +160,17 @@ int runSample(const Context& c, const std::vector<std::string>& args) {
     }
     if (!outDir)
         return usageError(c.err, "sample needs OUTDIR");
+    if (const std::string found = raceDayIn(*outDir); !found.empty()) {
+        if (!force) {
+            c.err << "zv-cli: " << *outDir << " already holds a race day (" << found
+                  << "); give --force to replace it\n";
+            return kExitFailure;
+        }
+        if (std::string error; !removeStatisticsFiles(*outDir, error)) {
+            c.err << "zv-cli: " << error << "\n";
+            return kExitFailure;
+        }
+    }
     std::string error;
     if (!WriteSampleDay(*outDir, seed, error)) {
         c.err << "zv-cli: " << error << "\n";

@@ -6,12 +6,14 @@
 #include "dataset/RaceDay.h"
 #include "dataset/Records.h"
 #include "eval/CourseStatistics.h"
+#include "sample/SampleDay.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 namespace zv {
@@ -182,6 +184,38 @@ INSTANTIATE_TEST_SUITE_P(Cli, DamagedDay, ::testing::ValuesIn(kCases),
                                      ch = '_';
                              return name;
                          });
+
+// A folder holding a race day is not overwritten unless asked; then the statistics files are
+// those of the new day only.
+TEST(CliSample, RefusesAnExistingDayAndReplacesItWholeWithForce) {
+    DamagedHome home; // seed 3
+    test::writeFileBytes(home.path("Data") / "notes.txt", "mine");
+    const std::string before = test::readFileBytes(home.path(kHeaderFileName));
+    CliRun r = cli({"sample", home.dir.str(), "--seed", "1"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err, "zv-cli: " + home.dir.str() +
+                         " already holds a race day (vxd_den1.qz2); give --force to replace it\n");
+    EXPECT_EQ(test::readFileBytes(home.path(kHeaderFileName)), before);
+
+    r = cli({"sample", home.dir.str(), "--seed", "1", "--force"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    std::set<std::string> expected{"notes.txt"}, found;
+    for (const SampleFile& file : BuildSampleDay(SampleOptions{1}))
+        if (file.path.rfind("Data/", 0) == 0)
+            expected.insert(file.path.substr(5));
+    for (const auto& entry : fs::directory_iterator(home.path("Data")))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(test::readFileBytes(home.path(kHeaderFileName)), before);
+
+    // Statistics files alone are a race day's too.
+    test::TempDir onlyStatistics;
+    fs::create_directory(onlyStatistics.path() / "Data");
+    test::writeFileBytes(onlyStatistics.path() / "Data" / "04S1600.dat", "");
+    r = cli({"sample", onlyStatistics.str()});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("(Data/04S1600.dat)"), std::string::npos) << r.err;
+}
 
 // An empty --home is an argument error, not the executable's folder.
 TEST(CliArguments, EmptyHomeIsAnArgumentError) {
