@@ -3,7 +3,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
-#include "eval/NewsletterTable.h"
+#include "view/NewsletterTable.h"
 #include "support/TestSupport.h"
 
 #include <functional>
