@@ -5,7 +5,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 #include "export/BuyTicket.h"
 #include "export/DayFileNames.h"
 #include "export/ExportAllRaces.h"
