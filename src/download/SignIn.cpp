@@ -76,9 +76,8 @@ Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::st
             continue;
         const std::string host = config.Value(
             memberFlag == 1 ? "SITE_DATA_MEMBER" : "SITE_DATA_GUEST", biglobe ? "URLB" : "URLN");
-        const std::string path =
-            Trim(CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"),
-                            memberFlag));
+        const std::string path = Trim(
+            CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"), memberFlag));
         const std::string priceText =
             Trim(CommaField(",", config.Value(section.name, "PRICE"), memberFlag));
         int price = 0;
@@ -89,8 +88,7 @@ Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::st
         for (const auto& line : config.Lines(section.name)) {
             if (line.rfind("FILE=", 0) != 0)
                 continue;
-            offers.push_back(
-                {line.substr(5), kindText, priceWithTax, "https://" + host + path});
+            offers.push_back({line.substr(5), kindText, priceWithTax, "https://" + host + path});
         }
     }
     return offers;
