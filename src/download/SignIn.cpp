@@ -45,6 +45,16 @@ std::string ConfigNotObtainedMessage() {
 
 } // namespace
 
+void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection) {
+    const ServiceConfig options = ServiceConfig::Parse(optionFileText);
+    const std::string host = Trim(options.Value("Option", "ServiceHost"));
+    if (!host.empty())
+        connection.configHost = host;
+    const std::string caFile = Trim(options.Value("Option", "CaFile"));
+    if (!caFile.empty())
+        connection.http.caFile = caFile;
+}
+
 LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& answer) {
     if (answer.find(ZV_SJ("このページにはフレームが使用されていますが")) != std::string::npos)
         return LoginAnswer::Member;

@@ -108,5 +108,16 @@ TEST(SignInRules, SectionsWithoutFilesOfferNothingAndBadPricesAreErrors) {
     EXPECT_FALSE(ReadOffers(Config("[OZZ]\r\nFILE=x\r\n"), "BIGLOBE", 0).has_value());
 }
 
+TEST(SignInRules, OptionFileNamesTheServiceHostAndTheTrustedAuthorities) {
+    ServiceConnection c;
+    ApplyServiceOptions("[Option]\r\nDeveloperMode=1\r\n", c);
+    EXPECT_EQ(c.configHost, kDefaultConfigHost);
+    EXPECT_EQ(c.http.caFile, "");
+    ApplyServiceOptions("[option]\r\nservicehost= data.example.jp \r\nCaFile=/etc/zv/ca.pem\r\n",
+                        c);
+    EXPECT_EQ(c.configHost, "data.example.jp");
+    EXPECT_EQ(c.http.caFile, "/etc/zv/ca.pem");
+}
+
 } // namespace
 } // namespace zv
