@@ -194,6 +194,10 @@ TEST_F(DownloadRunTest, AFolderThatCannotBeMadeIsAnErrorBeforeAnyRequest) {
     const auto result = RunDownload(state, Connection(), callbacks);
     EXPECT_EQ(result.outcome, DownloadOutcome::FolderNotCreated);
     EXPECT_NE(result.error.find("two/levels"), std::string::npos);
+    // A save folder cleared after a row was checked: nothing lands in the working folder.
+    state.saveFolder.clear();
+    EXPECT_EQ(RunDownload(state, Connection(), callbacks).outcome,
+              DownloadOutcome::FolderNotCreated);
     EXPECT_TRUE(service->requests().empty());
     EXPECT_TRUE(buttons.empty());
 }

@@ -54,6 +54,9 @@ TEST_F(Transport, FailedPagesGiveTheirStatusCodeOrMinusOne) {
     EXPECT_EQ(RequestPage(Http(), "BIGLOBE", "u1", "pw", SecureUrl("/nothing")), "404\r\n");
     EXPECT_EQ(RequestPage(Http(), "BIGLOBE", "u1", "pw", "http://127.0.0.1:1/"), "-1\r\n");
     EXPECT_EQ(RequestPage(Http(), "BIGLOBE", "u1", "pw", "https://"), "-1\r\n");
+    service->addFile("huge.lzh", std::string(kMaxPageBytes + 1, 'h'));
+    EXPECT_EQ(RequestPage(Http(), "BIGLOBE", "u1", "pw", SecureUrl("/data/member/b/huge.lzh")),
+              "-1\r\n");
 }
 
 TEST_F(Transport, PagesSendFixedHeadersAndCredentialsOnlyWhenBothAreGiven) {
@@ -140,6 +143,17 @@ TEST_F(Transport, FailedFileLeavesNoFileEvenWhereOneExisted) {
     const auto refused = RequestFile(Http(), "BIGLOBE", "u1", "bad",
                                      SecureUrl("/data/member/b/x.lzh"), Local("x.lzh"));
     EXPECT_FALSE(*refused);
+    EXPECT_FALSE(fs::exists(Local("x.lzh")));
+}
+
+TEST_F(Transport, AStalledTransferFailsInsteadOfHanging) {
+    HttpOptions impatient = Http();
+    impatient.stallTimeoutSeconds = 1;
+    service->failNext("x.lzh", 1, fake::Failure::Stall);
+    const auto got = RequestFile(impatient, "BIGLOBE", "u1", "pw",
+                                 SecureUrl("/data/member/b/x.lzh"), Local("x.lzh"));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(*got);
     EXPECT_FALSE(fs::exists(Local("x.lzh")));
 }
 

@@ -185,11 +185,15 @@ FakeService::FakeService(std::string certFile, std::string keyFile, int httpPort
                     return;
                 }
                 const std::string bytes = file->second;
+                const bool stall = plan->second.how == Failure::Stall;
                 res.set_content_provider(
                     bytes.size(), "application/octet-stream",
-                    [bytes](size_t offset, size_t, httplib::DataSink& sink) {
-                        if (offset > 0)
+                    [bytes, stall](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset > 0) {
+                            if (stall)
+                                std::this_thread::sleep_for(std::chrono::seconds(3));
                             return false; // the connection drops after the first half
+                        }
                         sink.write(bytes.data(), bytes.size() / 2);
                         return true;
                     });
