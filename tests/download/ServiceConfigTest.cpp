@@ -26,9 +26,11 @@ TEST(ServiceConfig, SectionsAndKeysIgnoreCaseValuesTakeEverythingAfterTheFirstEq
 
 TEST(ServiceConfig, LinesKeepFileLinesWholeAndInOrder) {
     const auto config = ServiceConfig::Parse("[OZZ]\r\nFILE=b.lzh\r\nfile=lower.lzh\r\n"
-                                             "FILE==odd\r\n\r\nFILE=a.lzh\r\n[NEXT]\r\nFILE=x\r\n");
-    EXPECT_EQ(config.Lines("OZZ"), (std::vector<std::string>{"FILE=b.lzh", "file=lower.lzh",
-                                                             "FILE==odd", "FILE=a.lzh"}));
+                                             "FILE==odd\r\n\r\nFILE=a.lzh\rFILE=c.lzh\n"
+                                             "[NEXT]\r\nFILE=x\r\n");
+    EXPECT_EQ(config.Lines("OZZ"),
+              (std::vector<std::string>{"FILE=b.lzh", "file=lower.lzh", "FILE==odd", "FILE=a.lzh",
+                                        "FILE=c.lzh"}));
 }
 
 TEST(ServiceConfig, EmptyBinaryAndSectionlessTextGiveAnEmptyConfiguration) {
