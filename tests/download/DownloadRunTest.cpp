@@ -1,6 +1,7 @@
 #include "download/DownloadRun.h"
 
 #include "ServiceFixture.h"
+#include "archive/ImportArchive.h"
 #include "dataset/Cp932.h"
 
 #include <filesystem>
@@ -111,6 +112,30 @@ TEST_F(DownloadRunTest, SignInOffersTwoArchivesPurchaseLogAndImportOfTheTopOne) 
     EXPECT_EQ(names(again), std::vector<std::string>{kOdds});
     CloseDownloadWindow(home.str());
     EXPECT_FALSE(fs::exists(home.path() / "settei.txt"));
+}
+
+TEST_F(DownloadRunTest, TheDownloadedRaceDayIsImportedWithItsOddsCompanion) {
+    const fs::path archives = fs::path(ZV_FIXTURES_DIR) / "archive";
+    service->addFile("hb050709.lzh", readFileBytes(archives / "hb050709.lzh"));
+    service->addFile("j050709.lzh", readFileBytes(archives / "j050709.lzh"));
+    service->setProducts({{"SYUTSUBA+KYOUSOUBA_ALL", "300,400", {"hb050709.lzh"}},
+                          {"OZZ", "100,200", {"j050709.lzh"}}});
+    auto state = Window("@nifty", "n1", {"hb050709.lzh", "j050709.lzh"});
+    std::optional<ImportResult> import;
+    callbacks.importArchive = [&](const std::string& path) {
+        import = ImportArchive(path, home.str(), ImportCallbacks{});
+    };
+
+    EXPECT_EQ(RunDownload(state, Connection(), callbacks).outcome, DownloadOutcome::Finished);
+    ASSERT_TRUE(import.has_value());
+    EXPECT_EQ(import->outcome, ImportOutcome::Loaded);
+    EXPECT_EQ(import->day.raceCount, 24);
+    EXPECT_EQ(import->extractedArchives.size(), 2u);
+    for (const char* name : {"vxd_den1.qz2", "vxd_den2.qz2", "vxd_uma.qz2", "vxd_ods.qz2"})
+        EXPECT_EQ(readFileBytes(home.path() / name), readFileBytes(fs::path(ZV_SAMPLES_DIR) / name))
+            << name;
+    EXPECT_EQ(log(), toCp932("2006/05/21 09:14:03    j050709.lzh    105円    n1@nifty\r\n"
+                             "2006/05/21 09:14:03    hb050709.lzh    315円    n1@nifty\r\n"));
 }
 
 TEST_F(DownloadRunTest, NiftyGuestDownloadsByPostAndLogsItsTag) {
