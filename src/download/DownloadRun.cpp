@@ -64,7 +64,7 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
         if (callbacks.fileStarted)
             callbacks.fileStarted(row.fileName, row.fileName + ZV_SJ("をダウンロード中..."));
         hands.pump();
-        const std::string url = row.baseUrl + row.fileName;
+        const std::string url = row.baseUrl + EncodeFileNameForUrl(row.fileName);
         const std::string localPath = (fs::path(state.saveFolder) / row.fileName).string();
         auto attempt = [&]() -> Result<bool> {
             if (!IsPlainFileName(row.fileName))

@@ -65,6 +65,12 @@ TEST(DownloadList, NamesThatWouldLeaveTheSaveFolderAreNeverListed) {
     EXPECT_EQ(Captions(list), (std::vector<std::string>{"ok.lzh"}));
 }
 
+TEST(DownloadList, FileNamesAreEscapedInAddressesOnlyWhereNeeded) {
+    EXPECT_EQ(EncodeFileNameForUrl("hb061203.lzh"), "hb061203.lzh");
+    EXPECT_EQ(EncodeFileNameForUrl("a b#c?d%e+f~g_h-i"), "a%20b%23c%3Fd%25e%2Bf~g_h-i");
+    EXPECT_EQ(EncodeFileNameForUrl(toCp932("馬.lzh")), "%94n.lzh");
+}
+
 TEST(DownloadList, OkNeedsACheckedRowAndASaveFolder) {
     std::vector<DownloadRow> rows = {{"a", "k", "315", "u", false}, {"b", "k", "210", "u", false}};
     EXPECT_FALSE(OkEnabled(rows, "/save"));

@@ -146,6 +146,15 @@ TEST_F(DownloadRunTest, NiftyGuestDownloadsByPostAndLogsItsTag) {
     EXPECT_EQ(imported, std::vector<std::string>{saved(kOdds)});
 }
 
+TEST_F(DownloadRunTest, NamesWithBlanksAndHashesReachTheirFiles) {
+    const std::string odd = "hb 0612#1.lzh";
+    service->addFile(odd, "odd name");
+    service->setProducts({{"OZZ", "100", {odd}}});
+    auto state = Window("BIGLOBE", "u1", {odd});
+    EXPECT_EQ(RunDownload(state, Connection(), callbacks).outcome, DownloadOutcome::Finished);
+    EXPECT_EQ(readFileBytes(saved(odd)), "odd name");
+}
+
 TEST_F(DownloadRunTest, TwoFailuresAreRetriedOneSecondApart) {
     auto state = Window("BIGLOBE", "u1", {kMiddle});
     service->failNext(kMiddle, 2, fake::Failure::CloseMidTransfer);
