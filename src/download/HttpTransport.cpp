@@ -44,6 +44,8 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
             return 0; // aborts the transfer
         }
     } else if (t->body) {
+        if (t->body->size() + len > kMaxPageBytes)
+            return 0;
         t->body->append(data, len);
     }
     t->count += static_cast<std::int64_t>(len);
@@ -58,8 +60,8 @@ struct Outcome {
 };
 
 // One request on its own handle; the handle and everything it learnt go with it.
-Outcome Perform(const HttpOptions& options, const RequestSettings& settings,
-                const std::string& url, Transfer& transfer) {
+Outcome Perform(const HttpOptions& options, const RequestSettings& settings, const std::string& url,
+                Transfer& transfer) {
     GlobalInitOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle)
@@ -100,8 +102,7 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings,
         curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(settings.proxyPort));
         if (settings.proxyCredentials) {
             curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, settings.proxyCredentials->userId.c_str());
-            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD,
-                             settings.proxyCredentials->password.c_str());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, settings.proxyCredentials->password.c_str());
             // Credentials go to the proxy only when it asks for them.
             curl_easy_setopt(c, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
         }
