@@ -3,7 +3,7 @@
 
 #include "cli/JsonWriter.h"
 #include "dataset/RaceDay.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // The readable terminal form of an evaluated race (zv-cli evaluate without --json).
 
 #include "dataset/RaceDay.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // A reference serialisation of an evaluated race through a nlohmann document tree.
 
 #include "dataset/RaceDay.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <nlohmann/json.hpp>
 
