@@ -7,8 +7,8 @@
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
-#include "view/RaceView.h"
 #include "ui/ProgressWindow.h"
+#include "view/RaceView.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,12 +17,17 @@
 #include <map>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QMenuBar;
 class QProgressBar;
 
 namespace zv::ui {
+class DevelopmentChartWindow;
+class GapMapWindow;
+class HorseDetailWindow;
 class ImageButton;
 class RaceGridView;
 class PicksDetailWindow;
@@ -117,6 +122,34 @@ public:
     // The application's general error report (a message box); replaceable for the tests.
     std::function<void(const QString&)> report;
 
+    // --- Secondary windows, printing, popularity entry and newsletter (MainWindowSecondary.cpp).
+    ui::HorseDetailWindow* horseDetailWindow() const { return horseDetail_; }
+    ui::DevelopmentChartWindow* chartWindow() const;
+    ui::GapMapWindow* gapWindow() const;
+    // The print command: the preview dialog, from which the user prints (or writes a PDF).
+    void printRace();
+    // The heading lines printed above the race grid of the shown race.
+    QStringList PrintHeading() const;
+    // Paints the race sheet of the shown race on `printer`; false when nothing could be painted.
+    bool PrintRace(QPrinter* printer);
+    // The developer-only newsletter command; WriteNewsletter writes the pages into `folder`
+    // and returns the error text, empty when every page was written.
+    void writeNewsletter();
+    QString WriteNewsletter(const QString& folder);
+    // The popularity entry mode and the choice of item `choice` in the drop-down of grid row
+    // `row` (0-based, as shown); the drop-down itself is userOddsList().
+    void setUserOddsMode(bool on);
+    void userOddsSelected(int row, int choice);
+    QComboBox* userOddsList() const { return userOddsList_; }
+    QString UserOddsFilePath() const;
+    // GAP data: the file of the loaded day, the question asked before the batch creates it,
+    // the batch itself (the history feature supplies it) and the buy-ticket writer of the map
+    // (the exports feature supplies it); without them the map only opens existing files.
+    QString GapFilePath() const;
+    std::function<bool(const QString& question)> confirm;
+    std::function<void(const QString& gapFilePath)> runBatch;
+    std::function<void(const std::string& yyyymmdd)> gapTicketWriter;
+
 signals:
     void raceShown(int race);
 
@@ -170,6 +203,17 @@ private:
     std::map<QString, QAction*> actions_;
     std::map<CommandId, QAction*> shortcuts_;
     ui::PicksDetailWindow* picksDetail_ = nullptr;
+    ui::HorseDetailWindow* horseDetail_ = nullptr;
+    QPointer<ui::DevelopmentChartWindow> developmentChart_;
+    QPointer<ui::GapMapWindow> gapMap_;
+    QComboBox* userOddsList_ = nullptr;
+    int userOddsRow_ = -1;
+    void createSecondaryWindows(const QSize& screen);
+    void refreshSecondaryWindows();
+    void applyStoredUserOdds(RaceView& view);
+    void saveSecondaryWindows();
+    void openUserOddsList(const QModelIndex& index);
+    void refreshMarks();
 
     void createControls();
     void startUp();

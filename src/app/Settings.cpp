@@ -20,6 +20,11 @@ constexpr std::array<SettingKey, static_cast<size_t>(Setting::Count)> kKeys{{
     {"frmKaime", "Left"},
     {"frmKaime", "Top"},
     {"Data", "Dir"},
+    {"frmGraph", "Top"},
+    {"frmGraph", "Left"},
+    {"frmGraph", "ShowPattern"},
+    {"frmGap", "Top"},
+    {"frmGap", "Left"},
 }};
 
 QString path(Setting setting) {

@@ -25,6 +25,11 @@ enum class Setting {
     KaimeLeft,
     KaimeTop,
     DataDir,
+    GraphTop,
+    GraphLeft,
+    GraphShowPattern,
+    GapTop,
+    GapLeft,
     Count
 };
 
