@@ -202,7 +202,9 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
               << " race(s), 0 to " << day->raceCount - 1 << "\n";
         return kExitFailure;
     }
-    const RaceViewOptions options{c.home, {}, {}};
+    // A statistics file serves every race of its course: read once for the run.
+    StatisticsFileCache statisticsFiles;
+    const RaceViewOptions options{c.home, {}, {}, &statisticsFiles};
     int status = kExitOk;
     std::set<std::string> shownNotices;
     nlohmann::json races = nlohmann::json::array();

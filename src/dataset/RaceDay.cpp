@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace zv {
@@ -15,35 +14,131 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The lines of a file fed in pieces, split as SplitLines splits them. At most `capacity` lines
+// are kept; later lines are only counted, so an oversized file costs no more memory than the
+// lines it may hold. Empty last lines are stray line ends, not records: a header file ending in
+// one extra CR LF would otherwise hold a race without a single field.
+class LineCollector {
+public:
+    explicit LineCollector(int capacity) : capacity_(static_cast<size_t>(capacity)) {}
+
+    void feed(std::string_view bytes) {
+        size_t i = 0;
+        if (afterCr_ && !bytes.empty() && bytes[0] == '\n')
+            i = 1; // the LF of a CR LF split between two pieces
+        afterCr_ = false;
+        while (i < bytes.size()) {
+            const size_t end = bytes.find_first_of("\r\n", i);
+            const size_t stop = end == std::string_view::npos ? bytes.size() : end;
+            if (stop > i) {
+                open_ = true;
+                if (keeping())
+                    current_.append(bytes.substr(i, stop - i));
+            }
+            if (end == std::string_view::npos)
+                break;
+            endLine();
+            i = end + 1;
+            if (bytes[end] == '\r') {
+                if (i == bytes.size())
+                    afterCr_ = true;
+                else if (bytes[i] == '\n')
+                    ++i;
+            }
+        }
+    }
+
+    // Ends a last line without a line end and gives the kept lines; `dropped` counts the rest.
+    std::vector<std::string> finish() {
+        if (open_)
+            endLine();
+        return std::move(lines_);
+    }
+    int dropped() const { return dropped_; }
+
+private:
+    size_t capacity_;
+    std::vector<std::string> lines_;
+    int dropped_ = 0;
+    std::string current_;
+    bool open_ = false;       // the current line has bytes
+    size_t pendingEmpty_ = 0; // empty lines that count only if a non-empty line follows
+    bool afterCr_ = false;
+
+    bool keeping() const { return lines_.size() + pendingEmpty_ < capacity_; }
+    void store(std::string line) {
+        if (lines_.size() < capacity_)
+            lines_.push_back(std::move(line));
+        else
+            ++dropped_;
+    }
+    void endLine() {
+        if (!open_) {
+            ++pendingEmpty_;
+            return;
+        }
+        for (; pendingEmpty_ > 0; --pendingEmpty_)
+            store({});
+        store(std::move(current_));
+        current_.clear();
+        open_ = false;
+    }
+};
+
+struct FileLines {
+    std::vector<std::string> lines;
+    int dropped = 0;
+};
+
 Error unreadable(const fs::path& path, int error) {
     return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string() + " (" +
                                          std::generic_category().message(error) + ")"};
 }
 
-Result<std::string> readFile(const fs::path& path) {
+// Reads a data set file piece by piece into at most `capacity` lines.
+Result<FileLines> readLines(const fs::path& path, int capacity) {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return unreadable(path, errno ? errno : EIO);
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    LineCollector collector(capacity);
+    std::string buffer(size_t{1} << 16, '\0');
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        collector.feed(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
+    }
     if (in.bad())
         return unreadable(path, errno ? errno : EIO);
-    return ss.str();
+    FileLines file;
+    file.lines = collector.finish();
+    file.dropped = collector.dropped();
+    return file;
 }
 
-// Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were
-// dropped. An empty last line is a stray line end, not a record: a header file ending in one
-// extra CR LF would otherwise hold a race without a single field.
-int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capacity) {
-    std::vector<std::string> all = SplitLines(bytes);
-    while (!all.empty() && all.back().empty())
-        all.pop_back();
-    const int dropped = std::max(0, static_cast<int>(all.size()) - capacity);
-    if (dropped > 0)
-        all.resize(static_cast<size_t>(capacity));
-    lines = std::move(all);
-    return dropped;
+FileLines linesOf(std::string_view bytes, int capacity) {
+    LineCollector collector(capacity);
+    collector.feed(bytes);
+    FileLines file;
+    file.lines = collector.finish();
+    file.dropped = collector.dropped();
+    return file;
+}
+
+// Stores the three files' lines and decodes the headers.
+LoadReport fill(RaceDay& day, FileLines header, FileLines entries, FileLines horses) {
+    LoadReport report;
+    day.headerLines = std::move(header.lines);
+    report.droppedHeaderLines = header.dropped;
+    day.raceCount = static_cast<int>(day.headerLines.size());
+    day.headers.clear();
+    for (const std::string& line : day.headerLines)
+        day.headers.push_back(DecodeHeader(line));
+    day.entryLines = std::move(entries.lines);
+    report.droppedEntryLines = entries.dropped;
+    day.horseLines = std::move(horses.lines);
+    report.droppedHorseLines = horses.dropped;
+    report.loaded = true;
+    return report;
 }
 
 bool isFile(const fs::path& p) {
@@ -87,20 +182,15 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 
 LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_view entryBytes,
                        std::string_view horseBytes) {
-    LoadReport report;
-    report.droppedHeaderLines = storeLines(headerBytes, day.headerLines, RaceDay::kMaxRaces);
-    day.raceCount = static_cast<int>(day.headerLines.size());
-    day.headers.clear();
-    for (const std::string& line : day.headerLines)
-        day.headers.push_back(DecodeHeader(line));
-    report.droppedEntryLines = storeLines(entryBytes, day.entryLines, RaceDay::kMaxEntryLines);
-    report.droppedHorseLines = storeLines(horseBytes, day.horseLines, RaceDay::kMaxHorseLines);
-    report.loaded = true;
-    return report;
+    return fill(day, linesOf(headerBytes, RaceDay::kMaxRaces),
+                linesOf(entryBytes, RaceDay::kMaxEntryLines),
+                linesOf(horseBytes, RaceDay::kMaxHorseLines));
 }
 
 int FillOddsLines(RaceDay& day, std::string_view oddsBytes) {
-    return storeLines(oddsBytes, day.oddsLines, RaceDay::kMaxOddsLines);
+    FileLines odds = linesOf(oddsBytes, RaceDay::kMaxOddsLines);
+    day.oddsLines = std::move(odds.lines);
+    return odds.dropped;
 }
 
 Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
@@ -110,22 +200,23 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
         if (report.notLoadedReason.empty())
             report.notLoadedReason = notAFile(dir / name);
     if (report.notLoadedReason.empty()) {
-        auto header = readFile(dir / kHeaderFileName);
+        auto header = readLines(dir / kHeaderFileName, RaceDay::kMaxRaces);
         if (!header)
             return header.error();
-        auto entries = readFile(dir / kEntryFileName);
+        auto entries = readLines(dir / kEntryFileName, RaceDay::kMaxEntryLines);
         if (!entries)
             return entries.error();
-        auto horses = readFile(dir / kHorseFileName);
+        auto horses = readLines(dir / kHorseFileName, RaceDay::kMaxHorseLines);
         if (!horses)
             return horses.error();
-        report = FillRaceDay(day, *header, *entries, *horses);
+        report = fill(day, std::move(*header), std::move(*entries), std::move(*horses));
     }
     if (isFile(dir / kOddsFileName)) {
-        auto odds = readFile(dir / kOddsFileName);
+        auto odds = readLines(dir / kOddsFileName, RaceDay::kMaxOddsLines);
         if (!odds)
             return odds.error();
-        report.droppedOddsLines = FillOddsLines(day, *odds);
+        day.oddsLines = std::move(odds->lines);
+        report.droppedOddsLines = odds->dropped;
         report.oddsLoaded = true;
     }
     return report;
