@@ -569,9 +569,18 @@ bool MainWindow::ShowRace(int race) {
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
     Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
     if (!built) {
+        // The titles are this race's now: the grid of the race shown before must not stay
+        // under them. The status bar keeps the reason once the message box is closed.
+        view_.reset();
+        Grid1->raceModel()->clear();
+        setPatternImages(0);
+        UpdatePicksPanel(false);
+        statusBar()->showMessage(
+            ui::fromCp932(ZV_SJ("このレースは表示できません: ") + built.error().message));
         showCoreError(built.error().message);
         return false;
     }
+    statusBar()->clearMessage();
     view_ = std::make_shared<const RaceView>(std::move(built).value());
 
     std::vector<int> order;
