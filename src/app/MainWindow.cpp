@@ -577,9 +577,18 @@ bool MainWindow::ShowRace(int race) {
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
     Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
     if (!built) {
+        // The titles are this race's now: the grid of the race shown before must not stay
+        // under them. The status bar keeps the reason once the message box is closed.
+        view_.reset();
+        raceGrid_->raceModel()->clear();
+        setPatternImages(0);
+        updatePicksPanel(false);
+        statusBar()->showMessage(
+            ui::fromCp932(ZV_SJ("このレースは表示できません: ") + built.error().message));
         showCoreError(built.error().message);
         return false;
     }
+    statusBar()->clearMessage();
     if (userOddsMode_)
         applyStoredUserOdds(built.value());
     view_ = std::make_shared<const RaceView>(std::move(built).value());

@@ -314,7 +314,9 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
         return kExitFailure;
     }
     auto history = openHistory(c, false);
-    RaceViewOptions options{c.home, {}, {}};
+    // A statistics file serves every race of its course: read once for the run.
+    StatisticsFileCache statisticsFiles;
+    RaceViewOptions options{c.home, {}, {}, &statisticsFiles};
     int status = kExitOk;
     std::set<std::string> shownNotices;
     // JSON is written race by race as it is made: no document of the whole day is ever held.

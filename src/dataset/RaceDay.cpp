@@ -5,77 +5,89 @@
 #include "dataset/TextHelpers.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <fstream>
 #include <system_error>
-#include <unistd.h>
-#include <utility>
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A data file's bytes, mapped rather than read into a buffer: the lines are copied out of the
-// page cache once, and no second buffer of the file's size is allocated and touched. The
-// mapping lives only while the day is being filled. Where a file cannot be mapped, it is read.
-class FileBytes {
+// The lines of a file fed in pieces, split as SplitLines splits them. At most `capacity` lines
+// are kept; later lines are only counted, so an oversized file costs no more memory than the
+// lines it may hold. Empty last lines are stray line ends, not records: a header file ending in
+// one extra CR LF would otherwise hold a race without a single field.
+class LineCollector {
 public:
-    FileBytes() = default;
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    FileBytes(FileBytes&& o) noexcept
-        : map_(std::exchange(o.map_, nullptr)), size_(o.size_), read_(std::move(o.read_)) {}
-    ~FileBytes() {
-        if (map_)
-            munmap(map_, size_);
-    }
-    std::string_view view() const {
-        return map_ ? std::string_view(static_cast<const char*>(map_), size_) : read_;
-    }
+    explicit LineCollector(int capacity) : capacity_(static_cast<size_t>(capacity)) {}
 
-    static std::optional<FileBytes> open(const fs::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return std::nullopt;
-        FileBytes f;
-        struct stat st {};
-        bool ok = fstat(fd, &st) == 0;
-        if (ok && st.st_size > 0) {
-            void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (m != MAP_FAILED) {
-                f.map_ = m;
-                f.size_ = static_cast<size_t>(st.st_size);
-            } else {
-                ok = readAll(fd, f.read_);
+    void feed(std::string_view bytes) {
+        size_t i = 0;
+        if (afterCr_ && !bytes.empty() && bytes[0] == '\n')
+            i = 1; // the LF of a CR LF split between two pieces
+        afterCr_ = false;
+        while (i < bytes.size()) {
+            const size_t end = bytes.find_first_of("\r\n", i);
+            const size_t stop = end == std::string_view::npos ? bytes.size() : end;
+            if (stop > i) {
+                open_ = true;
+                if (keeping())
+                    current_.append(bytes.substr(i, stop - i));
+            }
+            if (end == std::string_view::npos)
+                break;
+            endLine();
+            i = end + 1;
+            if (bytes[end] == '\r') {
+                if (i == bytes.size())
+                    afterCr_ = true;
+                else if (bytes[i] == '\n')
+                    ++i;
             }
         }
-        ::close(fd);
-        if (!ok)
-            return std::nullopt;
-        return f;
     }
+
+    // Ends a last line without a line end and gives the kept lines; `dropped` counts the rest.
+    std::vector<std::string> finish() {
+        if (open_)
+            endLine();
+        return std::move(lines_);
+    }
+    int dropped() const { return dropped_; }
 
 private:
-    static bool readAll(int fd, std::string& out) {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            if (n == 0)
-                return true;
-            out.append(chunk, static_cast<size_t>(n));
-        }
-    }
+    size_t capacity_;
+    std::vector<std::string> lines_;
+    int dropped_ = 0;
+    std::string current_;
+    bool open_ = false;       // the current line has bytes
+    size_t pendingEmpty_ = 0; // empty lines that count only if a non-empty line follows
+    bool afterCr_ = false;
 
-    void* map_ = nullptr;
-    size_t size_ = 0;
-    std::string read_;
+    bool keeping() const { return lines_.size() + pendingEmpty_ < capacity_; }
+    void store(std::string line) {
+        if (lines_.size() < capacity_)
+            lines_.push_back(std::move(line));
+        else
+            ++dropped_;
+    }
+    void endLine() {
+        if (!open_) {
+            ++pendingEmpty_;
+            return;
+        }
+        for (; pendingEmpty_ > 0; --pendingEmpty_)
+            store({});
+        store(std::move(current_));
+        current_.clear();
+        open_ = false;
+    }
+};
+
+struct FileLines {
+    std::vector<std::string> lines;
+    int dropped = 0;
 };
 
 Error unreadable(const fs::path& path, int error) {
@@ -83,54 +95,50 @@ Error unreadable(const fs::path& path, int error) {
                                          std::generic_category().message(error) + ")"};
 }
 
-Result<FileBytes> readFile(const fs::path& path) {
+// Reads a data set file piece by piece into at most `capacity` lines.
+Result<FileLines> readLines(const fs::path& path, int capacity) {
     errno = 0;
-    auto f = FileBytes::open(path);
-    if (!f)
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         return unreadable(path, errno ? errno : EIO);
-    return std::move(*f);
-}
-
-// Calls f(line) for every line of `bytes`, split at CR LF, lone CR or lone LF; a last line
-// without an end counts.
-template <typename F> void forEachLine(std::string_view bytes, F&& f) {
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            f(bytes.substr(start, i - start));
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
+    LineCollector collector(capacity);
+    std::string buffer(size_t{1} << 16, '\0');
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        collector.feed(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
     }
-    if (start < bytes.size())
-        f(bytes.substr(start));
+    if (in.bad())
+        return unreadable(path, errno ? errno : EIO);
+    FileLines file;
+    file.lines = collector.finish();
+    file.dropped = collector.dropped();
+    return file;
 }
 
-// Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were
-// dropped. Lines beyond the capacity are only counted, never copied. Empty lines at the end are
-// stray line ends, not records: a header file ending in one extra CR LF would otherwise hold a
-// race without a single field. An empty line followed by a record still counts.
-int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capacity) {
-    lines.clear();
-    int dropped = 0;
-    int pendingEmpty = 0;
-    const auto keep = [&](std::string_view line) {
-        if (static_cast<int>(lines.size()) < capacity)
-            lines.emplace_back(line);
-        else
-            ++dropped;
-    };
-    forEachLine(bytes, [&](std::string_view line) {
-        if (line.empty()) {
-            ++pendingEmpty;
-            return;
-        }
-        for (; pendingEmpty > 0; --pendingEmpty)
-            keep({});
-        keep(line);
-    });
-    return dropped;
+FileLines linesOf(std::string_view bytes, int capacity) {
+    LineCollector collector(capacity);
+    collector.feed(bytes);
+    FileLines file;
+    file.lines = collector.finish();
+    file.dropped = collector.dropped();
+    return file;
+}
+
+// Stores the three files' lines and decodes the headers.
+LoadReport fill(RaceDay& day, FileLines header, FileLines entries, FileLines horses) {
+    LoadReport report;
+    day.headerLines = std::move(header.lines);
+    report.droppedHeaderLines = header.dropped;
+    day.raceCount = static_cast<int>(day.headerLines.size());
+    day.headers.clear();
+    for (const std::string& line : day.headerLines)
+        day.headers.push_back(DecodeHeader(line));
+    day.entryLines = std::move(entries.lines);
+    report.droppedEntryLines = entries.dropped;
+    day.horseLines = std::move(horses.lines);
+    report.droppedHorseLines = horses.dropped;
+    report.loaded = true;
+    return report;
 }
 
 bool isFile(const fs::path& p) {
@@ -158,26 +166,31 @@ std::string notAFile(const fs::path& p) {
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    forEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            lines.emplace_back(bytes.substr(start, i - start));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size())
+        lines.emplace_back(bytes.substr(start));
     return lines;
 }
 
 LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_view entryBytes,
                        std::string_view horseBytes) {
-    LoadReport report;
-    report.droppedHeaderLines = storeLines(headerBytes, day.headerLines, RaceDay::kMaxRaces);
-    day.raceCount = static_cast<int>(day.headerLines.size());
-    day.headers.clear();
-    for (const std::string& line : day.headerLines)
-        day.headers.push_back(DecodeHeader(line));
-    report.droppedEntryLines = storeLines(entryBytes, day.entryLines, RaceDay::kMaxEntryLines);
-    report.droppedHorseLines = storeLines(horseBytes, day.horseLines, RaceDay::kMaxHorseLines);
-    report.loaded = true;
-    return report;
+    return fill(day, linesOf(headerBytes, RaceDay::kMaxRaces),
+                linesOf(entryBytes, RaceDay::kMaxEntryLines),
+                linesOf(horseBytes, RaceDay::kMaxHorseLines));
 }
 
 int FillOddsLines(RaceDay& day, std::string_view oddsBytes) {
-    return storeLines(oddsBytes, day.oddsLines, RaceDay::kMaxOddsLines);
+    FileLines odds = linesOf(oddsBytes, RaceDay::kMaxOddsLines);
+    day.oddsLines = std::move(odds.lines);
+    return odds.dropped;
 }
 
 Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
@@ -187,22 +200,23 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
         if (report.notLoadedReason.empty())
             report.notLoadedReason = notAFile(dir / name);
     if (report.notLoadedReason.empty()) {
-        auto header = readFile(dir / kHeaderFileName);
+        auto header = readLines(dir / kHeaderFileName, RaceDay::kMaxRaces);
         if (!header)
             return header.error();
-        auto entries = readFile(dir / kEntryFileName);
+        auto entries = readLines(dir / kEntryFileName, RaceDay::kMaxEntryLines);
         if (!entries)
             return entries.error();
-        auto horses = readFile(dir / kHorseFileName);
+        auto horses = readLines(dir / kHorseFileName, RaceDay::kMaxHorseLines);
         if (!horses)
             return horses.error();
-        report = FillRaceDay(day, header->view(), entries->view(), horses->view());
+        report = fill(day, std::move(*header), std::move(*entries), std::move(*horses));
     }
     if (isFile(dir / kOddsFileName)) {
-        auto odds = readFile(dir / kOddsFileName);
+        auto odds = readLines(dir / kOddsFileName, RaceDay::kMaxOddsLines);
         if (!odds)
             return odds.error();
-        report.droppedOddsLines = FillOddsLines(day, odds->view());
+        day.oddsLines = std::move(odds->lines);
+        report.droppedOddsLines = odds->dropped;
         report.oddsLoaded = true;
     }
     return report;

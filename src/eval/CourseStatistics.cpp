@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace zv {
@@ -77,6 +76,34 @@ bool fileExists(const std::filesystem::path& path, std::optional<std::string>& p
         problem = "the course statistics folder " + path.parent_path().string() +
                   " cannot be read (" + ec.message() + "); its statistics show 0.0";
     return file;
+}
+
+// The stored bytes of a statistics file that can matter: read in pieces up to the eighth line
+// end or the first byte that restores to zero, so an oversized file is not read in full.
+Result<std::string> readUsedBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return Error{ErrorCode::IoError, "Cannot open file \"" + path.string() + "\""};
+    std::string bytes;
+    std::string piece(4096, '\0');
+    int lineEnds = 0;
+    bool afterCr = false;
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const auto got = static_cast<size_t>(in.gcount());
+        for (size_t i = 0; i < got; ++i) {
+            // Stored bytes: 0x00 is a zero byte, 0xD0 a CR and 0xA0 an LF once restored.
+            const auto b = static_cast<unsigned char>(piece[i]);
+            const bool cr = b == 0xD0, lf = b == 0xA0;
+            if (b == 0x00 || ((cr || (lf && !afterCr)) && ++lineEnds == kLinesNeeded)) {
+                bytes.append(piece, 0, i + 1);
+                return bytes;
+            }
+            afterCr = cr;
+        }
+        bytes.append(piece, 0, got);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -161,7 +188,8 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
                                                   std::string_view venueName,
                                                   std::string_view surfaceText,
                                                   int frontRunnerCount, std::string_view courseText,
-                                                  std::string_view distanceText) {
+                                                  std::string_view distanceText,
+                                                  StatisticsFileCache* cache) {
     std::string letters;
     if (surfaceText == ZV_SJ("芝"))
         letters = "S";
@@ -190,11 +218,17 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
         return none;
     }
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return Error{ErrorCode::IoError, "Cannot open file \"" + path.string() + "\""};
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParseCourseStatistics(bytes, frontRunnerCount, name);
+    if (cache) {
+        const auto found = cache->storedBytes.find(path.string());
+        if (found != cache->storedBytes.end())
+            return ParseCourseStatistics(found->second, frontRunnerCount, name);
+    }
+    auto bytes = readUsedBytes(path);
+    if (!bytes)
+        return bytes.error();
+    if (cache)
+        cache->storedBytes.emplace(path.string(), *bytes);
+    return ParseCourseStatistics(*bytes, frontRunnerCount, name);
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 #include "dataset/Result.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,14 @@ std::string SwapNibbles(std::string_view bytes);
 Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
                                                    int frontRunnerCount, std::string_view fileName);
 
+// The statistics files read while walking the races of one day, by path, so that each is read
+// once however many races run on its course. Only the stored bytes a file can use are kept
+// (up to its eighth line end or first restored zero byte). Lives as long as the caller wants
+// the files to stay as read: the CLI keeps one for a run.
+struct StatisticsFileCache {
+    std::map<std::string, std::string> storedBytes;
+};
+
 // Picks the file of the race's course in programFolder/Data/ and parses it. A surface without a
 // file (steeplechase, unknown), a missing file or a file of fewer than 8 lines is not an error:
 // the result is then not `loaded` and every cell is "0.0". A folder that cannot be searched is
@@ -58,6 +67,7 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
                                                   std::string_view venueName,
                                                   std::string_view surfaceText,
                                                   int frontRunnerCount, std::string_view courseText,
-                                                  std::string_view distanceText);
+                                                  std::string_view distanceText,
+                                                  StatisticsFileCache* cache = nullptr);
 
 } // namespace zv

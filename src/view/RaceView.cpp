@@ -186,9 +186,9 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         entries.push_back(std::move(e));
     }
 
-    auto statistics =
-        LoadCourseStatistics(options.programFolder, header.venueName, header.trackText,
-                             frontRunners, header.courseText, header.distanceText);
+    auto statistics = LoadCourseStatistics(options.programFolder, header.venueName,
+                                           header.trackText, frontRunners, header.courseText,
+                                           header.distanceText, options.statisticsFiles);
     if (!statistics)
         return statistics.error();
     if (statistics->invalidLine)

@@ -5,6 +5,7 @@
 
 #include "dataset/RaceDay.h"
 #include "dataset/Result.h"
+#include "eval/CourseStatistics.h"
 #include "eval/PastPerformance.h"
 #include "eval/RaceEvaluation.h"
 #include "picks/PickSet.h"
@@ -77,6 +78,9 @@ struct RaceViewOptions {
     HistoryLookup history;     // may be empty
     // Stands in for the date of a past run without one; the system date when not set.
     std::optional<std::chrono::sys_days> today;
+    // When set, each course statistics file is read once and kept here for the later races of
+    // the walk (the caller owns it); when not, every race reads its file afresh.
+    StatisticsFileCache* statisticsFiles = nullptr;
 };
 
 struct RaceView {

@@ -216,6 +216,27 @@ TEST(RaceDay, EmptyLastLineIsNotARecord) {
     }
 }
 
+// Files are read in pieces: a CR LF split between two pieces is one line end, and a file far
+// beyond the capacity keeps only the lines it may hold.
+TEST(RaceDay, LinesReadInPiecesAsInOne) {
+    TempDir dir;
+    const std::string longLine(65535, 'x'); // its CR is the last byte of the first 64 KiB
+    writeFileBytes(dir.path() / kHeaderFileName, joinCrLf({longLine, "y"}));
+    std::string entries;
+    for (int i = 0; i < 30000; ++i)
+        entries += "E" + std::to_string(i) + (i % 2 ? "\r" : "\r\n");
+    writeFileBytes(dir.path() / kEntryFileName, entries + "\r\n\r\n");
+    writeFileBytes(dir.path() / kHorseFileName, "H");
+    RaceDay day;
+    auto report = LoadDataSet(day, dir.str());
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(day.headerLines, (std::vector<std::string>{longLine, "y"}));
+    ASSERT_EQ(day.entryLines.size(), 1000u);
+    EXPECT_EQ(day.entryLines.back(), "E999");
+    EXPECT_EQ(report->droppedEntryLines, 29000);
+    EXPECT_EQ(day.horseLines, std::vector<std::string>{"H"});
+}
+
 TEST(RaceDay, LinesBeyondTheCapacitiesAreCountedNotStored) {
     TempDir dir;
     std::vector<std::string> headers, entries;

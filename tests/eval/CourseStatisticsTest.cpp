@@ -427,6 +427,46 @@ TEST_F(CourseStatisticsFiles, FileProblemsReachTheCaller) {
               InvalidIntegerMessage("3O") + " (Data/00S2000.dat line 3, field 3, sample count)");
 }
 
+// With a cache, a file serves every race of its course from one reading: changing it on disk
+// after the first race changes nothing for the walk. What is read stops at the eighth line end,
+// however long the file.
+TEST_F(CourseStatisticsFiles, ReadOncePerWalkAndOnlyTheUsedLines) {
+    write("05S1600.dat", 7);
+    StatisticsFileCache cache;
+    auto loadCached = [&](int frontRunners) {
+        return LoadCourseStatistics(home.str(), toCp932("中山"), toCp932("芝"), frontRunners,
+                                    toCp932("内"), "1600", &cache);
+    };
+    ASSERT_EQ(loadCached(0)->statistics.first[0][0], "7.0");
+    write("05S1600.dat", 9);
+    EXPECT_EQ(loadCached(3)->statistics.first[0][0], "7.0");
+    EXPECT_EQ(load("中山", "芝", "内")->statistics.first[0][0], "9.0") << "no cache: read afresh";
+    ASSERT_EQ(cache.storedBytes.size(), 1u);
+
+    std::string eightLines;
+    for (int i = 0; i < 8; ++i)
+        eightLines += "aa\r\n";
+    struct Case {
+        const char* name;
+        std::string text; // restored text of the file
+        size_t keptBytes; // of the text, as stored in the cache
+    } cases[] = {
+        // Up to the eighth CR: the eighth line is complete without its LF.
+        {"CR LF lines and a long tail", eightLines + std::string(100000, 'z'),
+         eightLines.size() - 1},
+        {"zero byte before the eighth line", "1\r\n2\r\n" + std::string(1, '\0') + "rest", 7},
+        {"lone CR and LF", "1\r2\n3\r4\n5\r6\n7\r8\n9\r\n", 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.storedBytes.clear();
+        test::writeFileBytes(home.path() / "Data" / "05S1600.dat", SwapNibbles(c.text));
+        ASSERT_TRUE(loadCached(0).has_value());
+        ASSERT_EQ(cache.storedBytes.size(), 1u);
+        EXPECT_EQ(SwapNibbles(cache.storedBytes.begin()->second), c.text.substr(0, c.keptBytes));
+    }
+}
+
 // A "Data" that cannot be searched gives zeros like a missing file, but says why.
 TEST_F(CourseStatisticsFiles, UnreadableDataFolderIsSaid) {
     test::writeFileBytes(home.path() / "Data", "not a folder");

@@ -15,3 +15,18 @@ foreach(window main kaime about)
     message(FATAL_ERROR "screenshot of the ${window} window is suspiciously small (${size} bytes)")
   endif()
 endforeach()
+
+# A race that cannot be shown gives no picture and a failure, even when it is the race the load
+# showed first: here race 0's header line has no runner count that reads as a number.
+file(COPY "${SAMPLES}/" DESTINATION "${WORK}/damaged")
+string(REPEAT "x" 400 line)
+file(WRITE "${WORK}/damaged/vxd_den1.qz2" "${line}\r\n")
+set(png "${WORK}/damaged.png")
+execute_process(COMMAND "${SCREENSHOT}" --home "${WORK}/damaged" --race 0 --out "${png}"
+                RESULT_VARIABLE status ERROR_VARIABLE err)
+if(status EQUAL 0 OR EXISTS "${png}")
+  message(FATAL_ERROR "the screenshot of a race that cannot be shown succeeded (${status})")
+endif()
+if(NOT err MATCHES "race 0 cannot be shown")
+  message(FATAL_ERROR "no reason given for the failed screenshot: ${err}")
+endif()

@@ -72,7 +72,9 @@ int main(int argc, char* argv[]) {
     }
     if (threeRuns)
         main.showThreePastRuns();
-    if (race != main.raceDay().currentRace && !main.ShowRace(race)) {
+    // Shown again even when it is the race the load showed: that showing may have failed, and a
+    // picture of a race that is not on screen must not pass for one.
+    if (!main.ShowRace(race)) {
         err << "race " << race << " cannot be shown\n";
         return 1;
     }
