@@ -53,7 +53,6 @@ constexpr int kPanelLabelWidth = 150;
 // The 3連複 lines move a little left in the 大穴 pattern.
 constexpr int kLongShotTrioFirstX = 627;
 constexpr int kLongShotTrioSecondX = 628;
-constexpr int kLongShotPattern = 4;
 
 const QString kPanelTextColour = QStringLiteral("#EEEEEE");
 const QString kPanelSecondLineColour = QStringLiteral("#FFFFFF");
@@ -588,7 +587,7 @@ bool MainWindow::ShowRace(int race) {
     raceGrid_->raceModel()->setRaceView(view_, order);
 
     const RaceEvaluation& evaluation = view_->evaluation;
-    setPatternImages(evaluation.marksShown ? evaluation.pattern : 0);
+    setPatternImages(evaluation.marksShown ? evaluation.pattern : Pattern::None);
     updatePicksPanel(evaluation.marksShown);
 
     raceGrid_->setCurrentIndex(raceGrid_->raceModel()->index(0, 0));
@@ -603,9 +602,10 @@ bool MainWindow::ShowRace(int race) {
     return true;
 }
 
-void MainWindow::setPatternImages(int pattern) {
+void MainWindow::setPatternImages(Pattern pattern) {
+    // Pictures 0 to 3 stand for the patterns 1 to 4.
     for (int i = 0; i < 4; ++i) {
-        const bool on = pattern == i + 1;
+        const bool on = static_cast<int>(pattern) == i + 1;
         patternOn_[static_cast<size_t>(i)] = on;
         patternImages_[static_cast<size_t>(i)]->setPixmap(ui::patternPicture(i, on));
     }
@@ -628,7 +628,7 @@ void MainWindow::updatePicksPanel(bool visible) {
         label->setVisible(shown);
     }
     if (visible && view_) {
-        const bool longShot = view_->evaluation.pattern == kLongShotPattern;
+        const bool longShot = view_->evaluation.pattern == Pattern::LongShot;
         picksLabels_[6]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1], kPanelRowY[1]);
         picksLabels_[7]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1], kPanelRowY[2]);
     }

@@ -7,8 +7,8 @@
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
-#include "view/RaceView.h"
 #include "ui/ProgressWindow.h"
+#include "view/RaceView.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -178,7 +178,7 @@ private:
     void buildCommands();
     void runCommand(CommandId command);
     void rebuildRaceMenu();
-    void setPatternImages(int pattern);
+    void setPatternImages(Pattern pattern);
     void setSortIndicatorForShow();
     void showCoreError(const std::string& cp932Message);
     void importArchive(const QString& path);

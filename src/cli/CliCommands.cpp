@@ -6,8 +6,8 @@
 #include "dataset/ProgramFolder.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
-#include "view/RaceView.h"
 #include "sample/SampleDay.h"
+#include "view/RaceView.h"
 
 #include <optional>
 

@@ -148,7 +148,7 @@ json RaceJson(const RaceDay& day, const RaceView& view) {
     j["oddsAvailable"] = ev.oddsAvailable;
     j["favouritesRated"] = ev.favouritesRated;
     j["marksShown"] = ev.marksShown;
-    j["pattern"] = ev.pattern;
+    j["pattern"] = static_cast<int>(ev.pattern);
     j["frontRunnerCount"] = ev.frontRunnerCount;
     j["markedHorses"] = ev.markedHorses;
     j["gapHorses"] = texts(ev.gapHorses);

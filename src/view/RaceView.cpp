@@ -231,8 +231,10 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     }
 
     const int raceNumber = ToIntOrZero(header.raceNumberText);
-    view.picks = GeneratePicks(ev, raceNumber);
-    view.panel = PicksPanelTexts(ev, raceNumber);
+    const PicksInput picksInput{ev.pattern,      ev.markedHorses, ev.quinellaAxis,
+                                ev.trifectaAxis, ev.trioAxis,     ev.marksShown};
+    view.picks = GeneratePicks(picksInput, raceNumber);
+    view.panel = PicksPanelTexts(picksInput, raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
     view.evaluation = std::move(ev);
     return view;

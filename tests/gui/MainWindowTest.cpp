@@ -427,8 +427,8 @@ void MainWindowTest::showRaceFillsGridFromCore() {
     QCOMPARE(w->grid()->columnWidth(11), 35);
     // Pattern strip: the race's pattern on, the others off (all off without marks).
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(w->patternImageOn(i),
-                 view->evaluation.marksShown && view->evaluation.pattern == i + 1);
+        QCOMPARE(w->patternImageOn(i), view->evaluation.marksShown &&
+                                           static_cast<int>(view->evaluation.pattern) == i + 1);
 }
 
 void MainWindowTest::gridPaintsCoreColours() {
@@ -559,11 +559,11 @@ void MainWindowTest::picksPanelFollowsCore() {
         }
         for (const char* name : {"lblKai3", "lblKai4", "lblKai8", "lblKai13", "lblkai14", "kai0"})
             QVERIFY(w->label(QString::fromLatin1(name))->isHidden());
-        const int trioX = view.evaluation.pattern == 4 ? 627 : 631;
+        const int trioX = view.evaluation.pattern == Pattern::LongShot ? 627 : 631;
         if (view.evaluation.marksShown) {
             QCOMPARE(w->label(QStringLiteral("lblKai6"))->x(), trioX);
             QCOMPARE(w->label(QStringLiteral("lblKai7"))->x(),
-                     view.evaluation.pattern == 4 ? 628 : 631);
+                     view.evaluation.pattern == Pattern::LongShot ? 628 : 631);
             QCOMPARE(w->label(QStringLiteral("lblKai0"))->pos(), QPoint(480, 59));
             QCOMPARE(w->label(QStringLiteral("lblKai12"))->pos(), QPoint(782, 89));
         }
