@@ -93,12 +93,6 @@ public:
     }
 };
 
-// A race is identified in the grid's indicator by its mode number (none for 66 and 88).
-int indicatorColumnForShow(SortMode mode) {
-    const int number = static_cast<int>(mode);
-    return number < kGridColumnCount ? number : -1;
-}
-
 Qt::SortOrder toOrder(SortDirection direction) {
     return direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
@@ -577,12 +571,12 @@ bool MainWindow::ShowRace(int race) {
     for (const GridRow& row : view_->rows)
         order.push_back(row.horseNumber);
     if (sortMode_ == SortMode::HorseNumber) {
-        raceGrid_->setSortIndicatorColumn(1, Qt::AscendingOrder);
+        raceGrid_->setSortIndicatorColumn(GridColumn::HorseNumber, Qt::AscendingOrder);
     } else {
         const SortDirection direction = ShowDirection(sortMode_);
         sortStatus_->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
         order = ApplySortMode(view_->rows, order, sortMode_, direction);
-        raceGrid_->setSortIndicatorColumn(indicatorColumnForShow(sortMode_), toOrder(direction));
+        raceGrid_->setSortIndicatorColumn(ShowIndicatorColumn(sortMode_), toOrder(direction));
     }
     raceGrid_->raceModel()->setRaceView(view_, order);
 
@@ -646,14 +640,16 @@ void MainWindow::applyDisplayOptions() {
     if (!autoResize_)
         return;
     const int rows = raceGrid_->raceModel()->rowCount() + 1;
-    raceGrid_->setColumnWidth(3, threePastRuns_ ? kPastRunColumnWidth : 0);
+    raceGrid_->setColumnWidth(static_cast<int>(GridColumn::PastRun3),
+                              threePastRuns_ ? kPastRunColumnWidth : 0);
     resize(threePastRuns_ ? kThreeRunsWidth : kTwoRunsWidth,
            rows * ui::RaceGridView::kRowHeight + 150);
 }
 
-void MainWindow::sortByHeader(int column) {
-    if (!view_)
+void MainWindow::sortByHeader(int section) {
+    if (!view_ || section < 0 || section >= kGridColumnCount)
         return;
+    const auto column = static_cast<GridColumn>(section);
     const std::optional<SortChoice> choice =
         HeaderClick(column, sortMode_, view_->evaluation.favouritesRated);
     if (!choice)
@@ -663,7 +659,8 @@ void MainWindow::sortByHeader(int column) {
     const std::vector<int> order = ApplySortMode(view_->rows, raceGrid_->raceModel()->rowOrder(),
                                                  sortMode_, choice->direction);
     raceGrid_->raceModel()->setRowOrder(order);
-    raceGrid_->setSortIndicatorColumn(sortMode_ == SortMode::HorseNumber ? 1 : column,
+    raceGrid_->setSortIndicatorColumn(sortMode_ == SortMode::HorseNumber ? GridColumn::HorseNumber
+                                                                         : column,
                                       toOrder(choice->direction));
 }
 

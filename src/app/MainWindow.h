@@ -70,7 +70,7 @@ public slots:
     void openProductWebPage();
     void openServiceWebPage();
     void showAbout();
-    void sortByHeader(int column);
+    void sortByHeader(int section);
     void openHorseDetail(int horseNumber);
 
 public:

@@ -47,9 +47,9 @@ void PrintRaceText(std::ostream& out, const RaceDay& day, const RaceView& view) 
         const int number = static_cast<int>(k) + 1;
         text += "  " + SpacedTwoDigits(number) + " " + cut(e.horseName, 20) + " " +
                 rankCell(e.rIndex, e.ratingRank) + "  " + rankCell(e.oIndex, e.oddsRank) + "  " +
-                PadLeft(std::to_string(e.zvIndex), 3) + "  " + cut(MarkText(MarkPosition(ev, number)), 2) +
-                " " + PadLeft(e.oddsText, 6) + "  " + cut(e.runningStyle, 4) + "  " +
-                e.distanceChange + "\n";
+                PadLeft(std::to_string(e.zvIndex), 3) + "  " +
+                cut(MarkText(MarkPosition(ev, number)), 2) + " " + PadLeft(e.oddsText, 6) + "  " +
+                cut(e.runningStyle, 4) + "  " + e.distanceChange + "\n";
     }
     for (const std::string& gap : ev.gapHorses)
         if (!gap.empty())

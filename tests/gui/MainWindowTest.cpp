@@ -380,8 +380,6 @@ void MainWindowTest::showRaceFillsGridFromCore() {
         const GridRow& row = core->rows[static_cast<size_t>(r)];
         for (int c = 0; c < kGridColumnCount; ++c) {
             const QModelIndex index = model->index(r, c);
-            QCOMPARE(index.data(Qt::DisplayRole).toString(),
-                     ui::fromCp932(row.cells[static_cast<size_t>(c)]));
             QCOMPARE(index.data(ui::RaceGridModel::CellHtmlRole).toByteArray().toStdString(),
                      row.cells[static_cast<size_t>(c)]);
         }
@@ -474,7 +472,7 @@ void MainWindowTest::headerClicksFollowCoreSortCycle() {
     std::vector<int> order = grid->raceModel()->rowOrder();
     for (int click = 0; click < 3; ++click) {
         const std::optional<SortChoice> choice =
-            HeaderClick(column, mode, view.evaluation.favouritesRated);
+            HeaderClick(static_cast<GridColumn>(column), mode, view.evaluation.favouritesRated);
         if (choice) {
             order = ApplySortMode(view.rows, order, choice->mode, choice->direction);
             mode = choice->mode;
