@@ -147,7 +147,7 @@ void MainWindow::createControls() {
     helpFile_ = options_.programFolder + QStringLiteral("ZV.chm");
 
     // 3: state.
-    day_.currentRace = -1;
+    currentRace_ = -1;
     sortMode_ = SortMode::HorseNumber;
     detailShown_ = false;
     picksDetailShown_ = false;
@@ -553,7 +553,7 @@ void MainWindow::showCoreError(const std::string& cp932Message) {
 bool MainWindow::ShowRace(int race) {
     if (race < 0 || race >= day_.raceCount || race >= static_cast<int>(day_.headers.size()))
         return false;
-    day_.currentRace = race;
+    currentRace_ = race;
     const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
     titleLine1_->setText(ui::fromCp932(header.titleLine1));
     titleLine2_->setText(ui::fromCp932(header.titleLine2));
@@ -630,10 +630,10 @@ void MainWindow::updatePicksPanel(bool visible) {
 }
 
 void MainWindow::refreshPicksDetail() {
-    if (!picksDetailShown_ || !view_ || day_.currentRace < 0)
+    if (!picksDetailShown_ || !view_ || currentRace_ < 0)
         return;
     picksDetail_->setDetail(view_->picksDetail,
-                            day_.headers[static_cast<size_t>(day_.currentRace)].raceLine);
+                            day_.headers[static_cast<size_t>(currentRace_)].raceLine);
 }
 
 void MainWindow::applyDisplayOptions() {
@@ -717,11 +717,11 @@ void MainWindow::selectRace() {
 }
 
 void MainWindow::showPreviousRace() {
-    navigate(PreviousRace(day_.currentRace));
+    navigate(PreviousRace(currentRace_));
 }
 
 void MainWindow::showNextRace() {
-    navigate(NextRace(day_.currentRace, day_.raceCount));
+    navigate(NextRace(currentRace_, day_.raceCount));
 }
 
 void MainWindow::showDevelopmentMap() {

@@ -86,6 +86,8 @@ public:
 
     // State, for the status and the tests.
     const RaceDay& raceDay() const { return day_; }
+    // The race on screen; -1 until one has been shown.
+    int currentRace() const { return currentRace_; }
     const RaceView* raceView() const { return view_.get(); }
     SortMode sortMode() const { return sortMode_; }
     bool threePastRuns() const { return threePastRuns_; }
@@ -135,6 +137,7 @@ private:
     QString helpFile_;
 
     RaceDay day_;
+    int currentRace_ = -1;
     std::shared_ptr<const RaceView> view_;
     SortMode sortMode_ = SortMode::HorseNumber;
     bool developerMode_ = false;

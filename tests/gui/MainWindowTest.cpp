@@ -166,7 +166,7 @@ void MainWindowTest::emptySettingsGiveCentredDefaults() {
     // No data set: no message, the grid stays hidden and the race menu empty.
     QVERIFY(w->grid()->isHidden());
     QVERIFY(w->menu(QStringLiteral("popMenu"))->actions().isEmpty());
-    QCOMPARE(w->raceDay().currentRace, -1);
+    QCOMPARE(w->currentRace(), -1);
     QCOMPARE(w->windowTitle(), QStringLiteral("Mr.ZV"));
     QCOMPARE(w->minimumWidth(), 503);
     QCOMPARE(w->maximumWidth(), 1191);
@@ -360,7 +360,7 @@ void MainWindowTest::developerModeShowsBulkItemOnly() {
 void MainWindowTest::showRaceFillsGridFromCore() {
     auto w = openWindow(true);
     QVERIFY(w);
-    QCOMPARE(w->raceDay().currentRace, 0);
+    QCOMPARE(w->currentRace(), 0);
     QVERIFY(!w->grid()->isHidden());
     const RaceView* view = w->raceView();
     QVERIFY(view);
@@ -505,7 +505,7 @@ void MainWindowTest::sortModeIsReappliedOnNextRace() {
     const SortMode mode = w->sortMode();
     QVERIFY(mode != SortMode::HorseNumber);
     w->showNextRace();
-    QCOMPARE(w->raceDay().currentRace, 1);
+    QCOMPARE(w->currentRace(), 1);
     QCOMPARE(w->sortMode(), mode);
     const RaceView& view = *w->raceView();
     QCOMPARE(w->grid()->raceModel()->rowOrder(),
@@ -524,20 +524,20 @@ void MainWindowTest::movingBetweenRaces() {
     QCOMPARE(shown.count(), 0);
     for (int r = 1; r < count; ++r) {
         w->showNextRace();
-        QCOMPARE(w->raceDay().currentRace, r);
+        QCOMPARE(w->currentRace(), r);
         QCOMPARE(w->label(QStringLiteral("lblTitle1"))->text(),
                  ui::fromCp932(w->raceDay().headers[static_cast<size_t>(r)].titleLine1));
     }
     w->showNextRace(); // next on the last race
     QCOMPARE(beeps, 2);
-    QCOMPARE(w->raceDay().currentRace, count - 1);
+    QCOMPARE(w->currentRace(), count - 1);
     if (count > 1) {
         w->showPreviousRace();
-        QCOMPARE(w->raceDay().currentRace, count - 2);
+        QCOMPARE(w->currentRace(), count - 2);
     }
     // A race menu item shows its race.
     w->menu(QStringLiteral("popMenu"))->actions().front()->trigger();
-    QCOMPARE(w->raceDay().currentRace, 0);
+    QCOMPARE(w->currentRace(), 0);
 }
 
 void MainWindowTest::picksPanelFollowsCore() {
@@ -793,7 +793,7 @@ void MainWindowTest::toolButtonsHoverPressAndTipTimings() {
     QCOMPARE(next->grab().toImage(), normal);
     // A click on the button is the command.
     QTest::mouseClick(next, Qt::LeftButton);
-    QCOMPARE(w->raceDay().currentRace, 1);
+    QCOMPARE(w->currentRace(), 1);
 
     QCOMPARE(next->toolTipDuration(), kToolTipDuration);
     installToolTipTimings();
@@ -816,9 +816,9 @@ void MainWindowTest::shortcutKeysAct() {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(w->raceDay().currentRace, std::min(1, w->raceDay().raceCount - 1));
+    QCOMPARE(w->currentRace(), std::min(1, w->raceDay().raceCount - 1));
     QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
-    QCOMPARE(w->raceDay().currentRace, 0);
+    QCOMPARE(w->currentRace(), 0);
     QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(beeps, 1);
     QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);

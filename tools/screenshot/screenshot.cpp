@@ -66,13 +66,13 @@ int main(int argc, char* argv[]) {
     }
     main.show();
     QApplication::processEvents();
-    if (main.raceDay().currentRace < 0) {
+    if (main.currentRace() < 0) {
         err << "no data set in " << home << '\n';
         return 1;
     }
     if (threeRuns)
         main.showThreePastRuns();
-    if (race != main.raceDay().currentRace && !main.ShowRace(race)) {
+    if (race != main.currentRace() && !main.ShowRace(race)) {
         err << "race " << race << " cannot be shown\n";
         return 1;
     }
