@@ -164,6 +164,8 @@ void MainWindow::createControls() {
     layout->addWidget(band_);
     raceGrid_ = new ui::RaceGridView(central);
     layout->addWidget(raceGrid_, 1);
+    // Without a race the band stays at the top, where it is with one; the space below stays empty.
+    layout->addStretch(0);
     raceGrid_->hide();
     setCentralWidget(central);
 
@@ -193,7 +195,7 @@ void MainWindow::createControls() {
     action(QStringLiteral("popBar1"))->setVisible(developerMode_);
     action(QStringLiteral("popBrixel"))->setVisible(developerMode_);
     if (QAction* bulk = commandShortcut(CommandId::BulkBuyTicketFile))
-        bulk->setEnabled(developerMode_);
+        bulk->setEnabled(developerMode_ && isCommandBuilt(CommandId::BulkBuyTicketFile));
 
     // 8: geometry and display options.
     setMinimumWidth(kMinimumWidth);
@@ -211,12 +213,14 @@ void MainWindow::createControls() {
     const int top = settings_.readInt(Setting::MainTop, screen.height() / 2 - this->height() / 2);
     const int left = settings_.readInt(Setting::MainLeft, screen.width() / 2 - this->width() / 2);
     move(left, top);
+    fitToScreen();
     threePastRuns_ = settings_.readBool(Setting::Show3Sou, false);
     autoResize_ = settings_.readBool(Setting::AutoResize, true);
     userOddsMode_ = settings_.readBool(Setting::UserOddsMode, false);
 
     // The picks detail window lives from start to end; closing only hides it.
     picksDetail_ = new ui::PicksDetailWindow(this);
+    picksDetail_->setSaveFolder(options_.programFolder);
     connect(picksDetail_, &ui::PicksDetailWindow::shownChanged, this,
             [this](bool shown) { picksDetailShown_ = shown; });
     const int kaimeTop =
@@ -290,6 +294,7 @@ void MainWindow::buildBand() {
         // 9: the hover pictures are turned on.
         button->setHoverEnabled(true);
         button->setVisible(!spec.hidden);
+        button->setEnabled(isCommandBuilt(spec.command));
         const CommandId command = spec.command;
         connect(button, &QAbstractButton::clicked, this, [this, command] { runCommand(command); });
         toolButtons_[static_cast<size_t>(spec.index)] = button;
@@ -327,6 +332,9 @@ void MainWindow::buildStatusBar() {
     statusBar()->setFont(ui::proportionalFont(12));
     statusBar()->addWidget(fixedStatus_);
     statusBar()->addWidget(sortStatus_, 1);
+    dataStatus_ = new QLabel(this);
+    dataStatus_->setObjectName(QStringLiteral("staData"));
+    statusBar()->addWidget(dataStatus_);
     statusBar()->addPermanentWidget(dataGauge_);
 }
 
@@ -344,6 +352,7 @@ void MainWindow::buildCommands() {
         auto* act = new QAction(text, this);
         act->setObjectName(name);
         act->setVisible(item.visibility == Visibility::Shown);
+        act->setEnabled(isCommandBuilt(item.command));
         const CommandId command = item.command;
         connect(act, &QAction::triggered, this, [this, command] { runCommand(command); });
         actions_[name] = act;
@@ -363,7 +372,7 @@ void MainWindow::buildCommands() {
         shortcut->setObjectName(QStringLiteral("key_") + QString::fromLatin1(item.name));
         shortcut->setShortcut(item.shortcut);
         shortcut->setShortcutContext(Qt::WindowShortcut);
-        shortcut->setEnabled(shown);
+        shortcut->setEnabled(shown && isCommandBuilt(item.command));
         const CommandId command = item.command;
         connect(shortcut, &QAction::triggered, this, [this, command] { runCommand(command); });
         addAction(shortcut);
@@ -427,6 +436,10 @@ ui::ImageButton* MainWindow::toolButton(int index) const {
 
 QString MainWindow::sortStatusText() const {
     return sortStatus_->text();
+}
+
+QString MainWindow::dataStatusText() const {
+    return dataStatus_->text();
 }
 
 void MainWindow::runCommand(CommandId command) {
@@ -516,9 +529,19 @@ void MainWindow::startUp() {
 
 bool MainWindow::loadProgramFolderDataSet() {
     const QString folder = options_.programFolder;
-    if (!QFileInfo::exists(folder + QString::fromLatin1(kHeaderFileName)) ||
-        !QFileInfo::exists(folder + QString::fromLatin1(kHorseFileName)))
-        return false;
+    // A file the day cannot do without is named in the status bar, with what is not shown.
+    for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName}) {
+        if (!QFileInfo::exists(folder + QString::fromLatin1(name))) {
+            dataStatus_->setText(QStringLiteral("%1 がありません。レースは表示されません。")
+                                     .arg(QString::fromLatin1(name)));
+            return false;
+        }
+    }
+    dataStatus_->setText(
+        QFileInfo::exists(folder + QString::fromLatin1(kOddsFileName))
+            ? QString()
+            : QStringLiteral("%1 がありません。オッズ、O指数と印は表示されません。")
+                  .arg(QString::fromLatin1(kOddsFileName)));
     const Result<LoadReport> report = LoadDataSet(day_, QFile::encodeName(folder).toStdString());
     rebuildRaceMenu();
     if (!report) {
@@ -537,8 +560,16 @@ void MainWindow::rebuildRaceMenu() {
     for (int r = 0; r < static_cast<int>(day_.headers.size()) && r < day_.raceCount; ++r) {
         QAction* item =
             raceMenu_->addAction(ui::fromCp932(day_.headers[static_cast<size_t>(r)].menuCaption));
+        item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, r] { ShowRace(r); });
     }
+    markShownRaceInMenu();
+}
+
+void MainWindow::markShownRaceInMenu() {
+    const QList<QAction*> items = raceMenu_->actions();
+    for (qsizetype r = 0; r < items.size(); ++r)
+        items[r]->setChecked(r == currentRace_);
 }
 
 void MainWindow::importArchive(const QString& path) {
@@ -553,11 +584,6 @@ void MainWindow::showCoreError(const std::string& cp932Message) {
 bool MainWindow::ShowRace(int race) {
     if (race < 0 || race >= day_.raceCount || race >= static_cast<int>(day_.headers.size()))
         return false;
-    currentRace_ = race;
-    const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
-    titleLine1_->setText(ui::fromCp932(header.titleLine1));
-    titleLine2_->setText(ui::fromCp932(header.titleLine2));
-
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
     Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
@@ -565,6 +591,11 @@ bool MainWindow::ShowRace(int race) {
         showCoreError(built.error().message);
         return false;
     }
+    // Only a race that can be shown becomes the current one: titles, menu mark and grid agree.
+    currentRace_ = race;
+    const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
+    titleLine1_->setText(ui::fromCp932(header.titleLine1));
+    titleLine2_->setText(ui::fromCp932(header.titleLine2));
     view_ = std::make_shared<const RaceView>(std::move(built).value());
 
     std::vector<int> order;
@@ -592,6 +623,7 @@ bool MainWindow::ShowRace(int race) {
     // A malformed course statistics line is reported once, with the race already on screen.
     for (const std::string& notice : view_->notices)
         showCoreError(notice);
+    markShownRaceInMenu();
     emit raceShown(race);
     return true;
 }
@@ -644,6 +676,33 @@ void MainWindow::applyDisplayOptions() {
                               threePastRuns_ ? kPastRunColumnWidth : 0);
     resize(threePastRuns_ ? kThreeRunsWidth : kTwoRunsWidth,
            rows * ui::RaceGridView::kRowHeight + 150);
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame counts too. Before the first show it is not known yet, so the title bar and
+    // borders of a usual desktop stand in for it.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const bool framed = isVisible() && frame.size() != size();
+    const QSize decoration = framed ? frame.size() - size() : isVisible() ? QSize() : QSize(16, 40);
+    const QSize room = available.size() - decoration;
+    const QSize fitted(std::min(width(), std::max(room.width(), minimumWidth())),
+                       std::min(height(), room.height()));
+    if (fitted != size())
+        resize(fitted);
+    // The whole window stays on the screen: the last rows and the status bar remain reachable.
+    const QSize outer = fitted + decoration;
+    const QPoint from = isVisible() ? frame.topLeft() : pos();
+    const QPoint to(std::clamp(from.x(), available.left(),
+                               std::max(available.left(), available.right() + 1 - outer.width())),
+                    std::clamp(from.y(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - outer.height())));
+    if (to != from)
+        move(to);
 }
 
 void MainWindow::sortByHeader(int section) {
@@ -785,8 +844,8 @@ void MainWindow::toggleAutomaticResize() {
 void MainWindow::showHelp() {
     // F1 must not pass in silence when the help file is missing or nothing can show it.
     if (!QFileInfo::exists(helpFile_) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
-        report(
-            QStringLiteral("Cannot open the file: %1.").arg(QDir::toNativeSeparators(helpFile_)));
+        report(QStringLiteral("ヘルプファイル %1 を開けません。")
+                   .arg(QDir::toNativeSeparators(helpFile_)));
 }
 
 void MainWindow::openProductWebPage() {

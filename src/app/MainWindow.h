@@ -105,6 +105,7 @@ public:
     ui::ImageButton* toolButton(int index) const;
     bool patternImageOn(int index) const { return patternOn_[static_cast<size_t>(index)]; }
     QString sortStatusText() const;
+    QString dataStatusText() const;
     ui::LongRunState& longRunState() { return longRun_; }
     // The progress window of a long run, created when it does not exist yet; when it goes, this
     // window is shown again in its normal state.
@@ -166,6 +167,7 @@ private:
     ui::RaceGridView* raceGrid_ = nullptr;
     QLabel* fixedStatus_ = nullptr;
     QLabel* sortStatus_ = nullptr;
+    QLabel* dataStatus_ = nullptr; // what the program folder lacks to show a race in full
     QProgressBar* dataGauge_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QMenu* raceMenu_ = nullptr;
@@ -181,11 +183,14 @@ private:
     void buildCommands();
     void runCommand(CommandId command);
     void rebuildRaceMenu();
+    void markShownRaceInMenu();
     void setPatternImages(Pattern pattern);
     void setSortIndicatorForShow();
     void showCoreError(const std::string& cp932Message);
     void importArchive(const QString& path);
     void layoutBand();
+    // Shrinks and moves the window so that all of it lies on its screen's available area.
+    void fitToScreen();
     void bringForward(QWidget* window);
     void navigate(const Navigation& step);
 };

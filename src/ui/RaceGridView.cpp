@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -87,6 +88,18 @@ QString RaceGridView::linkUnder(const QPoint& pos) const {
     if (!index.isValid())
         return {};
     return delegate_->linkAt(index, visualRect(index), QPointF(pos));
+}
+
+void RaceGridView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 opens the context menu like the Menu key, at the current cell.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier &&
+        contextMenuPolicy() == Qt::CustomContextMenu) {
+        const QRect cell = visualRect(currentIndex());
+        emit customContextMenuRequested(cell.isValid() ? cell.center() : QPoint(0, 0));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void RaceGridView::mouseReleaseEvent(QMouseEvent* event) {
