@@ -140,13 +140,12 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::createControls() {
-    // 1-2: folders and files.
+    // The GAP folder must exist before anything can write a day's GAP file into it.
     gapFolder_ = options_.programFolder + QStringLiteral("Gap/");
     if (!QDir().mkpath(gapFolder_))
         startError_ = QStringLiteral("I/O error: %1").arg(QDir::toNativeSeparators(gapFolder_));
     helpFile_ = options_.programFolder + QStringLiteral("ZV.chm");
 
-    // 3: state.
     currentRace_ = -1;
     sortMode_ = SortMode::HorseNumber;
     detailShown_ = false;
@@ -169,7 +168,6 @@ void MainWindow::createControls() {
     raceGrid_->hide();
     setCentralWidget(central);
 
-    // 4: column widths.
     for (int c = 0; c < kGridColumnCount; ++c)
         raceGrid_->setColumnWidth(c, kGridColumnWidths[static_cast<size_t>(c)]);
     connect(raceGrid_, &ui::RaceGridView::headerClicked, this, &MainWindow::sortByHeader);
@@ -180,24 +178,24 @@ void MainWindow::createControls() {
     buildStatusBar();
     buildCommands();
     connect(raceGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        // popGridPopup: the two past-run items act as a radio pair.
+        // The two past-run items act as a radio pair; the menu shows the current options.
         action(QStringLiteral("pop2Sou"))->setChecked(!threePastRuns_);
         action(QStringLiteral("pop3Sou"))->setChecked(threePastRuns_);
         action(QStringLiteral("popResize"))->setChecked(autoResize_);
         menu(QStringLiteral("popGrid"))->popup(raceGrid_->viewport()->mapToGlobal(pos));
     });
 
-    // 6: dropped files.
     setAcceptDrops(true);
 
-    // 7: developer mode shows the separator and the bulk buy-ticket item of the output menu.
+    // Developer mode (the option file) shows the separator and the bulk buy-ticket item.
     developerMode_ = readDeveloperMode(options_.optionFile);
     action(QStringLiteral("popBar1"))->setVisible(developerMode_);
     action(QStringLiteral("popBrixel"))->setVisible(developerMode_);
     if (QAction* bulk = commandShortcut(CommandId::BulkBuyTicketFile))
         bulk->setEnabled(developerMode_ && isCommandBuilt(CommandId::BulkBuyTicketFile));
 
-    // 8: geometry and display options.
+    // Geometry and display options as the last run left them; a height too low to be useful
+    // falls back to the remembered full height.
     setMinimumWidth(kMinimumWidth);
     setMaximumWidth(kMaximumWidth);
     int height = settings_.readInt(Setting::MainHeight, kDefaultHeight);
@@ -229,7 +227,7 @@ void MainWindow::createControls() {
         settings_.readInt(Setting::KaimeLeft, screen.width() / 2 - picksDetail_->width() / 2);
     picksDetail_->move(kaimeLeft, kaimeTop);
 
-    // 10: the history database connects here once its store exists; without it the program
+    // The history database connects here once its store exists; without it the program
     // runs without history, as it does when the database is unavailable.
 }
 
@@ -291,7 +289,6 @@ void MainWindow::buildBand() {
         button->setObjectName(QStringLiteral("ImageButton%1").arg(spec.index));
         button->setToolTip(QString::fromUtf8(spec.tip));
         button->setToolTipDuration(kToolTipDuration);
-        // 9: the hover pictures are turned on.
         button->setHoverEnabled(true);
         button->setVisible(!spec.hidden);
         button->setEnabled(isCommandBuilt(spec.command));
@@ -322,7 +319,6 @@ void MainWindow::buildStatusBar() {
     fixedStatus_->setObjectName(QStringLiteral("staFixed"));
     sortStatus_ = new QLabel(this);
     sortStatus_->setObjectName(QStringLiteral("staUserOdds"));
-    sortStatus_->setMinimumWidth(160);
     dataGauge_ = new QProgressBar(this);
     dataGauge_->setObjectName(QStringLiteral("gauData"));
     dataGauge_->setRange(0, 100);
@@ -331,10 +327,10 @@ void MainWindow::buildStatusBar() {
     dataGauge_->setFixedSize(150, 14);
     statusBar()->setFont(ui::proportionalFont(12));
     statusBar()->addWidget(fixedStatus_);
-    statusBar()->addWidget(sortStatus_, 1);
+    statusBar()->addWidget(sortStatus_);
     dataStatus_ = new QLabel(this);
     dataStatus_->setObjectName(QStringLiteral("staData"));
-    statusBar()->addWidget(dataStatus_);
+    statusBar()->addWidget(dataStatus_, 1);
     statusBar()->addPermanentWidget(dataGauge_);
 }
 
@@ -519,11 +515,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::startUp() {
-    // 1: the user-odds mode is applied here once that mode exists; the stored value is kept.
-    // 2: an archive named on the command line is imported first.
+    // The user-odds mode is applied here once that mode exists; the stored value is kept.
+    // An archive named on the command line is imported before the folder's day is read, so the
+    // day shown is the one it brought.
     if (!options_.arguments.isEmpty())
         importArchive(options_.arguments.front());
-    // 3: the data set of the program folder.
     loadProgramFolderDataSet();
 }
 
@@ -746,7 +742,7 @@ void MainWindow::startDownload() {
 void MainWindow::openArchive() {
     const QString stored = settings_.readText(Setting::DataDir);
     const QString folder = !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QString();
-    // The two entries of the original filter, in the dialog's own pattern syntax.
+    // Two entries: the race-card archives and the predicted-odds archives.
     const QString filter =
         QStringLiteral("「出馬表+競走馬」(VXD)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                        "「予想オッズ」(VXD)データ (j*.lzh qz3_jb*.lzh)");
