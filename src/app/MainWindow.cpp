@@ -54,7 +54,6 @@ constexpr int kPanelLabelWidth = 150;
 // The 3連複 lines move a little left in the 大穴 pattern.
 constexpr int kLongShotTrioFirstX = 627;
 constexpr int kLongShotTrioSecondX = 628;
-constexpr int kLongShotPattern = 4;
 
 const QString kPanelTextColour = QStringLiteral("#EEEEEE");
 const QString kPanelSecondLineColour = QStringLiteral("#FFFFFF");
@@ -94,12 +93,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
-
-// A race is identified in the grid's indicator by its mode number (none for 66 and 88).
-int indicatorColumnForShow(SortMode mode) {
-    const int number = static_cast<int>(mode);
-    return number < kGridColumnCount ? number : -1;
-}
 
 Qt::SortOrder toOrder(SortDirection direction) {
     return direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
@@ -149,14 +142,13 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::createControls() {
-    // 1-2: folders and files.
+    // The GAP folder must exist before anything can write a day's GAP file into it.
     gapFolder_ = options_.programFolder + QStringLiteral("Gap/");
     if (!QDir().mkpath(gapFolder_))
         startError_ = QStringLiteral("I/O error: %1").arg(QDir::toNativeSeparators(gapFolder_));
     helpFile_ = options_.programFolder + QStringLiteral("ZV.chm");
 
-    // 3: state.
-    day_.currentRace = -1;
+    currentRace_ = -1;
     sortMode_ = SortMode::HorseNumber;
     detailShown_ = false;
     picksDetailShown_ = false;
@@ -173,10 +165,11 @@ void MainWindow::createControls() {
     layout->addWidget(band_);
     raceGrid_ = new ui::RaceGridView(central);
     layout->addWidget(raceGrid_, 1);
+    // Without a race the band stays at the top, where it is with one; the space below stays empty.
+    layout->addStretch(0);
     raceGrid_->hide();
     setCentralWidget(central);
 
-    // 4: column widths.
     for (int c = 0; c < kGridColumnCount; ++c)
         raceGrid_->setColumnWidth(c, kGridColumnWidths[static_cast<size_t>(c)]);
     connect(raceGrid_, &ui::RaceGridView::headerClicked, this, &MainWindow::sortByHeader);
@@ -187,24 +180,24 @@ void MainWindow::createControls() {
     buildStatusBar();
     buildCommands();
     connect(raceGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        // popGridPopup: the two past-run items act as a radio pair.
+        // The two past-run items act as a radio pair; the menu shows the current options.
         action(QStringLiteral("pop2Sou"))->setChecked(!threePastRuns_);
         action(QStringLiteral("pop3Sou"))->setChecked(threePastRuns_);
         action(QStringLiteral("popResize"))->setChecked(autoResize_);
         menu(QStringLiteral("popGrid"))->popup(raceGrid_->viewport()->mapToGlobal(pos));
     });
 
-    // 6: dropped files.
     setAcceptDrops(true);
 
-    // 7: developer mode shows the separator and the bulk buy-ticket item of the output menu.
+    // Developer mode (the option file) shows the separator and the bulk buy-ticket item.
     developerMode_ = readDeveloperMode(options_.optionFile);
     action(QStringLiteral("popBar1"))->setVisible(developerMode_);
     action(QStringLiteral("popBrixel"))->setVisible(developerMode_);
     if (QAction* bulk = commandShortcut(CommandId::BulkBuyTicketFile))
-        bulk->setEnabled(developerMode_);
+        bulk->setEnabled(developerMode_ && isCommandBuilt(CommandId::BulkBuyTicketFile));
 
-    // 8: geometry and display options.
+    // Geometry and display options as the last run left them; a height too low to be useful
+    // falls back to the remembered full height.
     setMinimumWidth(kMinimumWidth);
     setMaximumWidth(kMaximumWidth);
     int height = settings_.readInt(Setting::MainHeight, kDefaultHeight);
@@ -220,12 +213,14 @@ void MainWindow::createControls() {
     const int top = settings_.readInt(Setting::MainTop, screen.height() / 2 - this->height() / 2);
     const int left = settings_.readInt(Setting::MainLeft, screen.width() / 2 - this->width() / 2);
     move(left, top);
+    fitToScreen();
     threePastRuns_ = settings_.readBool(Setting::Show3Sou, false);
     autoResize_ = settings_.readBool(Setting::AutoResize, true);
     userOddsMode_ = settings_.readBool(Setting::UserOddsMode, false);
 
     // The picks detail window lives from start to end; closing only hides it.
     picksDetail_ = new ui::PicksDetailWindow(this);
+    picksDetail_->setSaveFolder(options_.programFolder);
     connect(picksDetail_, &ui::PicksDetailWindow::shownChanged, this,
             [this](bool shown) { picksDetailShown_ = shown; });
     const int kaimeTop =
@@ -235,7 +230,7 @@ void MainWindow::createControls() {
     picksDetail_->move(kaimeLeft, kaimeTop);
     createSecondaryWindows(screen);
 
-    // 10: the history database connects here once its store exists; without it the program
+    // The history database connects here once its store exists; without it the program
     // runs without history, as it does when the database is unavailable.
 }
 
@@ -297,9 +292,9 @@ void MainWindow::buildBand() {
         button->setObjectName(QStringLiteral("ImageButton%1").arg(spec.index));
         button->setToolTip(QString::fromUtf8(spec.tip));
         button->setToolTipDuration(kToolTipDuration);
-        // 9: the hover pictures are turned on.
         button->setHoverEnabled(true);
         button->setVisible(!spec.hidden);
+        button->setEnabled(isCommandBuilt(spec.command));
         const CommandId command = spec.command;
         connect(button, &QAbstractButton::clicked, this, [this, command] { runCommand(command); });
         toolButtons_[static_cast<size_t>(spec.index)] = button;
@@ -327,7 +322,6 @@ void MainWindow::buildStatusBar() {
     fixedStatus_->setObjectName(QStringLiteral("staFixed"));
     sortStatus_ = new QLabel(this);
     sortStatus_->setObjectName(QStringLiteral("staUserOdds"));
-    sortStatus_->setMinimumWidth(160);
     dataGauge_ = new QProgressBar(this);
     dataGauge_->setObjectName(QStringLiteral("gauData"));
     dataGauge_->setRange(0, 100);
@@ -336,7 +330,10 @@ void MainWindow::buildStatusBar() {
     dataGauge_->setFixedSize(150, 14);
     statusBar()->setFont(ui::proportionalFont(12));
     statusBar()->addWidget(fixedStatus_);
-    statusBar()->addWidget(sortStatus_, 1);
+    statusBar()->addWidget(sortStatus_);
+    dataStatus_ = new QLabel(this);
+    dataStatus_->setObjectName(QStringLiteral("staData"));
+    statusBar()->addWidget(dataStatus_, 1);
     statusBar()->addPermanentWidget(dataGauge_);
 }
 
@@ -354,6 +351,7 @@ void MainWindow::buildCommands() {
         auto* act = new QAction(text, this);
         act->setObjectName(name);
         act->setVisible(item.visibility == Visibility::Shown);
+        act->setEnabled(isCommandBuilt(item.command));
         const CommandId command = item.command;
         connect(act, &QAction::triggered, this, [this, command] { runCommand(command); });
         actions_[name] = act;
@@ -373,7 +371,7 @@ void MainWindow::buildCommands() {
         shortcut->setObjectName(QStringLiteral("key_") + QString::fromLatin1(item.name));
         shortcut->setShortcut(item.shortcut);
         shortcut->setShortcutContext(Qt::WindowShortcut);
-        shortcut->setEnabled(shown);
+        shortcut->setEnabled(shown && isCommandBuilt(item.command));
         const CommandId command = item.command;
         connect(shortcut, &QAction::triggered, this, [this, command] { runCommand(command); });
         addAction(shortcut);
@@ -437,6 +435,10 @@ ui::ImageButton* MainWindow::toolButton(int index) const {
 
 QString MainWindow::sortStatusText() const {
     return sortStatus_->text();
+}
+
+QString MainWindow::dataStatusText() const {
+    return dataStatus_->text();
 }
 
 void MainWindow::runCommand(CommandId command) {
@@ -522,18 +524,28 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::startUp() {
     // The popularity entry mode as it was left.
     setUserOddsMode(userOddsMode_);
-    // 2: an archive named on the command line is imported first.
+    // An archive named on the command line is imported before the folder's day is read, so the
+    // day shown is the one it brought.
     if (!options_.arguments.isEmpty())
         importArchive(options_.arguments.front());
-    // 3: the data set of the program folder.
     loadProgramFolderDataSet();
 }
 
 bool MainWindow::loadProgramFolderDataSet() {
     const QString folder = options_.programFolder;
-    if (!QFileInfo::exists(folder + QString::fromLatin1(kHeaderFileName)) ||
-        !QFileInfo::exists(folder + QString::fromLatin1(kHorseFileName)))
-        return false;
+    // A file the day cannot do without is named in the status bar, with what is not shown.
+    for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName}) {
+        if (!QFileInfo::exists(folder + QString::fromLatin1(name))) {
+            dataStatus_->setText(QStringLiteral("%1 がありません。レースは表示されません。")
+                                     .arg(QString::fromLatin1(name)));
+            return false;
+        }
+    }
+    dataStatus_->setText(
+        QFileInfo::exists(folder + QString::fromLatin1(kOddsFileName))
+            ? QString()
+            : QStringLiteral("%1 がありません。オッズ、O指数と印は表示されません。")
+                  .arg(QString::fromLatin1(kOddsFileName)));
     const Result<LoadReport> report = LoadDataSet(day_, QFile::encodeName(folder).toStdString());
     rebuildRaceMenu();
     if (!report) {
@@ -552,8 +564,16 @@ void MainWindow::rebuildRaceMenu() {
     for (int r = 0; r < static_cast<int>(day_.headers.size()) && r < day_.raceCount; ++r) {
         QAction* item =
             raceMenu_->addAction(ui::fromCp932(day_.headers[static_cast<size_t>(r)].menuCaption));
+        item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, r] { ShowRace(r); });
     }
+    markShownRaceInMenu();
+}
+
+void MainWindow::markShownRaceInMenu() {
+    const QList<QAction*> items = raceMenu_->actions();
+    for (qsizetype r = 0; r < items.size(); ++r)
+        items[r]->setChecked(r == currentRace_);
 }
 
 void MainWindow::importArchive(const QString& path) {
@@ -568,11 +588,6 @@ void MainWindow::showCoreError(const std::string& cp932Message) {
 bool MainWindow::ShowRace(int race) {
     if (race < 0 || race >= day_.raceCount || race >= static_cast<int>(day_.headers.size()))
         return false;
-    day_.currentRace = race;
-    const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
-    titleLine1_->setText(ui::fromCp932(header.titleLine1));
-    titleLine2_->setText(ui::fromCp932(header.titleLine2));
-
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
     Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
@@ -591,23 +606,28 @@ bool MainWindow::ShowRace(int race) {
     statusBar()->clearMessage();
     if (userOddsMode_)
         applyStoredUserOdds(built.value());
+    // Only a race that can be shown becomes the current one: titles, menu mark and grid agree.
+    currentRace_ = race;
+    const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
+    titleLine1_->setText(ui::fromCp932(header.titleLine1));
+    titleLine2_->setText(ui::fromCp932(header.titleLine2));
     view_ = std::make_shared<const RaceView>(std::move(built).value());
 
     std::vector<int> order;
     for (const GridRow& row : view_->rows)
         order.push_back(row.horseNumber);
     if (sortMode_ == SortMode::HorseNumber) {
-        raceGrid_->setSortIndicatorColumn(1, Qt::AscendingOrder);
+        raceGrid_->setSortIndicatorColumn(GridColumn::HorseNumber, Qt::AscendingOrder);
     } else {
         const SortDirection direction = ShowDirection(sortMode_);
         sortStatus_->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
         order = ApplySortMode(view_->rows, order, sortMode_, direction);
-        raceGrid_->setSortIndicatorColumn(indicatorColumnForShow(sortMode_), toOrder(direction));
+        raceGrid_->setSortIndicatorColumn(ShowIndicatorColumn(sortMode_), toOrder(direction));
     }
     raceGrid_->raceModel()->setRaceView(view_, order);
 
     const RaceEvaluation& evaluation = view_->evaluation;
-    setPatternImages(evaluation.marksShown ? evaluation.pattern : 0);
+    setPatternImages(evaluation.marksShown ? evaluation.pattern : Pattern::None);
     updatePicksPanel(evaluation.marksShown);
 
     raceGrid_->setCurrentIndex(raceGrid_->raceModel()->index(0, 0));
@@ -619,13 +639,15 @@ bool MainWindow::ShowRace(int race) {
     for (const std::string& notice : view_->notices)
         showCoreError(notice);
     refreshSecondaryWindows();
+    markShownRaceInMenu();
     emit raceShown(race);
     return true;
 }
 
-void MainWindow::setPatternImages(int pattern) {
+void MainWindow::setPatternImages(Pattern pattern) {
+    // Pictures 0 to 3 stand for the patterns 1 to 4.
     for (int i = 0; i < 4; ++i) {
-        const bool on = pattern == i + 1;
+        const bool on = static_cast<int>(pattern) == i + 1;
         patternOn_[static_cast<size_t>(i)] = on;
         patternImages_[static_cast<size_t>(i)]->setPixmap(ui::patternPicture(i, on));
     }
@@ -648,7 +670,7 @@ void MainWindow::updatePicksPanel(bool visible) {
         label->setVisible(shown);
     }
     if (visible && view_) {
-        const bool longShot = view_->evaluation.pattern == kLongShotPattern;
+        const bool longShot = view_->evaluation.pattern == Pattern::LongShot;
         picksLabels_[6]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1], kPanelRowY[1]);
         picksLabels_[7]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1], kPanelRowY[2]);
     }
@@ -656,24 +678,53 @@ void MainWindow::updatePicksPanel(bool visible) {
 }
 
 void MainWindow::refreshPicksDetail() {
-    if (!picksDetailShown_ || !view_ || day_.currentRace < 0)
+    if (!picksDetailShown_ || !view_ || currentRace_ < 0)
         return;
     picksDetail_->setDetail(view_->picksDetail,
-                            day_.headers[static_cast<size_t>(day_.currentRace)].raceLine);
+                            day_.headers[static_cast<size_t>(currentRace_)].raceLine);
 }
 
 void MainWindow::applyDisplayOptions() {
     if (!autoResize_)
         return;
     const int rows = raceGrid_->raceModel()->rowCount() + 1;
-    raceGrid_->setColumnWidth(3, threePastRuns_ ? kPastRunColumnWidth : 0);
+    raceGrid_->setColumnWidth(static_cast<int>(GridColumn::PastRun3),
+                              threePastRuns_ ? kPastRunColumnWidth : 0);
     resize(threePastRuns_ ? kThreeRunsWidth : kTwoRunsWidth,
            rows * ui::RaceGridView::kRowHeight + 150);
+    fitToScreen();
 }
 
-void MainWindow::sortByHeader(int column) {
-    if (!view_)
+void MainWindow::fitToScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
         return;
+    // The frame counts too. Before the first show it is not known yet, so the title bar and
+    // borders of a usual desktop stand in for it.
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const bool framed = isVisible() && frame.size() != size();
+    const QSize decoration = framed ? frame.size() - size() : isVisible() ? QSize() : QSize(16, 40);
+    const QSize room = available.size() - decoration;
+    const QSize fitted(std::min(width(), std::max(room.width(), minimumWidth())),
+                       std::min(height(), room.height()));
+    if (fitted != size())
+        resize(fitted);
+    // The whole window stays on the screen: the last rows and the status bar remain reachable.
+    const QSize outer = fitted + decoration;
+    const QPoint from = isVisible() ? frame.topLeft() : pos();
+    const QPoint to(std::clamp(from.x(), available.left(),
+                               std::max(available.left(), available.right() + 1 - outer.width())),
+                    std::clamp(from.y(), available.top(),
+                               std::max(available.top(), available.bottom() + 1 - outer.height())));
+    if (to != from)
+        move(to);
+}
+
+void MainWindow::sortByHeader(int section) {
+    if (!view_ || section < 0 || section >= kGridColumnCount)
+        return;
+    const auto column = static_cast<GridColumn>(section);
     const std::optional<SortChoice> choice =
         HeaderClick(column, sortMode_, view_->evaluation.favouritesRated);
     if (!choice)
@@ -683,7 +734,8 @@ void MainWindow::sortByHeader(int column) {
     const std::vector<int> order = ApplySortMode(view_->rows, raceGrid_->raceModel()->rowOrder(),
                                                  sortMode_, choice->direction);
     raceGrid_->raceModel()->setRowOrder(order);
-    raceGrid_->setSortIndicatorColumn(sortMode_ == SortMode::HorseNumber ? 1 : column,
+    raceGrid_->setSortIndicatorColumn(sortMode_ == SortMode::HorseNumber ? GridColumn::HorseNumber
+                                                                         : column,
                                       toOrder(choice->direction));
 }
 
@@ -705,7 +757,7 @@ void MainWindow::startDownload() {
 void MainWindow::openArchive() {
     const QString stored = settings_.readText(Setting::DataDir);
     const QString folder = !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QString();
-    // The two entries of the original filter, in the dialog's own pattern syntax.
+    // Two entries: the race-card archives and the predicted-odds archives.
     const QString filter =
         QStringLiteral("「出馬表+競走馬」(VXD)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                        "「予想オッズ」(VXD)データ (j*.lzh qz3_jb*.lzh)");
@@ -735,11 +787,11 @@ void MainWindow::selectRace() {
 }
 
 void MainWindow::showPreviousRace() {
-    navigate(PreviousRace(day_.currentRace));
+    navigate(PreviousRace(currentRace_));
 }
 
 void MainWindow::showNextRace() {
-    navigate(NextRace(day_.currentRace, day_.raceCount));
+    navigate(NextRace(currentRace_, day_.raceCount));
 }
 
 void MainWindow::openOutputMenu() {
@@ -791,8 +843,8 @@ void MainWindow::toggleAutomaticResize() {
 void MainWindow::showHelp() {
     // F1 must not pass in silence when the help file is missing or nothing can show it.
     if (!QFileInfo::exists(helpFile_) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
-        report(
-            QStringLiteral("Cannot open the file: %1.").arg(QDir::toNativeSeparators(helpFile_)));
+        report(QStringLiteral("ヘルプファイル %1 を開けません。")
+                   .arg(QDir::toNativeSeparators(helpFile_)));
 }
 
 void MainWindow::openProductWebPage() {

@@ -75,7 +75,7 @@ public slots:
     void openProductWebPage();
     void openServiceWebPage();
     void showAbout();
-    void sortByHeader(int column);
+    void sortByHeader(int section);
     void openHorseDetail(int horseNumber);
 
 public:
@@ -91,6 +91,8 @@ public:
 
     // State, for the status and the tests.
     const RaceDay& raceDay() const { return day_; }
+    // The race on screen; -1 until one has been shown.
+    int currentRace() const { return currentRace_; }
     const RaceView* raceView() const { return view_.get(); }
     SortMode sortMode() const { return sortMode_; }
     bool threePastRuns() const { return threePastRuns_; }
@@ -108,6 +110,7 @@ public:
     ui::ImageButton* toolButton(int index) const;
     bool patternImageOn(int index) const { return patternOn_[static_cast<size_t>(index)]; }
     QString sortStatusText() const;
+    QString dataStatusText() const;
     ui::LongRunState& longRunState() { return longRun_; }
     // The progress window of a long run, created when it does not exist yet; when it goes, this
     // window is shown again in its normal state.
@@ -168,6 +171,7 @@ private:
     QString helpFile_;
 
     RaceDay day_;
+    int currentRace_ = -1;
     std::shared_ptr<const RaceView> view_;
     SortMode sortMode_ = SortMode::HorseNumber;
     bool developerMode_ = false;
@@ -196,6 +200,7 @@ private:
     ui::RaceGridView* raceGrid_ = nullptr;
     QLabel* fixedStatus_ = nullptr;
     QLabel* sortStatus_ = nullptr;
+    QLabel* dataStatus_ = nullptr; // what the program folder lacks to show a race in full
     QProgressBar* dataGauge_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QMenu* raceMenu_ = nullptr;
@@ -222,11 +227,14 @@ private:
     void buildCommands();
     void runCommand(CommandId command);
     void rebuildRaceMenu();
-    void setPatternImages(int pattern);
+    void markShownRaceInMenu();
+    void setPatternImages(Pattern pattern);
     void setSortIndicatorForShow();
     void showCoreError(const std::string& cp932Message);
     void importArchive(const QString& path);
     void layoutBand();
+    // Shrinks and moves the window so that all of it lies on its screen's available area.
+    void fitToScreen();
     void bringForward(QWidget* window);
     void navigate(const Navigation& step);
 };

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
+#include "app/Translations.h"
 #include "ui/AboutWindow.h"
 
 #include <QApplication>
@@ -10,8 +11,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window caption ("買い目の詳細 — Mr.ZV").
     QApplication::setApplicationName(QStringLiteral("Mr.ZV"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mr.ZV"));
+    zv::app::installQtTranslations(app);
 
     zv::app::SingleInstance instance(zv::app::SingleInstance::defaultName());
     if (!instance.becomePrimary())

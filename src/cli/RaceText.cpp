@@ -3,20 +3,16 @@
 #include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+#include "eval/EvaluateRace.h"
 
 namespace zv {
 namespace {
 
-const std::string& patternName(int pattern) {
+const std::string& patternName(Pattern pattern) {
     static const std::string names[] = {"-", toCp932("本命"), toCp932("順当"), toCp932("波乱"),
                                         toCp932("大穴")};
-    return names[pattern >= 0 && pattern <= 4 ? pattern : 0];
-}
-
-const std::string& markText(int position) {
-    static const std::string marks[] = {"",           toCp932("◎"), toCp932("○"), toCp932("▲"),
-                                        toCp932("△"), toCp932("×"), toCp932("×")};
-    return marks[position >= 0 && position <= 6 ? position : 0];
+    const int number = static_cast<int>(pattern);
+    return names[number >= 0 && number <= 4 ? number : 0];
 }
 
 std::string rankCell(int index, int rank) {
@@ -50,15 +46,11 @@ void AppendRaceText(std::string& out, const RaceDay& day, const RaceView& view) 
     for (size_t k = 0; k < ev.entries.size(); ++k) {
         const RunnerEvaluation& e = ev.entries[k];
         const int number = static_cast<int>(k) + 1;
-        int markPosition = 0;
-        for (int p = 0; p < 6; ++p)
-            if (ev.markedHorses[static_cast<size_t>(p)] == number)
-                markPosition = p + 1;
         text += "  " + SpacedTwoDigits(number) + " " + cut(e.horseName, 20) + " " +
                 rankCell(e.rIndex, e.ratingRank) + "  " + rankCell(e.oIndex, e.oddsRank) + "  " +
-                PadLeft(std::to_string(e.zvIndex), 3) + "  " + cut(markText(markPosition), 2) +
-                " " + PadLeft(e.oddsText, 6) + "  " + cut(e.runningStyle, 4) + "  " +
-                e.distanceChange + "\n";
+                PadLeft(std::to_string(e.zvIndex), 3) + "  " +
+                cut(MarkText(MarkPosition(ev, number)), 2) + " " + PadLeft(e.oddsText, 6) + "  " +
+                cut(e.runningStyle, 4) + "  " + e.distanceChange + "\n";
     }
     for (const std::string& gap : ev.gapHorses)
         if (!gap.empty())

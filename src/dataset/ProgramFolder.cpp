@@ -5,16 +5,23 @@
 
 namespace zv {
 
-std::string ResolveProgramFolder(const std::optional<std::string>& homeOption) {
+std::string ChooseProgramFolder(const std::optional<std::string>& homeOption,
+                                const std::string& environmentHome,
+                                const std::string& executableFolder) {
     if (homeOption && !homeOption->empty())
         return *homeOption;
-    if (const char* env = std::getenv("ZV_HOME"); env && *env)
-        return env;
+    if (!environmentHome.empty())
+        return environmentHome;
+    return executableFolder;
+}
+
+std::string ResolveProgramFolder(const std::optional<std::string>& homeOption) {
+    const char* env = std::getenv("ZV_HOME");
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        return exe.parent_path().string();
-    return std::filesystem::current_path(ec).string();
+    const std::string executableFolder =
+        !ec ? exe.parent_path().string() : std::filesystem::current_path(ec).string();
+    return ChooseProgramFolder(homeOption, env ? env : "", executableFolder);
 }
 
 } // namespace zv

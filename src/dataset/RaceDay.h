@@ -28,8 +28,6 @@ struct RaceDay {
     std::vector<std::string> horseLines;
     std::vector<std::string> oddsLines;
     std::vector<RaceHeader> headers; // decoded header of each race; the race menu's captions
-    int currentRace = -1;            // the race on screen; -1 until one has been shown
-    int firstEntry = 0;              // index in entryLines of the current race's first runner
 };
 
 // What a load found. `loaded` is false when the header, entries or horses file is missing.

@@ -163,8 +163,8 @@ int FrontRunnerCount(const std::vector<RunnerEvaluation>& entries) {
                       [](const RunnerEvaluation& e) { return e.runningStyle == ZV_SJ("逃げ"); }));
 }
 
-AxisFlags AxisFlagsFor(int pattern, int bestZv, int secondZv) {
-    if (pattern == static_cast<int>(Pattern::Favourite))
+AxisFlags AxisFlagsFor(Pattern pattern, int bestZv, int secondZv) {
+    if (pattern == Pattern::Favourite)
         return {};
     return {bestZv >= 106 && bestZv - secondZv <= 10, bestZv >= 108 && bestZv <= 110,
             bestZv >= 108 && bestZv - secondZv >= 12};
@@ -228,13 +228,13 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
             return r.ratingRank <= 4 || r.oddsRank <= 4;
         });
         if (leading > 5)
-            ev.pattern = static_cast<int>(Pattern::Upset);
+            ev.pattern = Pattern::Upset;
         else if (rows[oddsOrder[0]].odds < kFavouriteOddsBelow)
-            ev.pattern = static_cast<int>(Pattern::Favourite);
+            ev.pattern = Pattern::Favourite;
         else
-            ev.pattern = static_cast<int>(Pattern::Expected);
+            ev.pattern = Pattern::Expected;
     }
-    if (ev.pattern != static_cast<int>(Pattern::None))
+    if (ev.pattern != Pattern::None)
         score(rows, oddsOrder, ratingOrder, kStandardPoints);
 
     // GAP horses: well rated, little backed, in a large field with a believable top rating.
@@ -258,10 +258,10 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
     std::vector<size_t> zvOrder = sumIndices(rows);
     const int bestZv = n > 0 ? rows[zvOrder[0]].zvIndex : 0;
     if (bestZv <= kLongShotZvAtMost && ev.ratingAvailable && ev.oddsAvailable) {
-        ev.pattern = static_cast<int>(Pattern::LongShot);
+        ev.pattern = Pattern::LongShot;
         score(rows, oddsOrder, ratingOrder, kLongShotPoints);
         zvOrder = sumIndices(rows);
-    } else if (ev.pattern == static_cast<int>(Pattern::Upset)) {
+    } else if (ev.pattern == Pattern::Upset) {
         score(rows, oddsOrder, ratingOrder, kUpsetPoints);
         zvOrder = sumIndices(rows);
     }
@@ -273,7 +273,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
     ev.trioAxis = axis.trio;
 
     // In a 大穴 race the top ZV horse is passed over: ◎ goes to the second.
-    const size_t firstMarked = ev.pattern == static_cast<int>(Pattern::LongShot) ? 1 : 0;
+    const size_t firstMarked = ev.pattern == Pattern::LongShot ? 1 : 0;
     for (size_t m = 0; m < kMarkCount && firstMarked + m < zvOrder.size(); ++m)
         ev.markedHorses[m] = rows[zvOrder[firstMarked + m]].horseNumber;
 

@@ -35,7 +35,7 @@ struct AxisFlags {
     bool trio = false;
 };
 // The axis flags of a race from its pattern and the two best ZV indices; none in a 本命 race.
-AxisFlags AxisFlagsFor(int pattern, int bestZv, int secondZv);
+AxisFlags AxisFlagsFor(Pattern pattern, int bestZv, int secondZv);
 
 // Whether marks, pattern and picks are to be shown: not a newcomer race, the six favourites all
 // rated, horse 1 has an odds rank, ratings and odds available, and no no-prediction flag.

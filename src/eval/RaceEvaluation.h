@@ -2,6 +2,7 @@
 // The evaluation of one race: per-horse records and the race's pattern, marks and GAP horses.
 
 #include "eval/CourseStatistics.h"
+#include "eval/Pattern.h"
 
 #include <array>
 #include <chrono>
@@ -34,8 +35,6 @@ struct RunnerEvaluation {
     std::string horseName;
 };
 
-enum class Pattern { None = 0, Favourite = 1, Expected = 2, Upset = 3, LongShot = 4 };
-
 struct RaceEvaluation {
     int raceIndex = -1;
     std::vector<RunnerEvaluation> entries;
@@ -44,7 +43,7 @@ struct RaceEvaluation {
     bool ratingAvailable = false;
     bool oddsAvailable = false;
     bool favouritesRated = false;
-    int pattern = 0; // 0 none, 1 本命, 2 順当, 3 波乱, 4 大穴
+    Pattern pattern = Pattern::None;
     std::array<int, 6> markedHorses{};
     std::array<std::string, 3> gapHorses;
     bool quinellaAxis = false;

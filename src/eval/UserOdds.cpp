@@ -201,8 +201,8 @@ void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vec
             row.cells[kMarkColumn] = "<BR><P ALIGN=\"center\">" + MarkText(position) + "</P>";
     }
     const int raceNumber = ToIntOrZero(header.raceNumberText);
-    view.picks = GeneratePicks(ev, raceNumber);
-    view.panel = PicksPanelTexts(ev, raceNumber);
+    view.picks = GeneratePicks(PicksInputOf(ev), raceNumber);
+    view.panel = PicksPanelTexts(PicksInputOf(ev), raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
 }
 

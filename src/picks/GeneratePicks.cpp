@@ -45,12 +45,12 @@ std::vector<Triple> TrifectaWithFirsts(std::initializer_list<int> firsts, int lo
     return result;
 }
 
-bool IsPattern(const RaceEvaluation& evaluation, Pattern p) {
-    return evaluation.pattern == static_cast<int>(p);
+bool IsPattern(const PicksInput& input, Pattern p) {
+    return input.pattern == p;
 }
 
-bool IsExpectedOrUpset(const RaceEvaluation& evaluation) {
-    return IsPattern(evaluation, Pattern::Expected) || IsPattern(evaluation, Pattern::Upset);
+bool IsExpectedOrUpset(const PicksInput& input) {
+    return IsPattern(input, Pattern::Expected) || IsPattern(input, Pattern::Upset);
 }
 
 std::span<const Pair> QuinellaCombinations(QuinellaForm form) {
@@ -114,26 +114,26 @@ std::string Code(std::array<int, 3> horses, bool ordered) {
 
 } // namespace
 
-QuinellaForm ChooseQuinellaForm(const RaceEvaluation& evaluation) {
-    if (IsExpectedOrUpset(evaluation) && evaluation.quinellaAxis)
+QuinellaForm ChooseQuinellaForm(const PicksInput& input) {
+    if (IsExpectedOrUpset(input) && input.quinellaAxis)
         return QuinellaForm::Axis;
-    if (IsPattern(evaluation, Pattern::Favourite))
+    if (IsPattern(input, Pattern::Favourite))
         return QuinellaForm::Box;
     return QuinellaForm::Formation;
 }
 
-TrioForm ChooseTrioForm(const RaceEvaluation& evaluation) {
-    if (IsPattern(evaluation, Pattern::LongShot))
+TrioForm ChooseTrioForm(const PicksInput& input) {
+    if (IsPattern(input, Pattern::LongShot))
         return TrioForm::Formation;
-    if (IsExpectedOrUpset(evaluation))
+    if (IsExpectedOrUpset(input))
         return TrioForm::Axis;
     return TrioForm::Box;
 }
 
-TrifectaForm ChooseTrifectaForm(const RaceEvaluation& evaluation) {
-    if (IsExpectedOrUpset(evaluation) && evaluation.trifectaAxis)
+TrifectaForm ChooseTrifectaForm(const PicksInput& input) {
+    if (IsExpectedOrUpset(input) && input.trifectaAxis)
         return TrifectaForm::FirstPlaceAxis;
-    if (IsPattern(evaluation, Pattern::Favourite))
+    if (IsPattern(input, Pattern::Favourite))
         return TrifectaForm::Box;
     return TrifectaForm::Formation;
 }
@@ -152,17 +152,17 @@ bool HasTrifectaPicks(int raceNumber) {
     return raceNumber > 8;
 }
 
-PickSet GeneratePicks(const RaceEvaluation& evaluation, int raceNumber) {
-    const auto quinellaForm = ChooseQuinellaForm(evaluation);
-    const auto trioForm = ChooseTrioForm(evaluation);
-    const auto trifectaForm = ChooseTrifectaForm(evaluation);
+PickSet GeneratePicks(const PicksInput& input, int raceNumber) {
+    const auto quinellaForm = ChooseQuinellaForm(input);
+    const auto trioForm = ChooseTrioForm(input);
+    const auto trifectaForm = ChooseTrifectaForm(input);
 
     PickSet picks;
     picks.quinella.assign(static_cast<size_t>(PointCount(quinellaForm)), kEmptyPickCode);
     picks.trio.assign(static_cast<size_t>(PointCount(trioForm)), kEmptyPickCode);
     picks.trifecta.assign(static_cast<size_t>(PointCount(trifectaForm)), kEmptyPickCode);
 
-    const auto& marked = evaluation.markedHorses;
+    const auto& marked = input.markedHorses;
     if (marked[0] == 0)
         return picks;
 

@@ -2,8 +2,8 @@
 // The betting picks of one race, built from its six marked horses: the form of each bet type
 // follows the race pattern and the axis flags, the combinations follow the mark order.
 
-#include "eval/RaceEvaluation.h"
 #include "picks/PickSet.h"
+#include "picks/PicksInput.h"
 
 namespace zv {
 
@@ -16,9 +16,9 @@ enum class TrifectaForm { FirstPlaceAxis, Box, Formation }; // 1着軸流し, �
 
 // The form of each bet type: the first matching rule decides; the last rule also covers a race
 // without pattern, whose lists then hold only empty codes.
-QuinellaForm ChooseQuinellaForm(const RaceEvaluation& evaluation);
-TrioForm ChooseTrioForm(const RaceEvaluation& evaluation);
-TrifectaForm ChooseTrifectaForm(const RaceEvaluation& evaluation);
+QuinellaForm ChooseQuinellaForm(const PicksInput& input);
+TrioForm ChooseTrioForm(const PicksInput& input);
+TrifectaForm ChooseTrifectaForm(const PicksInput& input);
 
 // Number of combinations of each form when all six marked places are filled (the 計N点 count).
 int PointCount(QuinellaForm form);
@@ -37,6 +37,6 @@ bool HasTrifectaPicks(int raceNumber);
 // needs leaves marked places at 0; combinations that would need such a missing horse are left
 // out rather than written with horse "00" (which no betting tool accepts and which would repeat
 // the same bet), so such lists are shorter than the point count.
-PickSet GeneratePicks(const RaceEvaluation& evaluation, int raceNumber);
+PickSet GeneratePicks(const PicksInput& input, int raceNumber);
 
 } // namespace zv

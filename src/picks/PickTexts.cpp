@@ -9,11 +9,11 @@ namespace {
 
 // Marked horses at places [from, to) (0 = ◎), without leading zeros, joined by `separator`.
 // Unfilled places (fewer runners than marks) are left out.
-std::string HorseList(const RaceEvaluation& evaluation, size_t from, size_t to,
+std::string HorseList(const PicksInput& input, size_t from, size_t to,
                       const std::string& separator) {
     std::string text;
     for (size_t i = from; i < to; ++i) {
-        const int horse = evaluation.markedHorses[i];
+        const int horse = input.markedHorses[i];
         if (horse == 0)
             continue;
         if (!text.empty())
@@ -32,7 +32,7 @@ struct Column {
     std::string heading, first, second;
 };
 
-Column QuinellaColumn(const RaceEvaluation& e, size_t points) {
+Column QuinellaColumn(const PicksInput& e, size_t points) {
     const std::string& dot = ZV_SJ("・");
     switch (ChooseQuinellaForm(e)) {
     case QuinellaForm::Axis:
@@ -47,7 +47,7 @@ Column QuinellaColumn(const RaceEvaluation& e, size_t points) {
             ZV_SJ("相手⇒") + HorseList(e, 0, 6, dot)};
 }
 
-Column TrioColumn(const RaceEvaluation& e, size_t points) {
+Column TrioColumn(const PicksInput& e, size_t points) {
     switch (ChooseTrioForm(e)) {
     case TrioForm::Formation: {
         const std::string& dot = ZV_SJ("･");
@@ -64,7 +64,7 @@ Column TrioColumn(const RaceEvaluation& e, size_t points) {
     return {Heading(ZV_SJ("3連複(ボックス) 計"), points), HorseList(e, 0, 4, ZV_SJ("－")), ""};
 }
 
-Column TrifectaColumn(const RaceEvaluation& e, size_t points) {
+Column TrifectaColumn(const PicksInput& e, size_t points) {
     const std::string& dot = ZV_SJ("・");
     switch (ChooseTrifectaForm(e)) {
     case TrifectaForm::FirstPlaceAxis:
@@ -117,16 +117,15 @@ void AddBlock(std::vector<std::string>& lines, const std::vector<std::string>& c
 
 } // namespace
 
-std::map<std::string, std::string> PicksPanelTexts(const RaceEvaluation& evaluation,
-                                                   int raceNumber) {
+std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, int raceNumber) {
     std::map<std::string, std::string> panel;
-    if (!evaluation.marksShown)
+    if (!input.marksShown)
         return panel;
-    const PickSet picks = GeneratePicks(evaluation, raceNumber);
-    Put(panel, 0, QuinellaColumn(evaluation, picks.quinella.size()));
-    Put(panel, 5, TrioColumn(evaluation, picks.trio.size()));
+    const PickSet picks = GeneratePicks(input, raceNumber);
+    Put(panel, 0, QuinellaColumn(input, picks.quinella.size()));
+    Put(panel, 5, TrioColumn(input, picks.trio.size()));
     if (HasTrifectaPicks(raceNumber))
-        Put(panel, 10, TrifectaColumn(evaluation, picks.trifecta.size()));
+        Put(panel, 10, TrifectaColumn(input, picks.trifecta.size()));
     return panel;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the picks panel above the race grid and the picks detail window show, as CP932 texts.
 
-#include "eval/RaceEvaluation.h"
 #include "picks/PickSet.h"
+#include "picks/PicksInput.h"
 
 #include <map>
 #include <string>
@@ -16,8 +16,7 @@ namespace zv {
 // lblKai12. Only labels the panel sets and shows are present: the 3連単 column is absent for race
 // numbers below 9, and the whole map is empty when the race shows no marks (the panel is hidden).
 // `raceNumber` is the header's race number read as an integer (0 when it is not a number).
-std::map<std::string, std::string> PicksPanelTexts(const RaceEvaluation& evaluation,
-                                                   int raceNumber);
+std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, int raceNumber);
 
 // The lines of the picks detail text for the picks of a race: the 馬連 block, then the 3連単 block
 // from race number 9 on or the 3連複 block before it.

@@ -9,7 +9,10 @@ QFont cellFont(int pixelSize) {
                      << QStringLiteral("Noto Sans Mono CJK JP") << QStringLiteral("monospace"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(pixelSize);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    // Half-width letters get 6 pixels: smoothed, the stems of "m" run into one blob. Drawn
+    // sharp on the pixel grid, as the gothic faces' bitmaps draw at this size, they stay apart.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/ImageButton.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace zv::ui {
@@ -14,8 +15,20 @@ ImageButton::ImageButton(const QPixmap& normal, const QPixmap& hover, const QPix
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (!isEnabled()) {
+        // A command that cannot be chosen looks faded and does not answer the pointer.
+        p.setOpacity(0.35);
+        p.drawPixmap(0, 0, normal_);
+        return;
+    }
     const QPixmap& face = isDown() ? pressed_ : (hoverEnabled_ && hovered_ ? hover_ : normal_);
     p.drawPixmap(0, 0, face);
+}
+
+void ImageButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange)
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QAbstractButton::changeEvent(event);
 }
 
 void ImageButton::enterEvent(QEnterEvent* event) {

@@ -18,6 +18,7 @@ public:
     QSize sizeHint() const override { return normal_.size(); }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -47,7 +47,9 @@ QIcon paintedIcon(bool save) {
 } // namespace
 
 PicksDetailWindow::PicksDetailWindow(QWidget* parent)
-    : QMainWindow(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+    // A fixed-size dialog: a title, a close button, nothing to maximise or resize.
+    : QMainWindow(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                              Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       detailText_(new QPlainTextEdit(this)), raceLineLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("frmKaime"));
     setWindowTitle(QStringLiteral("買い目の詳細"));
@@ -141,12 +143,23 @@ bool PicksDetailWindow::saveTo(const QString& path) const {
     return file.commit();
 }
 
+std::unique_ptr<QFileDialog> PicksDetailWindow::makeSaveDialog() {
+    auto dialog =
+        std::make_unique<QFileDialog>(this, QStringLiteral("買い目をテキストファイルとして保存"),
+                                      saveFolder_, QStringLiteral("テキストファイル(*.txt)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->selectFile(proposedFileName());
+    return dialog;
+}
+
 void PicksDetailWindow::saveToFile() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("買い目をテキストファイルとして保存"), proposedFileName(),
-        QStringLiteral("テキストファイル(*.txt)"), nullptr, QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = makeSaveDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
+    const QString path = dialog->selectedFiles().front();
     if (!saveTo(path))
         QMessageBox::critical(
             this, QStringLiteral("Mr.ZV"),

@@ -3,9 +3,11 @@
 // wrote it, saves it as a CP932 text file and copies it. Closing only hides it.
 
 #include <QMainWindow>
+#include <memory>
 #include <string>
 #include <vector>
 
+class QFileDialog;
 class QLabel;
 class QPlainTextEdit;
 
@@ -27,6 +29,11 @@ public:
     QString proposedFileName() const;
     // Writes the lines to `path` in CP932 with CR LF after every line. False when it fails.
     bool saveTo(const QString& path) const;
+    // The folder the save dialog opens in (the program folder).
+    void setSaveFolder(const QString& folder) { saveFolder_ = folder; }
+    // The save dialog as saving shows it: its title, its filter, the proposed name in the save
+    // folder, and no question about overwriting.
+    std::unique_ptr<QFileDialog> makeSaveDialog();
 
 signals:
     void shownChanged(bool shown);
@@ -46,6 +53,7 @@ private:
     QLabel* raceLineLabel_;
     std::vector<std::string> lines_;
     std::string raceLine_;
+    QString saveFolder_;
 };
 
 } // namespace zv::ui

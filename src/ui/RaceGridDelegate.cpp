@@ -12,9 +12,12 @@ namespace {
 const QColor kLayoffBorder(0xC0, 0xC0, 0xC0);
 const QColor kSelectionFrame(0x31, 0x6A, 0xC5);
 
-std::vector<CellLine> linesOf(const QModelIndex& index) {
-    const QByteArray html = index.data(RaceGridModel::CellHtmlRole).toByteArray();
-    return parseCellHtml(std::string_view(html.constData(), static_cast<size_t>(html.size())));
+// The lines the model read from the cell's markup when the race was set: painting, size hints
+// and mouse moves never read markup (nor convert text) again.
+const std::vector<CellLine>& linesOf(const QModelIndex& index) {
+    static const std::vector<CellLine> kNone;
+    const auto* model = qobject_cast<const RaceGridModel*>(index.model());
+    return model ? model->cellLines(index) : kNone;
 }
 
 } // namespace
@@ -33,7 +36,7 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->fillRect(option.rect, background.isValid() ? background : QColor(Qt::white));
     const QColor foreground = index.data(Qt::ForegroundRole).value<QColor>();
 
-    const std::vector<CellLine> lines = linesOf(index);
+    const std::vector<CellLine>& lines = linesOf(index);
     const auto placed = placeCell(lines, cell, kCellColumnWidth, kCellLineHeight, ascent_);
     painter->setClipRect(option.rect);
     for (const PlacedRun& piece : placed) {
@@ -65,7 +68,7 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize RaceGridDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     Q_UNUSED(option);
-    const std::vector<CellLine> lines = linesOf(index);
+    const std::vector<CellLine>& lines = linesOf(index);
     int width = 0;
     for (const CellLine& line : lines)
         width = std::max(width, line.width);
@@ -75,7 +78,7 @@ QSize RaceGridDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 QString RaceGridDelegate::linkAt(const QModelIndex& index, const QRect& rect,
                                  const QPointF& point) const {
-    const std::vector<CellLine> lines = linesOf(index);
+    const std::vector<CellLine>& lines = linesOf(index);
     const auto placed = placeCell(lines, rect, kCellColumnWidth, kCellLineHeight, ascent_);
     return zv::ui::linkAt(placed, point);
 }

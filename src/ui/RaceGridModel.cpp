@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QStringList>
 #include <array>
 
 namespace zv::ui {
@@ -42,8 +43,31 @@ void RaceGridModel::setRaceView(std::shared_ptr<const RaceView> view,
     beginResetModel();
     view_ = std::move(view);
     order_ = order;
+    parseCells();
     rebuildRows();
     endResetModel();
+}
+
+void RaceGridModel::parseCells() {
+    parsed_.clear();
+    if (!view_)
+        return;
+    parsed_.resize(view_->rows.size());
+    for (std::size_t r = 0; r < view_->rows.size(); ++r) {
+        for (std::size_t c = 0; c < static_cast<std::size_t>(kGridColumnCount); ++c) {
+            ParsedCell& cell = parsed_[r][c];
+            cell.lines = parseCellHtml(view_->rows[r].cells[c]);
+            QStringList texts;
+            for (const CellLine& line : cell.lines) {
+                QString text;
+                for (const CellRun& run : line.runs)
+                    text += run.text;
+                if (!text.isEmpty())
+                    texts << text;
+            }
+            cell.plainText = texts.join(QLatin1Char('\n'));
+        }
+    }
 }
 
 void RaceGridModel::setRowOrder(const std::vector<int>& order) {
@@ -56,6 +80,7 @@ void RaceGridModel::setRowOrder(const std::vector<int>& order) {
 void RaceGridModel::clear() {
     beginResetModel();
     view_.reset();
+    parsed_.clear();
     order_.clear();
     rows_.clear();
     endResetModel();
@@ -66,9 +91,9 @@ void RaceGridModel::rebuildRows() {
     if (!view_)
         return;
     for (const int horse : order_) {
-        for (const GridRow& row : view_->rows) {
-            if (row.horseNumber == horse) {
-                rows_.push_back(&row);
+        for (std::size_t r = 0; r < view_->rows.size(); ++r) {
+            if (view_->rows[r].horseNumber == horse) {
+                rows_.push_back(r);
                 break;
             }
         }
@@ -76,8 +101,19 @@ void RaceGridModel::rebuildRows() {
 }
 
 const GridRow* RaceGridModel::gridRow(int row) const {
-    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)]
-                                                            : nullptr;
+    return row >= 0 && row < static_cast<int>(rows_.size())
+               ? &view_->rows[rows_[static_cast<std::size_t>(row)]]
+               : nullptr;
+}
+
+const std::vector<CellLine>& RaceGridModel::cellLines(const QModelIndex& index) const {
+    static const std::vector<CellLine> kNone;
+    if (index.model() != this || !gridRow(index.row()) || index.column() < 0 ||
+        index.column() >= kGridColumnCount)
+        return kNone;
+    return parsed_[rows_[static_cast<std::size_t>(index.row())]]
+                  [static_cast<std::size_t>(index.column())]
+                      .lines;
 }
 
 int RaceGridModel::rowCount(const QModelIndex& parent) const {
@@ -96,27 +132,27 @@ QVariant RaceGridModel::data(const QModelIndex& index, int role) const {
     const GridRow* row = gridRow(index.row());
     if (!row || index.column() < 0 || index.column() >= kGridColumnCount)
         return {};
-    const int column = index.column();
-    const std::string& cell = row->cells[static_cast<size_t>(column)];
-    const bool pastRun = column >= 3 && column <= 5;
+    const auto column = static_cast<GridColumn>(index.column());
+    const std::string& cell = row->cell(column);
+    const std::optional<std::size_t> pastRun = PastRunSlot(column);
     switch (role) {
     case Qt::DisplayRole:
-        return fromCp932(cell);
+        return parsed_[rows_[static_cast<std::size_t>(index.row())]][ColumnIndex(column)].plainText;
     case CellHtmlRole:
         return QByteArray(cell.data(), static_cast<qsizetype>(cell.size()));
     case HorseNumberRole:
         return row->horseNumber;
     case LayoffBorderRole:
-        return pastRun && row->layoffBorder[static_cast<size_t>(column - 3)];
+        return pastRun && row->layoffBorder[*pastRun];
     case Qt::BackgroundRole:
-        if (column == 0)
+        if (column == GridColumn::Bracket)
             return row->bracketColours ? toQColor(row->bracketColours->background)
                                        : toQColor(kWhite);
         if (pastRun)
-            return toQColor(row->pastRunBackground[static_cast<size_t>(column - 3)]);
+            return toQColor(row->pastRunBackground[*pastRun]);
         return toQColor(kWhite);
     case Qt::ForegroundRole:
-        if (column == 0 && row->bracketColours)
+        if (column == GridColumn::Bracket && row->bracketColours)
             return toQColor(row->bracketColours->font);
         return toQColor(kBlack);
     default:

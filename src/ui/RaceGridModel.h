@@ -1,7 +1,9 @@
 #pragma once
 // A thin model over the core's race view: one row per entry in the order the core's sort gave,
-// the cell texts and colours exactly as the core built them. Nothing is formatted here.
+// the cell texts and colours exactly as the core built them. Nothing is formatted here. Each
+// cell's markup is read once, when the race is set, so painting only draws what was read.
 
+#include "ui/CellLayout.h"
 #include "view/RaceView.h"
 
 #include <QAbstractTableModel>
@@ -13,8 +15,10 @@ namespace zv::ui {
 class RaceGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Qt::DisplayRole is the cell's plain text (its lines joined by "\n", markup left out), for
+    // copying, screen readers and tests; the markup itself has its own role.
     enum Role {
-        CellHtmlRole = Qt::UserRole + 1, // QByteArray: the CP932 cell text
+        CellHtmlRole = Qt::UserRole + 1, // QByteArray: the CP932 cell markup as the core built it
         LayoffBorderRole,                // bool: the 2 px silver border on the right
         HorseNumberRole,                 // int
     };
@@ -31,6 +35,8 @@ public:
     const std::vector<int>& rowOrder() const { return order_; }
     // The core's row shown at `row`.
     const GridRow* gridRow(int row) const;
+    // The lines of the cell at `index`, read from its markup when the race was set.
+    const std::vector<CellLine>& cellLines(const QModelIndex& index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,10 +45,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::shared_ptr<const RaceView> view_;
-    std::vector<int> order_;
-    std::vector<const GridRow*> rows_;
+    struct ParsedCell {
+        std::vector<CellLine> lines;
+        QString plainText;
+    };
+    using ParsedRow = std::array<ParsedCell, kGridColumnCount>;
 
+    std::shared_ptr<const RaceView> view_;
+    std::vector<ParsedRow> parsed_; // parallel to view_->rows
+    std::vector<int> order_;
+    std::vector<std::size_t> rows_; // shown row → index into view_->rows
+
+    void parseCells();
     void rebuildRows();
 };
 

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -28,7 +29,7 @@ RaceGridView::RaceGridView(QWidget* parent)
                                  "QHeaderView::section { background: qlineargradient(x1:0, y1:0, "
                                  "x2:0, y2:1, stop:0 #FDFDFD, stop:1 #D9DEE6); color: #1A2733; "
                                  "border: 0px; border-right: 1px solid #A9B2BE; border-bottom: "
-                                 "1px solid #8A95A3; padding: 0px; }"
+                                 "1px solid #8A95A3; padding: 0px; font-weight: bold; }"
                                  "QHeaderView::up-arrow, QHeaderView::down-arrow { width: 7px; "
                                  "height: 5px; subcontrol-origin: padding; "
                                  "subcontrol-position: bottom right; }"));
@@ -56,10 +57,10 @@ RaceGridView::RaceGridView(QWidget* parent)
     });
 }
 
-void RaceGridView::setSortIndicatorColumn(int column, Qt::SortOrder order) {
-    indicatorColumn_ = column;
+void RaceGridView::setSortIndicatorColumn(std::optional<GridColumn> column, Qt::SortOrder order) {
+    indicatorColumn_ = column ? static_cast<int>(*column) : -1;
     indicatorOrder_ = order;
-    horizontalHeader()->setSortIndicator(column, order);
+    horizontalHeader()->setSortIndicator(indicatorColumn_, order);
 }
 
 bool RaceGridView::eventFilter(QObject* watched, QEvent* event) {
@@ -87,6 +88,18 @@ QString RaceGridView::linkUnder(const QPoint& pos) const {
     if (!index.isValid())
         return {};
     return delegate_->linkAt(index, visualRect(index), QPointF(pos));
+}
+
+void RaceGridView::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 opens the context menu like the Menu key, at the current cell.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier &&
+        contextMenuPolicy() == Qt::CustomContextMenu) {
+        const QRect cell = visualRect(currentIndex());
+        emit customContextMenuRequested(cell.isValid() ? cell.center() : QPoint(0, 0));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void RaceGridView::mouseReleaseEvent(QMouseEvent* event) {

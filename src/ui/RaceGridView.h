@@ -6,6 +6,7 @@
 #include "ui/RaceGridModel.h"
 
 #include <QTableView>
+#include <optional>
 
 namespace zv::ui {
 
@@ -21,14 +22,15 @@ public:
     RaceGridModel* raceModel() const { return model_; }
     RaceGridDelegate* cellDelegate() const { return delegate_; }
 
-    // Puts the header's sort indicator on `column` (-1: none).
-    void setSortIndicatorColumn(int column, Qt::SortOrder order);
+    // Puts the header's sort indicator on `column` (none: no column shows it).
+    void setSortIndicatorColumn(std::optional<GridColumn> column, Qt::SortOrder order);
 
 signals:
     void headerClicked(int column);
     void linkClicked(int horseNumber);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,13 +2,11 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+#include "eval/EvaluateRace.h"
 #include "eval/RunningStyle.h"
 
 namespace zv {
 namespace {
-
-// Grid cells start with "<BR><P ALIGN="center">" (22 bytes): the shown text begins at byte 23.
-constexpr size_t kCellTextStart = 22;
 
 std::string typeClassText(const std::string& typeClass) {
     const char* colour = typeClass == "SS"  ? "#009900"
@@ -37,16 +35,9 @@ std::vector<NewsletterRow> NewsletterRows(const RaceView& view) {
         const RunnerEvaluation& e = ev.entries.at(static_cast<size_t>(j - 1));
         NewsletterRow row;
         // 印 and 枠 show the text of the mark and bracket cells.
-        const std::string& markCell = gridRow.cells[11];
-        if (!markCell.empty())
-            row[0] = "<P ALIGN=\"center\">" +
-                     markCell.substr(std::min(kCellTextStart, markCell.size()), 2) + "</P>";
-        const std::string& bracketCell = gridRow.cells[0];
-        row[1] = bracketCell.size() < 2
-                     ? std::string("<P ALIGN=\"center\">0</P>")
-                     : "<P ALIGN=\"center\">" +
-                           bracketCell.substr(std::min(kCellTextStart, bracketCell.size()), 1) +
-                           "</P>";
+        if (gridRow.markPosition != 0)
+            row[0] = "<P ALIGN=\"center\">" + MarkText(gridRow.markPosition) + "</P>";
+        row[1] = "<P ALIGN=\"center\">" + gridRow.bracketText + "</P>";
         row[2] = "<P ALIGN=\"right\">" + std::to_string(j) + "</P>";
         row[3] = EscapeCellText(e.horseName); // data texts: escaped, as in the race grid
         row[4] = "<P ALIGN=\"center\">" + e.weight + "</P>";

@@ -115,40 +115,67 @@ std::string SortModeStatusText(SortMode mode) {
     return {};
 }
 
-std::optional<SortChoice> HeaderClick(int column, SortMode current, bool favouritesRated) {
+std::optional<SortChoice> HeaderClick(GridColumn column, SortMode current, bool favouritesRated) {
     constexpr auto asc = SortDirection::Ascending;
     constexpr auto desc = SortDirection::Descending;
     const SortChoice byNumber{SortMode::HorseNumber, asc};
     switch (column) {
-    case 0:
+    case GridColumn::Bracket:
         return current == SortMode::Bracket ? byNumber : SortChoice{SortMode::Bracket, asc};
-    case 1:
+    case GridColumn::HorseNumber:
         return byNumber;
-    case 2:
+    case GridColumn::Name:
         return current == SortMode::Weight ? byNumber : SortChoice{SortMode::Weight, desc};
-    case 6:
+    case GridColumn::RIndex:
         if (current == SortMode::Rating)
             return byNumber;
         return current == SortMode::RIndex ? SortChoice{SortMode::Rating, desc}
                                            : SortChoice{SortMode::RIndex, desc};
-    case 7:
+    case GridColumn::RatingRank:
         return current == SortMode::RatingRank ? byNumber : SortChoice{SortMode::RatingRank, asc};
-    case 8:
+    case GridColumn::OIndex:
         if (current == SortMode::Odds)
             return byNumber;
         return current == SortMode::OIndex ? SortChoice{SortMode::Odds, asc}
                                            : SortChoice{SortMode::OIndex, desc};
-    case 9:
+    case GridColumn::OddsRank:
         return current == SortMode::OddsRank ? byNumber : SortChoice{SortMode::OddsRank, asc};
-    case 10:
+    case GridColumn::ZvIndex:
         return current == SortMode::ZvIndex ? byNumber : SortChoice{SortMode::ZvIndex, desc};
-    case 11:
+    case GridColumn::Mark:
         if (!favouritesRated)
             return std::nullopt;
         return current == SortMode::Mark ? byNumber : SortChoice{SortMode::Mark, desc};
     default:
         return std::nullopt;
     }
+}
+
+std::optional<GridColumn> ShowIndicatorColumn(SortMode mode) {
+    switch (mode) {
+    case SortMode::Bracket:
+        return GridColumn::Bracket;
+    case SortMode::HorseNumber:
+        return GridColumn::HorseNumber;
+    case SortMode::Weight:
+        return GridColumn::Name;
+    case SortMode::RIndex:
+        return GridColumn::RIndex;
+    case SortMode::RatingRank:
+        return GridColumn::RatingRank;
+    case SortMode::OIndex:
+        return GridColumn::OIndex;
+    case SortMode::OddsRank:
+        return GridColumn::OddsRank;
+    case SortMode::ZvIndex:
+        return GridColumn::ZvIndex;
+    case SortMode::Mark:
+        return GridColumn::Mark;
+    case SortMode::Rating:
+    case SortMode::Odds:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 SortDirection ShowDirection(SortMode mode) {

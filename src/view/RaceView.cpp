@@ -17,21 +17,6 @@ namespace {
 
 using namespace std::chrono;
 
-enum Column {
-    Bracket = 0,
-    Number,
-    Name,
-    Run3,
-    Run2,
-    Run1,
-    RIndexCol,
-    RRank,
-    OIndexCol,
-    ORank,
-    Zv,
-    Mark
-};
-
 const std::string& centred() {
     static const std::string s = "<BR><P ALIGN=\"center\">";
     return s;
@@ -119,6 +104,10 @@ int oddsSortValue(const std::string& oddsText) {
 
 } // namespace
 
+PicksInput PicksInputOf(const RaceEvaluation& ev) {
+    return {ev.pattern, ev.markedHorses, ev.quinellaAxis, ev.trifectaAxis, ev.trioAxis, ev.marksShown};
+}
+
 Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
     auto runners = RunnerLines(day, race);
     if (!runners)
@@ -164,11 +153,11 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
 
         const std::string bracket(Field(entry, EntryRecord::bracketNumber));
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        row.cells[Bracket] = centred() + EscapeCellText(bracket) + "</P>";
-        row.cells[Number] = centred() + std::to_string(k) + "</P>";
+        row.cell(GridColumn::Bracket) = centred() + EscapeCellText(bracket) + "</P>";
+        row.cell(GridColumn::HorseNumber) = centred() + std::to_string(k) + "</P>";
         const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
                                    std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
-        row.cells[Name] = sexAge + ZV_SJ("歳") + "<BR><font color=\"#0000FF\"><A HREF=\"" +
+        row.cell(GridColumn::Name) = sexAge + ZV_SJ("歳") + "<BR><font color=\"#0000FF\"><A HREF=\"" +
                           std::to_string(k) + "\">" +
                           EscapeCellText(TrimmedField(entry, EntryRecord::horseName)) +
                           "</A></font><BR>" + e.weight + " " +
@@ -176,12 +165,13 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         row.profileText = PadRight(sexAge, 6) +
                           PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
+        row.bracketText = bracket;
         for (int run = 0; run < 3; ++run) {
-            // Columns 3, 4, 5 show runs 2, 1, 0.
-            const auto col = static_cast<size_t>(2 - run);
-            row.cells[Run3 + col] = e.pastRunText[static_cast<size_t>(run)];
-            row.pastRunBackground[col] = pastRunBackground(e, run);
-            row.layoffBorder[col] = layoffBefore(e, run);
+            const GridColumn column = PastRunColumn(run);
+            const size_t slot = *PastRunSlot(column);
+            row.cell(column) = e.pastRunText[static_cast<size_t>(run)];
+            row.pastRunBackground[slot] = pastRunBackground(e, run);
+            row.layoffBorder[slot] = layoffBefore(e, run);
         }
         entries.push_back(std::move(e));
     }
@@ -207,13 +197,13 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
             const std::string ratingText = scratched       ? ZV_SJ("取消")
                                            : e.rating != 0 ? FormatTenths(e.rating)
                                                            : std::string("-");
-            row.cells[RIndexCol] = indexCell(e.rIndex, e.ratingRank, ratingText);
-            row.cells[RRank] = rankCell(e.ratingRank);
-            row.cells[OIndexCol] =
+            row.cell(GridColumn::RIndex) = indexCell(e.rIndex, e.ratingRank, ratingText);
+            row.cell(GridColumn::RatingRank) = rankCell(e.ratingRank);
+            row.cell(GridColumn::OIndex) =
                 indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
-            row.cells[ORank] = rankCell(e.oddsRank);
-            row.cells[Zv] = centred() + "<FONT COLOR=\"#006699\"><B>" + std::to_string(e.zvIndex) +
-                            "</B></FONT></P>";
+            row.cell(GridColumn::OddsRank) = rankCell(e.oddsRank);
+            row.cell(GridColumn::ZvIndex) = centred() + "<FONT COLOR=\"#006699\"><B>" +
+                                            std::to_string(e.zvIndex) + "</B></FONT></P>";
             SortRow& s = row.sortRow;
             s.markValue = MarkValue(MarkPosition(ev, row.horseNumber));
             s.rating = e.rating;
@@ -229,9 +219,11 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     if (ev.marksShown) {
         for (int p = 1; p <= kMarkCount; ++p) {
             const int h = ev.markedHorses[static_cast<size_t>(p - 1)];
-            if (h >= 1 && h <= n)
-                view.rows[static_cast<size_t>(h - 1)].cells[Mark] =
-                    centred() + MarkText(p) + "</P>";
+            if (h >= 1 && h <= n) {
+                GridRow& row = view.rows[static_cast<size_t>(h - 1)];
+                row.markPosition = p;
+                row.cell(GridColumn::Mark) = centred() + MarkText(p) + "</P>";
+            }
         }
     } else {
         ev.markedHorses.fill(0);
@@ -242,8 +234,9 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     }
 
     const int raceNumber = ToIntOrZero(header.raceNumberText);
-    view.picks = GeneratePicks(ev, raceNumber);
-    view.panel = PicksPanelTexts(ev, raceNumber);
+    const PicksInput picksInput = PicksInputOf(ev);
+    view.picks = GeneratePicks(picksInput, raceNumber);
+    view.panel = PicksPanelTexts(picksInput, raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
     view.evaluation = std::move(ev);
     return view;

@@ -9,6 +9,8 @@
 #include "eval/PastPerformance.h"
 #include "eval/RaceEvaluation.h"
 #include "picks/PickSet.h"
+#include "picks/PicksInput.h"
+#include "view/GridColumn.h"
 
 #include <array>
 #include <chrono>
@@ -20,8 +22,6 @@
 #include <vector>
 
 namespace zv {
-
-inline constexpr int kGridColumnCount = 12;
 
 using Colour = std::uint32_t; // 0xRRGGBB
 inline constexpr Colour kBlack = 0x000000;
@@ -49,12 +49,18 @@ struct SortRow {
 
 struct GridRow {
     int horseNumber = 0;
-    std::array<std::string, kGridColumnCount> cells; // CP932 HTML subset
-    std::optional<BracketColours> bracketColours;    // column 0; none: default colours
-    std::array<Colour, 3> pastRunBackground{};       // columns 3, 4, 5
-    std::array<bool, 3> layoffBorder{};              // columns 3, 4, 5
+    std::array<std::string, kGridColumnCount> cells; // CP932 HTML subset, by GridColumn
+    std::optional<BracketColours> bracketColours;    // Bracket column; none: default colours
+    std::array<Colour, 3> pastRunBackground{};       // by PastRunSlot
+    std::array<bool, 3> layoffBorder{};              // by PastRunSlot
     std::string profileText;
     SortRow sortRow;
+    // The values behind the Bracket and Mark cells, for whoever needs them without markup.
+    std::string bracketText; // the bracket number as the entry line holds it (CP932)
+    int markPosition = 0;    // 1 to 6 (◎ … ×) when the mark is shown, else 0
+
+    std::string& cell(GridColumn column) { return cells[ColumnIndex(column)]; }
+    const std::string& cell(GridColumn column) const { return cells[ColumnIndex(column)]; }
 };
 
 // Sort modes of the race grid, by their numbers.
@@ -99,6 +105,9 @@ struct RaceView {
 // is not a number, a malformed course statistics file) carries the exact message for the user.
 Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options);
 
+// What the picks are made from, as the evaluation decided it.
+PicksInput PicksInputOf(const RaceEvaluation& ev);
+
 // The status text of a sort mode ("R指数でソート", …), empty for modes 0 and 1.
 std::string SortModeStatusText(SortMode mode);
 
@@ -107,7 +116,11 @@ struct SortChoice {
     SortMode mode;
     SortDirection direction;
 };
-std::optional<SortChoice> HeaderClick(int column, SortMode current, bool favouritesRated);
+std::optional<SortChoice> HeaderClick(GridColumn column, SortMode current, bool favouritesRated);
+
+// The column whose header carries the sort indicator when a race is shown while `mode` is current:
+// the column numbered like the mode, none for 66 and 88.
+std::optional<GridColumn> ShowIndicatorColumn(SortMode mode);
 
 // The direction a mode is re-applied with when a race is shown while it is current.
 SortDirection ShowDirection(SortMode mode);

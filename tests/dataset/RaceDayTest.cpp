@@ -61,7 +61,6 @@ TEST(RaceDay, RunnerLinesFollowTheRunnerCounts) {
     EXPECT_FALSE(report->oddsLoaded);
     EXPECT_EQ(day.raceCount, 3);
     EXPECT_EQ(day.headers.size(), 3u);
-    EXPECT_EQ(day.currentRace, -1);
 
     auto race1 = RunnerLines(day, 1);
     ASSERT_TRUE(race1.has_value());

@@ -85,7 +85,7 @@ TEST(EvaluateRace, WorkedExampleScoresByPosition) {
     EXPECT_TRUE(ev.ratingAvailable);
     EXPECT_TRUE(ev.oddsAvailable);
     EXPECT_TRUE(ev.favouritesRated);
-    EXPECT_EQ(ev.pattern, 1);
+    EXPECT_EQ(ev.pattern, Pattern::Favourite);
     EXPECT_EQ(perHorse(ev, [](auto& e) { return e.ratingRank; }),
               (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(perHorse(ev, [](auto& e) { return e.oddsRank; }),
@@ -113,21 +113,21 @@ TEST(EvaluateRace, PatternAxisFlagsAndMarks) {
     struct Case {
         const char* name;
         Field field;
-        int pattern;
+        Pattern pattern;
         std::array<int, 6> marks;
         bool quinella, trifecta, trio;
     } cases[] = {
         // ZV1 110, ZV2 106: the flags would be set but a 本命 race has none.
         {"favourite below 3.0 is 本命",
          workedExample("00029"),
-         1,
+         Pattern::Favourite,
          {1, 2, 4, 3, 5, 6},
          false,
          false,
          false},
         {"favourite at 3.0 is 順当",
          workedExample("00030"),
-         2,
+         Pattern::Expected,
          {1, 2, 4, 3, 5, 6},
          true,
          true,
@@ -137,18 +137,18 @@ TEST(EvaluateRace, PatternAxisFlagsAndMarks) {
         {"six horses among the leaders is 波乱",
          {{600, 590, 580, 570, 560, 550, 540, 530},
           {"00025", "00040", "00070", "00080", "00050", "00060", "00100", "00150"}},
-         3,
+         Pattern::Upset,
          {1, 5, 3, 2, 7, 6},
          false,
          true,
          true},
         // 波乱 table: 110 for horse 1, then 64 (horse 10), 63 (15 before 5 on odds), 49 (13, 7).
-        {"opposite orders", reversed18, 3, {1, 10, 15, 5, 13, 7}, false, true, true},
+        {"opposite orders", reversed18, Pattern::Upset, {1, 10, 15, 5, 13, 7}, false, true, true},
         // Standard table best ZV 88: 大穴. Scored again: ZV 52, 108, 71, 71, 108, 52; horse 5
         // leads and stays unmarked, ◎ goes to horse 2; the seventh mark place has no horse.
         {"best ZV of 98 or less is 大穴",
          {{600, 590, 580, 570, 560, 550}, {"00120", "00100", "00080", "00060", "00045", "00030"}},
-         4,
+         Pattern::LongShot,
          {2, 4, 3, 6, 1, 0},
          true,
          true,
@@ -157,7 +157,7 @@ TEST(EvaluateRace, PatternAxisFlagsAndMarks) {
         // 63, 81, 110, 64.
         {"best ZV of exactly 98 is 大穴",
          {{600, 590, 580, 570, 560, 550}, {"00060", "00070", "00040", "00050", "00080", "00090"}},
-         4,
+         Pattern::LongShot,
          {4, 2, 6, 3, 1, 0},
          false,
          true,
@@ -177,20 +177,22 @@ TEST(EvaluateRace, PatternAxisFlagsAndMarks) {
 }
 
 TEST(EvaluateRace, AxisFlagBoundaries) {
+    using P = Pattern;
     struct Case {
-        int pattern, zv1, zv2;
+        Pattern pattern;
+        int zv1, zv2;
         bool quinella, trifecta, trio;
     } cases[] = {
-        {2, 106, 96, true, false, false},   {2, 106, 95, false, false, false},
-        {2, 105, 105, false, false, false}, {2, 107, 95, false, false, false},
-        {2, 108, 96, false, true, true},    {2, 108, 97, false, true, false},
-        {3, 110, 60, false, true, true},    {3, 111, 60, false, false, true},
-        {4, 108, 108, true, true, false},   {1, 110, 60, false, false, false},
-        {1, 108, 108, false, false, false}, {0, 0, 0, false, false, false},
+        {P::Expected, 106, 96, true, false, false},    {P::Expected, 106, 95, false, false, false},
+        {P::Expected, 105, 105, false, false, false},  {P::Expected, 107, 95, false, false, false},
+        {P::Expected, 108, 96, false, true, true},     {P::Expected, 108, 97, false, true, false},
+        {P::Upset, 110, 60, false, true, true},        {P::Upset, 111, 60, false, false, true},
+        {P::LongShot, 108, 108, true, true, false},    {P::Favourite, 110, 60, false, false, false},
+        {P::Favourite, 108, 108, false, false, false}, {P::None, 0, 0, false, false, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.pattern) + ": " + std::to_string(c.zv1) + ", " +
-                     std::to_string(c.zv2));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.pattern)) + ": " + std::to_string(c.zv1) +
+                     ", " + std::to_string(c.zv2));
         const AxisFlags flags = AxisFlagsFor(c.pattern, c.zv1, c.zv2);
         EXPECT_EQ(flags.quinella, c.quinella);
         EXPECT_EQ(flags.trifecta, c.trifecta);
@@ -273,7 +275,7 @@ TEST(EvaluateRace, WithoutOddsNothingIsScored) {
         const RaceEvaluation ev = EvaluateRace(0, entriesOf(rated), line, openRace());
         EXPECT_TRUE(ev.ratingAvailable);
         EXPECT_FALSE(ev.oddsAvailable);
-        EXPECT_EQ(ev.pattern, 0);
+        EXPECT_EQ(ev.pattern, Pattern::None);
         EXPECT_FALSE(ev.marksShown);
         EXPECT_EQ(ev.markedHorses, (std::array<int, 6>{}));
         EXPECT_FALSE(ev.quinellaAxis || ev.trifectaAxis || ev.trioAxis);
@@ -313,7 +315,7 @@ TEST(EvaluateRace, MarksShownOnlyForPredictableRaces) {
         const RaceEvaluation ev = evaluate(f, header);
         EXPECT_EQ(ev.favouritesRated, c.favouritesRated);
         EXPECT_EQ(ev.marksShown, c.marksShown);
-        EXPECT_EQ(ev.pattern, 1); // the pattern stays; it is only not shown
+        EXPECT_EQ(ev.pattern, Pattern::Favourite); // the pattern stays; it is only not shown
         EXPECT_EQ(ev.markedHorses[0], c.marksShown ? 1 : 0);
         EXPECT_EQ(MarksShown(ev, header), c.marksShown);
     }
@@ -323,7 +325,7 @@ TEST(EvaluateRace, MarksShownOnlyForPredictableRaces) {
     EXPECT_FALSE(MarksShown(ev, openRace()));
     const RaceEvaluation unrated = evaluate({{0, 0, 0}, {"00020", "00030", "00040"}});
     EXPECT_FALSE(unrated.ratingAvailable);
-    EXPECT_EQ(unrated.pattern, 0);
+    EXPECT_EQ(unrated.pattern, Pattern::None);
     EXPECT_FALSE(unrated.marksShown);
 }
 
@@ -407,7 +409,7 @@ TEST(EvaluateRace, FrontRunnersAndEmptyRace) {
     EXPECT_EQ(EvaluateRace(0, entries, std::nullopt, openRace()).frontRunnerCount, 2);
 
     const RaceEvaluation empty = EvaluateRace(1, {}, std::nullopt, openRace());
-    EXPECT_EQ(empty.pattern, 0);
+    EXPECT_EQ(empty.pattern, Pattern::None);
     EXPECT_FALSE(empty.marksShown);
     EXPECT_TRUE(empty.entries.empty());
 }

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         const auto& ev = view->evaluation;
-        if (view->rows.size() != ev.entries.size() || ev.entries.size() > 18 || ev.pattern < 0 ||
-            ev.pattern > 4)
+        if (view->rows.size() != ev.entries.size() || ev.entries.size() > 18 ||
+            static_cast<int>(ev.pattern) < 0 || static_cast<int>(ev.pattern) > 4)
             std::abort();
         for (int h : ev.markedHorses)
             if (h < 0 || h > static_cast<int>(ev.entries.size()))

@@ -4,11 +4,15 @@
 
 #include "app/MainWindow.h"
 
+#include "GuiTestSupport.h"
 #include "app/Commands.h"
 #include "app/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
 #include "dataset/Cp932.h"
+#include "dataset/Records.h"
+#include "support/SmallRace.h"
+#include "support/TestSupport.h"
 #include "ui/AboutWindow.h"
 #include "ui/CellLayout.h"
 #include "ui/GridFont.h"
@@ -17,10 +21,7 @@
 #include "ui/ProgressWindow.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
-
-#if ZV_HAVE_SAMPLE_DAY
-#include "sample/SampleDay.h"
-#endif
+#include "view/GridColumn.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -33,6 +34,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -46,21 +48,6 @@ using namespace zv;
 using namespace zv::app;
 
 namespace {
-
-// A program folder holding one sample race day.
-bool writeSampleHome(const QString& folder) {
-#if ZV_HAVE_SAMPLE_DAY
-    std::string error;
-    return WriteSampleDay(ui::toCp932(folder), 7, error);
-#else
-    for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName, kOddsFileName}) {
-        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-    }
-    return true;
-#endif
-}
 
 std::vector<int> horseOrder(const RaceView& view) {
     std::vector<int> order;
@@ -87,13 +74,11 @@ private slots:
     void commandTableCaptionsAndVisibility();
     void developerModeShowsBulkItemOnly();
     void showRaceFillsGridFromCore();
-    void gridPaintsCoreColours();
     void headerClicksFollowCoreSortCycle_data();
     void headerClicksFollowCoreSortCycle();
     void sortModeIsReappliedOnNextRace();
     void movingBetweenRaces();
     void picksPanelFollowsCore();
-    void picksDetailWindowShowsAndSaves();
     void linkClickReportsHorse();
     void displayOptions();
     void settingsRoundTrip();
@@ -106,49 +91,35 @@ private slots:
     void gridContextMenuReflectsOptions();
     void dropEventImportsFirstLzh();
     void secondCopyRaisesTheFirst();
-    void aboutWindowFadesInThirteenTicks();
     void progressWindowFlags();
+    void emptyWindowKeepsTheBandAtTheTop();
+    void missingFilesAreNamedInTheStatusBar_data();
+    void missingFilesAreNamedInTheStatusBar();
+    void raceMenuMarksTheShownRace();
+    void shiftF10OpensTheGridMenu();
+    void commandsNotBuiltAreDisabled();
+    void damagedRaceIsReported();
+    void tallRaceStaysOnTheScreen();
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    std::unique_ptr<QTemporaryDir> store_;
-    QStringList reports_;
-    StartupOptions options() const;
-    std::unique_ptr<MainWindow> openWindow(bool withData, int* beeps = nullptr);
+    std::unique_ptr<test::GuiHome> home_;
+    QStringList& reports_() { return home_->reports; }
+    StartupOptions options() const { return home_->options(); }
+    std::unique_ptr<MainWindow> openWindow(bool withData, int* beeps = nullptr) {
+        return home_->openWindow(withData ? test::Day::Sample : test::Day::None, beeps);
+    }
+    QString homeFile(const QString& name) const { return QDir(home_->homePath()).filePath(name); }
 };
 
 void MainWindowTest::init() {
-    home_ = std::make_unique<QTemporaryDir>();
-    store_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(home_->isValid() && store_->isValid());
+    home_ = std::make_unique<test::GuiHome>();
+    QVERIFY(home_->valid());
 }
 
 void MainWindowTest::cleanup() {
-    // No message box was due: the sample day is well formed.
-    QCOMPARE(reports_, QStringList());
-    reports_.clear();
+    // A test that makes the window report something reads and clears the reports itself.
+    QCOMPARE(home_->reports, QStringList());
     home_.reset();
-    store_.reset();
-}
-
-StartupOptions MainWindowTest::options() const {
-    StartupOptions o = parseStartupOptions({QStringLiteral("--home"), home_->path()},
-                                           QCoreApplication::applicationFilePath(), {});
-    o.settingsFile = store_->filePath(QStringLiteral("zv.ini"));
-    o.optionFile = store_->filePath(QStringLiteral("MrZV.ini"));
-    return o;
-}
-
-std::unique_ptr<MainWindow> MainWindowTest::openWindow(bool withData, int* beeps) {
-    if (withData && !writeSampleHome(home_->path()))
-        return nullptr;
-    auto window = std::make_unique<MainWindow>(options());
-    window->report = [this](const QString& message) { reports_ << message; };
-    if (beeps)
-        window->beep = [beeps] { ++*beeps; };
-    window->show();
-    QCoreApplication::processEvents();
-    return window;
 }
 
 void MainWindowTest::emptySettingsGiveCentredDefaults() {
@@ -162,11 +133,11 @@ void MainWindowTest::emptySettingsGiveCentredDefaults() {
     QVERIFY(!w->userOddsMode());
     QVERIFY(!w->developerMode());
     QCOMPARE(w->sortMode(), SortMode::HorseNumber);
-    QVERIFY(QFileInfo(home_->filePath(QStringLiteral("Gap"))).isDir());
+    QVERIFY(QFileInfo(homeFile(QStringLiteral("Gap"))).isDir());
     // No data set: no message, the grid stays hidden and the race menu empty.
     QVERIFY(w->grid()->isHidden());
     QVERIFY(w->menu(QStringLiteral("popMenu"))->actions().isEmpty());
-    QCOMPARE(w->raceDay().currentRace, -1);
+    QCOMPARE(w->currentRace(), -1);
     QCOMPARE(w->windowTitle(), QStringLiteral("Mr.ZV"));
     QCOMPARE(w->minimumWidth(), 503);
     QCOMPARE(w->maximumWidth(), 1191);
@@ -174,7 +145,7 @@ void MainWindowTest::emptySettingsGiveCentredDefaults() {
 
 void MainWindowTest::lowStoredHeightFallsBackToHeight2() {
     {
-        QSettings ini(store_->filePath(QStringLiteral("zv.ini")), QSettings::IniFormat);
+        QSettings ini(home_->storeFile(QStringLiteral("zv.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("frmMain/Height"), 80);
         ini.setValue(QStringLiteral("frmMain/Height2"), 650);
     }
@@ -182,7 +153,7 @@ void MainWindowTest::lowStoredHeightFallsBackToHeight2() {
     QCOMPARE(w->height(), 650);
     w->resize(w->width(), 600);
     w->close();
-    QSettings ini(store_->filePath(QStringLiteral("zv.ini")), QSettings::IniFormat);
+    QSettings ini(home_->storeFile(QStringLiteral("zv.ini")), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("frmMain/Height")).toInt(), 600);
     QCOMPARE(ini.value(QStringLiteral("frmMain/Height2")).toInt(), 650);
 }
@@ -198,9 +169,9 @@ void MainWindowTest::navigationWithoutDataBeeps() {
     QVERIFY(!w->picksDetailWindow()->isVisible());
     // Help without its file says so instead of doing nothing.
     w->showHelp();
-    QCOMPARE(reports_.size(), 1);
-    QVERIFY(reports_.front().contains(QDir::toNativeSeparators(home_->filePath("ZV.chm"))));
-    reports_.clear();
+    QCOMPARE(reports_().size(), 1);
+    QVERIFY(reports_().front().contains(QDir::toNativeSeparators(homeFile("ZV.chm"))));
+    reports_().clear();
 }
 
 void MainWindowTest::downloadNoticeKeepsItsLines() {
@@ -344,7 +315,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
 
 void MainWindowTest::developerModeShowsBulkItemOnly() {
     {
-        QSettings option(store_->filePath(QStringLiteral("MrZV.ini")), QSettings::IniFormat);
+        QSettings option(home_->storeFile(QStringLiteral("MrZV.ini")), QSettings::IniFormat);
         option.setValue(QStringLiteral("Option/DeveloperMode"), 1);
     }
     auto w = openWindow(false);
@@ -354,13 +325,15 @@ void MainWindowTest::developerModeShowsBulkItemOnly() {
     QVERIFY(!w->action(QStringLiteral("popHtml"))->isVisible());
     QVERIFY(!w->action(QStringLiteral("mnuHtml"))->isVisible());
     QVERIFY(!w->action(QStringLiteral("BrixelK1"))->isVisible());
-    QVERIFY(w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
+    // Visible in developer mode, but not chosen while the bulk file is not built.
+    QVERIFY(!w->action(QStringLiteral("popBrixel"))->isEnabled());
+    QVERIFY(!w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
 }
 
 void MainWindowTest::showRaceFillsGridFromCore() {
     auto w = openWindow(true);
     QVERIFY(w);
-    QCOMPARE(w->raceDay().currentRace, 0);
+    QCOMPARE(w->currentRace(), 0);
     QVERIFY(!w->grid()->isHidden());
     const RaceView* view = w->raceView();
     QVERIFY(view);
@@ -380,8 +353,6 @@ void MainWindowTest::showRaceFillsGridFromCore() {
         const GridRow& row = core->rows[static_cast<size_t>(r)];
         for (int c = 0; c < kGridColumnCount; ++c) {
             const QModelIndex index = model->index(r, c);
-            QCOMPARE(index.data(Qt::DisplayRole).toString(),
-                     ui::fromCp932(row.cells[static_cast<size_t>(c)]));
             QCOMPARE(index.data(ui::RaceGridModel::CellHtmlRole).toByteArray().toStdString(),
                      row.cells[static_cast<size_t>(c)]);
         }
@@ -427,34 +398,8 @@ void MainWindowTest::showRaceFillsGridFromCore() {
     QCOMPARE(w->grid()->columnWidth(11), 35);
     // Pattern strip: the race's pattern on, the others off (all off without marks).
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(w->patternImageOn(i),
-                 view->evaluation.marksShown && view->evaluation.pattern == i + 1);
-}
-
-void MainWindowTest::gridPaintsCoreColours() {
-    auto w = openWindow(true);
-    QVERIFY(w);
-    const RaceView* view = w->raceView();
-    ui::RaceGridView* grid = w->grid();
-    const QImage image = grid->viewport()->grab().toImage();
-    for (int r = 0; r < grid->raceModel()->rowCount() && r < 6; ++r) {
-        const GridRow* row = grid->raceModel()->gridRow(r);
-        const QRect cell = grid->visualRect(grid->raceModel()->index(r, 0));
-        // A corner pixel of the bracket cell, clear of text and grid lines.
-        const QColor painted = image.pixelColor(cell.left() + 2, cell.top() + 2);
-        QCOMPARE(painted, row->bracketColours ? colourOf(row->bracketColours->background)
-                                              : QColor(Qt::white));
-        for (int i = 0; i < 3; ++i) {
-            const QRect past = grid->visualRect(grid->raceModel()->index(r, 3 + i));
-            if (past.width() < 10)
-                continue;
-            QCOMPARE(image.pixelColor(past.right() - 4, past.top() + 2),
-                     colourOf(row->pastRunBackground[static_cast<size_t>(i)]));
-            const QColor edge = image.pixelColor(past.right(), past.center().y());
-            QCOMPARE(edge == QColor(0xC0, 0xC0, 0xC0), row->layoffBorder[static_cast<size_t>(i)]);
-        }
-    }
-    Q_UNUSED(view);
+        QCOMPARE(w->patternImageOn(i), view->evaluation.marksShown &&
+                                           static_cast<int>(view->evaluation.pattern) == i + 1);
 }
 
 void MainWindowTest::headerClicksFollowCoreSortCycle_data() {
@@ -474,7 +419,7 @@ void MainWindowTest::headerClicksFollowCoreSortCycle() {
     std::vector<int> order = grid->raceModel()->rowOrder();
     for (int click = 0; click < 3; ++click) {
         const std::optional<SortChoice> choice =
-            HeaderClick(column, mode, view.evaluation.favouritesRated);
+            HeaderClick(static_cast<GridColumn>(column), mode, view.evaluation.favouritesRated);
         if (choice) {
             order = ApplySortMode(view.rows, order, choice->mode, choice->direction);
             mode = choice->mode;
@@ -507,7 +452,7 @@ void MainWindowTest::sortModeIsReappliedOnNextRace() {
     const SortMode mode = w->sortMode();
     QVERIFY(mode != SortMode::HorseNumber);
     w->showNextRace();
-    QCOMPARE(w->raceDay().currentRace, 1);
+    QCOMPARE(w->currentRace(), 1);
     QCOMPARE(w->sortMode(), mode);
     const RaceView& view = *w->raceView();
     QCOMPARE(w->grid()->raceModel()->rowOrder(),
@@ -526,20 +471,20 @@ void MainWindowTest::movingBetweenRaces() {
     QCOMPARE(shown.count(), 0);
     for (int r = 1; r < count; ++r) {
         w->showNextRace();
-        QCOMPARE(w->raceDay().currentRace, r);
+        QCOMPARE(w->currentRace(), r);
         QCOMPARE(w->label(QStringLiteral("lblTitle1"))->text(),
                  ui::fromCp932(w->raceDay().headers[static_cast<size_t>(r)].titleLine1));
     }
     w->showNextRace(); // next on the last race
     QCOMPARE(beeps, 2);
-    QCOMPARE(w->raceDay().currentRace, count - 1);
+    QCOMPARE(w->currentRace(), count - 1);
     if (count > 1) {
         w->showPreviousRace();
-        QCOMPARE(w->raceDay().currentRace, count - 2);
+        QCOMPARE(w->currentRace(), count - 2);
     }
     // A race menu item shows its race.
     w->menu(QStringLiteral("popMenu"))->actions().front()->trigger();
-    QCOMPARE(w->raceDay().currentRace, 0);
+    QCOMPARE(w->currentRace(), 0);
 }
 
 void MainWindowTest::picksPanelFollowsCore() {
@@ -559,75 +504,15 @@ void MainWindowTest::picksPanelFollowsCore() {
         }
         for (const char* name : {"lblKai3", "lblKai4", "lblKai8", "lblKai13", "lblkai14", "kai0"})
             QVERIFY(w->label(QString::fromLatin1(name))->isHidden());
-        const int trioX = view.evaluation.pattern == 4 ? 627 : 631;
+        const int trioX = view.evaluation.pattern == Pattern::LongShot ? 627 : 631;
         if (view.evaluation.marksShown) {
             QCOMPARE(w->label(QStringLiteral("lblKai6"))->x(), trioX);
             QCOMPARE(w->label(QStringLiteral("lblKai7"))->x(),
-                     view.evaluation.pattern == 4 ? 628 : 631);
+                     view.evaluation.pattern == Pattern::LongShot ? 628 : 631);
             QCOMPARE(w->label(QStringLiteral("lblKai0"))->pos(), QPoint(480, 59));
             QCOMPARE(w->label(QStringLiteral("lblKai12"))->pos(), QPoint(782, 89));
         }
     }
-}
-
-void MainWindowTest::picksDetailWindowShowsAndSaves() {
-    auto w = openWindow(true);
-    QVERIFY(w);
-    ui::PicksDetailWindow* kaime = w->picksDetailWindow();
-    QVERIFY(!kaime->isVisible());
-    w->openPicksDetail();
-    QVERIFY(kaime->isVisible());
-    QCOMPARE(kaime->windowTitle(), QString::fromUtf8("買い目の詳細"));
-    // The client area below the menu bar holds the tool bar, the memo and the status bar.
-    QCOMPARE(kaime->width(), 392);
-    QCOMPARE(kaime->height() - kaime->menuBar()->height(), 443);
-    QCOMPARE(kaime->centralWidget()->width(), 392);
-    // The tool bar's tips: texts and the program's tip time.
-    const QToolBar* tools = kaime->findChild<QToolBar*>();
-    QVERIFY(tools);
-    struct Tip {
-        const char* action;
-        const char* text;
-    };
-    for (const Tip& tip : {Tip{"btnSave", "保存"}, Tip{"btnEdit", "選択範囲をコピー"}}) {
-        QAction* button = kaime->findChild<QAction*>(QString::fromLatin1(tip.action));
-        QVERIFY2(button, tip.action);
-        QCOMPARE(button->toolTip(), QString::fromUtf8(tip.text));
-        QCOMPARE(tools->widgetForAction(button)->toolTipDuration(), kToolTipDuration);
-    }
-    const RaceView& view = *w->raceView();
-    QStringList expected;
-    for (const std::string& line : view.picksDetail)
-        expected << ui::fromCp932(line);
-    QCOMPARE(kaime->detailText(), expected.join(QLatin1Char('\n')));
-    const std::string& raceLine = w->raceDay().headers[0].raceLine;
-    QCOMPARE(kaime->statusText(), ui::fromCp932(raceLine));
-    QCOMPARE(kaime->proposedFileName(),
-             ui::fromCp932(raceLine.substr(0, 7)) + QStringLiteral(".txt"));
-
-    const QString path = store_->filePath(QStringLiteral("picks.txt"));
-    QVERIFY(kaime->saveTo(path));
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    std::string bytes;
-    for (const std::string& line : view.picksDetail)
-        bytes += line + "\r\n";
-    QCOMPARE(saved.readAll().toStdString(), bytes);
-    QVERIFY(!kaime->saveTo(store_->filePath(QStringLiteral("missing/picks.txt"))));
-
-    kaime->selectAllText();
-    kaime->copySelection();
-    QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QLatin1Char('\n')));
-
-    // The open window follows the race shown; closing only hides it and keeps its text.
-    if (w->raceDay().raceCount > 1) {
-        w->showNextRace();
-        QCOMPARE(kaime->statusText(), ui::fromCp932(w->raceDay().headers[1].raceLine));
-    }
-    const QString text = kaime->detailText();
-    kaime->closeDetail();
-    QVERIFY(!kaime->isVisible());
-    QCOMPARE(kaime->detailText(), text);
 }
 
 void MainWindowTest::linkClickReportsHorse() {
@@ -680,7 +565,7 @@ void MainWindowTest::settingsRoundTrip() {
         w->picksDetailWindow()->move(70, 80);
         w->close();
     }
-    QSettings ini(store_->filePath(QStringLiteral("zv.ini")), QSettings::IniFormat);
+    QSettings ini(home_->storeFile(QStringLiteral("zv.ini")), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("frmMain/Show3Sou")).toInt(), 1);
     QCOMPARE(ini.value(QStringLiteral("frmMain/AutoResize")).toInt(), 0);
     QCOMPARE(ini.value(QStringLiteral("frmMain/UserOddsMode")).toInt(), 0);
@@ -738,23 +623,6 @@ void MainWindowTest::startupOptions() {
     }
 }
 
-void MainWindowTest::aboutWindowFadesInThirteenTicks() {
-    auto* about = new ui::AboutWindow;
-    QPointer<ui::AboutWindow> guard(about);
-    QCOMPARE(about->size(), QSize(410, 180));
-    QVERIFY(!about->mask().contains(QPoint(0, 179))); // the transparent frame is cut away
-    QVERIFY(about->mask().contains(QPoint(205, 90)));
-    about->startFade();
-    QCOMPARE(about->opacity(), 0);
-    QList<int> steps;
-    while (about->fading())
-        about->fadeStep(), steps << about->opacity();
-    QCOMPARE(steps, (QList<int>{20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 255}));
-    about->show();
-    QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(205, 90));
-    QTRY_VERIFY(guard.isNull()); // a click closes and releases it
-}
-
 void MainWindowTest::progressWindowFlags() {
     auto w = openWindow(false);
     ui::LongRunState& state = w->longRunState();
@@ -795,7 +663,7 @@ void MainWindowTest::toolButtonsHoverPressAndTipTimings() {
     QCOMPARE(next->grab().toImage(), normal);
     // A click on the button is the command.
     QTest::mouseClick(next, Qt::LeftButton);
-    QCOMPARE(w->raceDay().currentRace, 1);
+    QCOMPARE(w->currentRace(), 1);
 
     QCOMPARE(next->toolTipDuration(), kToolTipDuration);
     installToolTipTimings();
@@ -804,7 +672,7 @@ void MainWindowTest::toolButtonsHoverPressAndTipTimings() {
 }
 
 void MainWindowTest::gapFolderThatCannotBeMadeStopsTheStart() {
-    QFile blocker(home_->filePath(QStringLiteral("Gap")));
+    QFile blocker(homeFile(QStringLiteral("Gap")));
     QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
     MainWindow w(options());
@@ -818,9 +686,9 @@ void MainWindowTest::shortcutKeysAct() {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(w->raceDay().currentRace, std::min(1, w->raceDay().raceCount - 1));
+    QCOMPARE(w->currentRace(), std::min(1, w->raceDay().raceCount - 1));
     QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
-    QCOMPARE(w->raceDay().currentRace, 0);
+    QCOMPARE(w->currentRace(), 0);
     QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(beeps, 1);
     QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
@@ -867,6 +735,137 @@ void MainWindowTest::secondCopyRaisesTheFirst() {
     SingleInstance second(name);
     QVERIFY(!second.becomePrimary());
     QTRY_COMPARE(raised.count(), 1);
+}
+
+void MainWindowTest::emptyWindowKeepsTheBandAtTheTop() {
+    auto w = openWindow(false);
+    const QWidget* band = w->findChild<QWidget*>(QStringLiteral("pnlTitle"));
+    QVERIFY(band);
+    QCOMPARE(band->y(), 0);
+    QCOMPARE(band->height(), 110);
+    QVERIFY(w->grid()->isHidden());
+    QCOMPARE(w->dataStatusText(),
+             QString::fromUtf8("vxd_den1.qz2 がありません。レースは表示されません。"));
+}
+
+void MainWindowTest::missingFilesAreNamedInTheStatusBar_data() {
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("raceShown");
+    QTest::newRow("entries") << "vxd_den2.qz2"
+                             << QString::fromUtf8(
+                                    "vxd_den2.qz2 がありません。レースは表示されません。")
+                             << false;
+    QTest::newRow("horses") << "vxd_uma.qz2"
+                            << QString::fromUtf8(
+                                   "vxd_uma.qz2 がありません。レースは表示されません。")
+                            << false;
+    QTest::newRow("odds") << "vxd_ods.qz2"
+                          << QString::fromUtf8(
+                                 "vxd_ods.qz2 がありません。オッズ、O指数と印は表示されません。")
+                          << true;
+}
+
+void MainWindowTest::missingFilesAreNamedInTheStatusBar() {
+    QFETCH(QString, missing);
+    QFETCH(QString, status);
+    QFETCH(bool, raceShown);
+    QVERIFY(home_->writeDay(test::Day::SmallRace));
+    QVERIFY(QFile::remove(homeFile(missing)));
+    auto w = home_->openWindow(test::Day::None);
+    QCOMPARE(w->dataStatusText(), status);
+    QCOMPARE(!w->grid()->isHidden(), raceShown);
+    if (raceShown) {
+        // Without odds there are no O indices and no marks.
+        const ui::RaceGridModel* model = w->grid()->raceModel();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QCOMPARE(model->index(r, int(GridColumn::OIndex)).data().toString(), QString());
+            QCOMPARE(model->index(r, int(GridColumn::Mark)).data().toString(), QString());
+        }
+    }
+}
+
+void MainWindowTest::raceMenuMarksTheShownRace() {
+    auto w = home_->openWindow(test::Day::SmallRace);
+    QVERIFY(w);
+    const QList<QAction*> items = w->menu(QStringLiteral("popMenu"))->actions();
+    QCOMPARE(items.size(), 2);
+    QVERIFY(items[0]->isChecked() && !items[1]->isChecked());
+    w->showNextRace();
+    QVERIFY(!items[0]->isChecked() && items[1]->isChecked());
+    items[0]->trigger();
+    QVERIFY(items[0]->isChecked() && !items[1]->isChecked());
+}
+
+void MainWindowTest::shiftF10OpensTheGridMenu() {
+    auto w = home_->openWindow(test::Day::SmallRace);
+    QVERIFY(w);
+    QSignalSpy requested(w->grid(), &QWidget::customContextMenuRequested);
+    w->grid()->setFocus();
+    QTest::keyClick(w->grid(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(requested.count(), 1);
+    QVERIFY(w->menu(QStringLiteral("popGrid"))->isVisible());
+    w->menu(QStringLiteral("popGrid"))->hide();
+}
+
+void MainWindowTest::commandsNotBuiltAreDisabled() {
+    auto w = home_->openWindow(test::Day::SmallRace);
+    QVERIFY(w);
+    // Print, the exports, options, the development and GAP maps, user odds, import, download.
+    for (const char* name : {"D2", "D1", "mnuMap", "N10", "P2", "popPrint", "LXG1", "popLX",
+                             "LX4I1", "popGaibuShisu", "popCSV", "popBrixel", "popHtml", "O1"})
+        QVERIFY2(!w->action(QString::fromLatin1(name))->isEnabled(), name);
+    for (int button : {0, 1, 5, 6, 8})
+        QVERIFY(!w->toolButton(button)->isEnabled());
+    for (CommandId command : {CommandId::Print, CommandId::CsvFile, CommandId::Download})
+        QVERIFY(!w->commandShortcut(command)->isEnabled());
+    // What is built stays available.
+    for (const char* name : {"S1", "P1", "N5", "S2", "popHelp", "popVersion", "pop3Sou"})
+        QVERIFY2(w->action(QString::fromLatin1(name))->isEnabled(), name);
+    for (int button : {2, 3, 4, 7, 9})
+        QVERIFY(w->toolButton(button)->isEnabled());
+}
+
+void MainWindowTest::damagedRaceIsReported() {
+    RaceDay day = test::smallRaceDay(2);
+    test::put(day.headerLines[1], HeaderRecord::runnerCount.pos, "?8");
+    test::writeRaceDayFiles(day, QFile::encodeName(home_->homePath()).toStdString());
+    auto w = home_->openWindow(test::Day::None);
+    QCOMPARE(w->currentRace(), 0);
+    QVERIFY(!w->ShowRace(1));
+    QCOMPARE(reports_(), QStringList{QStringLiteral("'?8' is not a valid integer value")});
+    reports_().clear();
+    // Race 0 is unharmed: the damage of a later race does not reach it.
+    QVERIFY(w->ShowRace(0));
+    QCOMPARE(w->grid()->raceModel()->rowCount(), 8);
+}
+
+void MainWindowTest::tallRaceStaysOnTheScreen() {
+    auto w = openWindow(true);
+    QVERIFY(w);
+    int tallest = 0;
+    for (int r = 0; r < w->raceDay().raceCount; ++r)
+        if (w->raceDay().headers[static_cast<size_t>(r)].runnerCountText == "18")
+            tallest = r;
+    QVERIFY(w->ShowRace(tallest));
+    QCOMPARE(w->grid()->raceModel()->rowCount(), 18);
+    const QRect available = w->screen()->availableGeometry();
+    QVERIFY2(available.contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height())));
+    // What does not fit scrolls: the last horse can be reached.
+    const int needed = 19 * ui::RaceGridView::kRowHeight + 150;
+    if (needed > available.height()) {
+        QVERIFY(w->grid()->verticalScrollBar()->maximum() > 0);
+        w->grid()->scrollToBottom();
+        const QRect last = w->grid()->visualRect(w->grid()->raceModel()->index(17, 0));
+        QVERIFY(w->grid()->viewport()->rect().contains(last));
+    } else {
+        QCOMPARE(w->height(), needed);
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -11,10 +11,10 @@ namespace {
 
 using Codes = std::vector<std::string>;
 
-RaceEvaluation Race(Pattern pattern, std::array<int, 6> marked, bool quinellaAxis = false,
-                    bool trifectaAxis = false, bool trioAxis = false) {
-    RaceEvaluation e;
-    e.pattern = static_cast<int>(pattern);
+PicksInput Race(Pattern pattern, std::array<int, 6> marked, bool quinellaAxis = false,
+                bool trifectaAxis = false, bool trioAxis = false) {
+    PicksInput e;
+    e.pattern = pattern;
     e.markedHorses = marked;
     e.quinellaAxis = quinellaAxis;
     e.trifectaAxis = trifectaAxis;
@@ -74,7 +74,7 @@ TEST(GeneratePicks, CodesFollowTheMarkOrder) {
     const std::array<int, 6> longShot = {7, 1, 15, 3, 10, 2};
     struct Case {
         const char* name;
-        RaceEvaluation evaluation;
+        PicksInput evaluation;
         int raceNumber;
         Codes quinella, trio, trifecta;
     } cases[] = {
@@ -181,7 +181,7 @@ TEST(GeneratePicks, FormFollowsPatternAndQuinellaAndTrifectaAxisFlags) {
 TEST(GeneratePicks, FewerRunnersThanMarksLeaveOutCombinationsWithAMissingHorse) {
     struct Case {
         const char* name;
-        RaceEvaluation evaluation;
+        PicksInput evaluation;
         Codes quinella, trio, trifecta;
     } cases[] = {
         {"five runners, axis forms",

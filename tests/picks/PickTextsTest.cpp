@@ -14,10 +14,10 @@ namespace {
 using Lines = std::vector<std::string>;
 using Panel = std::map<std::string, std::string>;
 
-RaceEvaluation Race(Pattern pattern, std::array<int, 6> marked, bool quinellaAxis = false,
-                    bool trifectaAxis = false) {
-    RaceEvaluation e;
-    e.pattern = static_cast<int>(pattern);
+PicksInput Race(Pattern pattern, std::array<int, 6> marked, bool quinellaAxis = false,
+                bool trifectaAxis = false) {
+    PicksInput e;
+    e.pattern = pattern;
     e.markedHorses = marked;
     e.quinellaAxis = quinellaAxis;
     e.trifectaAxis = trifectaAxis;
@@ -47,7 +47,7 @@ const std::array<int, 6> kLongShot = {7, 1, 15, 3, 10, 2};
 TEST(PickTexts, PanelLabelsPerForm) {
     struct Case {
         const char* name;
-        RaceEvaluation evaluation;
+        PicksInput evaluation;
         int raceNumber;
         std::map<std::string, std::string> expected; // UTF-8
     } cases[] = {
@@ -135,7 +135,7 @@ TEST(PickTexts, PanelUsesTheExactCp932Characters) {
 TEST(PickTexts, DetailLines) {
     struct Case {
         const char* name;
-        RaceEvaluation evaluation;
+        PicksInput evaluation;
         int raceNumber;
         std::vector<std::string> expected; // UTF-8
     } cases[] = {

@@ -9,37 +9,38 @@ namespace {
 TEST(RaceSorting, HeaderClickTransitions) {
     using M = SortMode;
     constexpr auto asc = SortDirection::Ascending, desc = SortDirection::Descending;
+    using G = GridColumn;
     struct Case {
-        int column;
+        GridColumn column;
         M current;
         bool favouritesRated;
         std::optional<SortChoice> expected;
     } cases[] = {
-        {0, M::Bracket, true, SortChoice{M::HorseNumber, asc}},
-        {0, M::RIndex, true, SortChoice{M::Bracket, asc}},
-        {1, M::ZvIndex, true, SortChoice{M::HorseNumber, asc}},
-        {2, M::Weight, true, SortChoice{M::HorseNumber, asc}},
-        {2, M::HorseNumber, true, SortChoice{M::Weight, desc}},
-        {6, M::HorseNumber, true, SortChoice{M::RIndex, desc}},
-        {6, M::RIndex, true, SortChoice{M::Rating, desc}},
-        {6, M::Rating, true, SortChoice{M::HorseNumber, asc}},
-        {7, M::RatingRank, true, SortChoice{M::HorseNumber, asc}},
-        {7, M::Odds, true, SortChoice{M::RatingRank, asc}},
-        {8, M::HorseNumber, true, SortChoice{M::OIndex, desc}},
-        {8, M::OIndex, true, SortChoice{M::Odds, asc}},
-        {8, M::Odds, true, SortChoice{M::HorseNumber, asc}},
-        {9, M::OddsRank, true, SortChoice{M::HorseNumber, asc}},
-        {9, M::Weight, true, SortChoice{M::OddsRank, asc}},
-        {10, M::ZvIndex, true, SortChoice{M::HorseNumber, asc}},
-        {10, M::Mark, true, SortChoice{M::ZvIndex, desc}},
-        {11, M::Mark, true, SortChoice{M::HorseNumber, asc}},
-        {11, M::HorseNumber, true, SortChoice{M::Mark, desc}},
-        {11, M::HorseNumber, false, std::nullopt},
-        {3, M::HorseNumber, true, std::nullopt},
-        {5, M::RIndex, true, std::nullopt},
+        {G::Bracket, M::Bracket, true, SortChoice{M::HorseNumber, asc}},
+        {G::Bracket, M::RIndex, true, SortChoice{M::Bracket, asc}},
+        {G::HorseNumber, M::ZvIndex, true, SortChoice{M::HorseNumber, asc}},
+        {G::Name, M::Weight, true, SortChoice{M::HorseNumber, asc}},
+        {G::Name, M::HorseNumber, true, SortChoice{M::Weight, desc}},
+        {G::RIndex, M::HorseNumber, true, SortChoice{M::RIndex, desc}},
+        {G::RIndex, M::RIndex, true, SortChoice{M::Rating, desc}},
+        {G::RIndex, M::Rating, true, SortChoice{M::HorseNumber, asc}},
+        {G::RatingRank, M::RatingRank, true, SortChoice{M::HorseNumber, asc}},
+        {G::RatingRank, M::Odds, true, SortChoice{M::RatingRank, asc}},
+        {G::OIndex, M::HorseNumber, true, SortChoice{M::OIndex, desc}},
+        {G::OIndex, M::OIndex, true, SortChoice{M::Odds, asc}},
+        {G::OIndex, M::Odds, true, SortChoice{M::HorseNumber, asc}},
+        {G::OddsRank, M::OddsRank, true, SortChoice{M::HorseNumber, asc}},
+        {G::OddsRank, M::Weight, true, SortChoice{M::OddsRank, asc}},
+        {G::ZvIndex, M::ZvIndex, true, SortChoice{M::HorseNumber, asc}},
+        {G::ZvIndex, M::Mark, true, SortChoice{M::ZvIndex, desc}},
+        {G::Mark, M::Mark, true, SortChoice{M::HorseNumber, asc}},
+        {G::Mark, M::HorseNumber, true, SortChoice{M::Mark, desc}},
+        {G::Mark, M::HorseNumber, false, std::nullopt},
+        {G::PastRun3, M::HorseNumber, true, std::nullopt},
+        {G::PastRun1, M::RIndex, true, std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("column " + std::to_string(c.column) + " from mode " +
+        SCOPED_TRACE("column " + std::to_string(static_cast<int>(c.column)) + " from mode " +
                      std::to_string(static_cast<int>(c.current)));
         const auto got = HeaderClick(c.column, c.current, c.favouritesRated);
         ASSERT_EQ(got.has_value(), c.expected.has_value());

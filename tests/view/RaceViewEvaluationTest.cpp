@@ -3,8 +3,8 @@
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
 #include "eval/CourseStatistics.h"
-#include "view/RaceView.h"
 #include "support/TestSupport.h"
+#include "view/RaceView.h"
 
 #include <array>
 #include <filesystem>
@@ -99,7 +99,7 @@ TEST(RaceView, IndexAndMarkCellsAndSortTable) {
     const auto view = BuildRaceView(day, 0, optionsFor(home));
     ASSERT_TRUE(view.has_value()) << view.error().message;
     ASSERT_EQ(view->rows.size(), 8u);
-    EXPECT_EQ(view->evaluation.pattern, 1);
+    EXPECT_EQ(view->evaluation.pattern, Pattern::Favourite);
     EXPECT_TRUE(view->evaluation.marksShown);
     EXPECT_EQ(view->evaluation.markedHorses, (std::array<int, 6>{1, 2, 4, 7, 5, 6}));
 

@@ -1,13 +1,17 @@
-// screenshot --home DIR --race N --out FILE.png [--window main|kaime|about] [--three-runs]
-// Starts the main window on the data set of DIR with a fresh settings store, shows race N and
-// writes the chosen window as it is drawn, without a display (offscreen platform).
+// screenshot --home DIR --race N --out FILE.png [--window main|kaime|save-picks|about]
+// [--three-runs] Starts the main window on the data set of DIR with a fresh settings store, shows
+// race N (-1: none, as with an empty folder) and writes the chosen window as it is drawn, without a
+// display (offscreen platform).
 
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
+#include "app/Translations.h"
 #include "ui/AboutWindow.h"
 #include "ui/PicksDetailWindow.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <memory>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -17,6 +21,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zv::app::installQtTranslations(app);
     QTextStream err(stderr);
 
     QString home, out, window = QStringLiteral("main");
@@ -38,15 +43,16 @@ int main(int argc, char* argv[]) {
             threeRuns = true;
         else {
             err << "usage: screenshot --home DIR --race N --out FILE.png [--window "
-                   "main|kaime|about] "
+                   "main|kaime|save-picks|about] "
                    "[--three-runs]\n";
             return 2;
         }
     }
     if (home.isEmpty() || out.isEmpty() ||
         (window != QLatin1String("main") && window != QLatin1String("kaime") &&
-         window != QLatin1String("about"))) {
-        err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime|about] "
+         window != QLatin1String("save-picks") && window != QLatin1String("about"))) {
+        err << "usage: screenshot --home DIR --race N --out FILE.png [--window "
+               "main|kaime|save-picks|about] "
                "[--three-runs]\n";
         return 2;
     }
@@ -66,7 +72,7 @@ int main(int argc, char* argv[]) {
     }
     main.show();
     QApplication::processEvents();
-    if (main.raceDay().currentRace < 0) {
+    if (race >= 0 && main.currentRace() < 0) {
         err << "no data set in " << home << '\n';
         return 1;
     }
@@ -74,28 +80,38 @@ int main(int argc, char* argv[]) {
         main.showThreePastRuns();
     // Shown again even when it is the race the load showed: that showing may have failed, and a
     // picture of a race that is not on screen must not pass for one.
-    if (!main.ShowRace(race)) {
+    if (race >= 0 && !main.ShowRace(race)) {
         err << "race " << race << " cannot be shown\n";
         return 1;
     }
     QApplication::processEvents();
 
     QWidget* target = &main;
-    if (window == QLatin1String("kaime")) {
+    std::unique_ptr<QFileDialog> saveDialog;
+    if (window == QLatin1String("kaime") || window == QLatin1String("save-picks")) {
         main.openPicksDetail();
         target = main.picksDetailWindow();
         QApplication::processEvents();
+    }
+    if (window == QLatin1String("save-picks")) {
+        // The picks save dialog as the window shows it, in Qt's own widgets.
+        saveDialog = main.picksDetailWindow()->makeSaveDialog();
+        saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        saveDialog->show();
+        QApplication::processEvents();
+        target = saveDialog.get();
     }
     if (window == QLatin1String("about")) {
         // The about window is cut to its picture; draw it over white to show the cut.
         zv::ui::AboutWindow about;
         about.show();
         QApplication::processEvents();
+        // render() sets its own clip, so the shape is given as the region to draw: a clip set on
+        // the painter beforehand would let the cut-away colour show along the edges.
         QPixmap shot(about.size());
         shot.fill(Qt::white);
         QPainter painter(&shot);
-        painter.setClipRegion(about.mask());
-        about.render(&painter);
+        about.render(&painter, QPoint(), about.mask(), QWidget::DrawChildren);
         painter.end();
         if (!shot.save(out)) {
             err << "cannot write " << out << '\n';

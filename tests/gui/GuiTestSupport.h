@@ -1,0 +1,41 @@
+#pragma once
+// What the GUI tests share: a fresh program folder and settings store per test, a main window
+// opened on them with its message boxes and beeps counted instead of shown.
+
+#include "app/MainWindow.h"
+#include "app/StartupOptions.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace zv::test {
+
+enum class Day {
+    None,        // an empty program folder
+    Sample,      // the bundled generator's day (seed 7): many races, realistic fields
+    SmallRace,   // two copies of the hand-worked eight-runner race (support/SmallRace.h)
+    SmallNoOdds, // the same without its odds file
+};
+
+class GuiHome {
+public:
+    GuiHome();
+    bool valid() const { return home_.isValid() && store_.isValid(); }
+    QString homePath() const { return home_.path(); }
+    QString storeFile(const QString& name) const { return store_.filePath(name); }
+
+    bool writeDay(Day day);
+    app::StartupOptions options() const;
+    // A shown main window on this folder; null when the day could not be written.
+    std::unique_ptr<app::MainWindow> openWindow(Day day, int* beeps = nullptr);
+
+    // The messages the windows reported; tests of error paths read and clear them.
+    QStringList reports;
+
+private:
+    QTemporaryDir home_;
+    QTemporaryDir store_;
+};
+
+} // namespace zv::test
