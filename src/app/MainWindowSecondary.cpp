@@ -349,17 +349,12 @@ void MainWindow::applyStoredUserOdds(RaceView& view) {
 QString MainWindow::WriteNewsletter(const QString& folder) {
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
-    std::vector<RaceHeader> headers(
-        day_.headers.begin(),
-        day_.headers.begin() +
-            std::min<size_t>(day_.headers.size(), static_cast<size_t>(day_.raceCount)));
-    for (const NewsletterPage& page : NewsletterPages(headers)) {
-        const Result<RaceView> built = BuildRaceView(day_, page.raceIndex, viewOptions);
-        if (!built)
-            return ui::fromCp932(built.error().message);
+    const Result<std::vector<NewsletterFile>> files = BuildNewsletterFiles(day_, viewOptions);
+    if (!files)
+        return ui::fromCp932(files.error().message);
+    for (const NewsletterFile& file : *files) {
         const QString error =
-            writeFile(QDir(folder).filePath(QString::fromLatin1(NewsletterFileName(page))),
-                      NewsletterHtml(page.shortDescription, NewsletterRows(*built)));
+            writeFile(QDir(folder).filePath(QString::fromLatin1(file.fileName)), file.bytes);
         if (!error.isEmpty())
             return error;
     }

@@ -7,8 +7,11 @@
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
 #include "eval/RaceView.h"
+#include "export/Newsletter.h"
 #include "sample/SampleDay.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace zv {
@@ -22,6 +25,8 @@ constexpr const char* kUsage =
     "statistics)\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
+    "  newsletter OUTDIR              write the newsletter pages (a1.html …) of the day's first "
+    "date\n"
     "\n"
     "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n";
 
@@ -168,6 +173,32 @@ int runPicks(const Context& c, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+int runNewsletter(const Context& c, const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        return usageError(c.err, "newsletter needs OUTDIR");
+    auto day = loadDay(c);
+    if (!day)
+        return kExitFailure;
+    const auto files = BuildNewsletterFiles(*day, RaceViewOptions{c.home, {}, {}});
+    if (!files) {
+        c.err << "zv-cli: " << fromCp932(files.error().message) << "\n";
+        return kExitRaceSkipped;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(args[0], ec);
+    for (const NewsletterFile& file : *files) {
+        const std::filesystem::path path = std::filesystem::path(args[0]) / file.fileName;
+        std::ofstream stream(path, std::ios::binary);
+        stream.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+        if (!stream.flush()) {
+            c.err << "zv-cli: cannot write " << path.string() << "\n";
+            return kExitFailure;
+        }
+        c.out << path.string() << "\n";
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
@@ -199,6 +230,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return runEvaluate(c, args);
     if (command == "picks")
         return runPicks(c, args);
+    if (command == "newsletter")
+        return runNewsletter(c, args);
     if (command == "help") {
         out << kUsage;
         return kExitOk;
