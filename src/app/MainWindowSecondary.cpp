@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QSaveFile>
@@ -172,6 +173,8 @@ void MainWindow::ImgBtn8Click() {
     if (!frmGAP) {
         frmGAP = new ui::GapMapWindow(this);
         frmGAP->report = [this](const QString& message) { report(message); };
+        frmGAP->logo()->setToolTip(QString::fromUtf8(kLogoTip));
+        connect(frmGAP, &ui::GapMapWindow::logoClicked, this, &MainWindow::popURL1Click);
         if (gapTicketWriter)
             frmGAP->setTicketWriter(gapTicketWriter);
         connect(frmGAP, &ui::GapMapWindow::raceLinkClicked, this,

@@ -1,6 +1,5 @@
 #include "ui/GapMapWindow.h"
 
-#include "app/Commands.h"
 #include "ui/GridFont.h"
 #include "ui/HtmlCellTable.h"
 #include "ui/ImageButton.h"
@@ -8,7 +7,6 @@
 #include "ui/QtText.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -16,7 +14,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zv::ui {
@@ -69,7 +66,6 @@ GapMapWindow::GapMapWindow(QWidget* parent)
     imgLogo->setParent(banner);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setPixmap(bandLogo().scaledToHeight(kBannerHeight - 6, Qt::SmoothTransformation));
-    imgLogo->setToolTip(QString::fromUtf8(app::kLogoTip));
     imgLogo->setCursor(Qt::PointingHandCursor);
     imgLogo->installEventFilter(this);
     ImgBtn1->setParent(banner);
@@ -167,7 +163,7 @@ void GapMapWindow::closeEvent(QCloseEvent* event) {
 
 bool GapMapWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease) {
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(app::kProductWebPage)));
+        emit logoClicked();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -29,6 +29,7 @@ public:
     const GapMap& gapMap() const { return map_; }
     HtmlCellTable* grid() const { return Grid1; }
     ImageButton* exportButton() const { return ImgBtn1; }
+    QLabel* logo() const { return imgLogo; }
 
     // Writes the buy-ticket file of the listed horses (win and place) for the day YYYYMMDD;
     // when not set, the export button is disabled.
@@ -41,6 +42,8 @@ signals:
     void raceLinkClicked(int race);
     void horseLinkClicked(int race, int horseNumber);
     void closing(const QPoint& position);
+    // The product logo was clicked (the main window opens the product's page).
+    void logoClicked();
 
 public slots:
     // Grid1AnchorClick.

@@ -254,6 +254,24 @@ void SecondaryWindowsTest::chartWindowFollowsTheRaceAndKeepsItsSetting() {
         QVERIFY(w->ShowRace(9));
         QVERIFY(chart->legendRowVisible(17));
         QCOMPARE(chart->legendColour(13), QColor(0xFF, 0xAA, 0x00));
+        // The chart prints its titles and legend the same way as the race sheet.
+        const QString pdf = home_->filePath(QStringLiteral("chart.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY(chart->printTo(&printer));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(words.contains(chart->legendName(17).mid(3)), qPrintable(words.left(300)));
+        QVERIFY(words.contains(QStringLiteral("勝利ポイント")));
+        const QString shots = qEnvironmentVariable("ZV_SHOTS");
+        if (!shots.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                               QStringLiteral("-singlefile"), pdf,
+                               shots + QStringLiteral("/development-chart-print")});
         // A right click on the chart toggles the pattern box.
         QTest::mouseClick(chart->findChild<QWidget*>(QStringLiteral("Chart1")), Qt::RightButton);
         QVERIFY(chart->showPattern());
