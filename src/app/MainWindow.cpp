@@ -857,6 +857,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     SaveSettings();
     // The history database disconnects here once its store exists.
     frmKaime->hide();
+    closeSecondaryWindows();
     event->accept();
 }
 

@@ -209,6 +209,7 @@ private:
     void refreshSecondaryWindows();
     void applyStoredUserOdds(RaceView& view);
     void saveSecondaryWindows();
+    void closeSecondaryWindows();
     void openUserOddsList(const QModelIndex& index);
     void refreshMarks();
 

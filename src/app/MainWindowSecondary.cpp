@@ -33,6 +33,16 @@ namespace {
 
 constexpr int kUserOddsColumn = 6;
 
+// The popularity drop-down: closing its list, with or without a choice, hides it.
+class DropDownList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        hide();
+    }
+};
+
 QByteArray bytesOf(const std::string& s) {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -70,7 +80,7 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
     frmSyosai->move(left, top);
 
     // The popularity drop-down of column 6 drops as soon as a cell is clicked in the mode.
-    userOddsList_ = new QComboBox(Grid1->viewport());
+    userOddsList_ = new DropDownList(Grid1->viewport());
     userOddsList_->setObjectName(QStringLiteral("cmbUserOdds"));
     userOddsList_->hide();
     connect(userOddsList_, &QComboBox::activated, this, [this](int choice) {
@@ -92,7 +102,18 @@ void MainWindow::saveSecondaryWindows() {
     settings_.writeInt(Setting::DetailTop, frmSyosai->y());
 }
 
+void MainWindow::closeSecondaryWindows() {
+    // The windows that outlive a close of their own are hidden with the main window, so that
+    // closing it ends the program.
+    frmSyosai->hide();
+    if (frmGraph)
+        frmGraph->hide();
+    if (frmGAP)
+        frmGAP->hide();
+}
+
 void MainWindow::refreshSecondaryWindows() {
+    userOddsList_->hide();
     if (detailShown_)
         frmSyosai->fill(&day_, view_, 0);
     if (frmGraph) {
