@@ -7,8 +7,8 @@
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
-#include "eval/RaceView.h"
 #include "ui/ProgressWindow.h"
+#include "view/RaceView.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -53,51 +53,54 @@ public:
     // Shows race r of the loaded day; false (after the error report) when it cannot be shown.
     bool ShowRace(int race);
     // Loads the data set of the program folder and, when it loaded, shows race 0.
-    bool LoadProgramFolderDataSet();
+    bool loadProgramFolderDataSet();
 
-    // Commands.
-    void ImgBtn0Click();
-    void ImgBtn1Click();
-    void ImgBtn2Click();
-    void ImgBtn3Click();
-    void ImgBtn4Click();
-    void ImgBtn5Click();
-    void ImgBtn6Click();
-    void ImgBtn7Click();
-    void ImgBtn8Click();
-    void ImgBtn9Click();
-    void popKaimeClick();
-    void pop2SouClick();
-    void pop3SouClick();
-    void popResizeClick();
-    void popHelpClick();
-    void popURL1Click();
-    void popURL2Click();
-    void mnuAboutClick();
-    void Grid1HeaderClick(int column);
-    void Grid1LinkClick(int horseNumber);
-    void ApplyDisplayOptions();
-    void UpdatePicksPanel(bool visible);
-    void RefreshPickDetail();
-    // The dropped-files rule: the first path only, at most 255 bytes, extension ".lzh" exactly.
-    void FilesDropped(const QStringList& paths);
+public slots:
+    // The commands of the menus, tool buttons and keys.
+    void startDownload();
+    void openArchive();
+    void selectRace();
+    void showPreviousRace();
+    void showNextRace();
+    void showDevelopmentMap();
+    void toggleUserOddsMode();
+    void openOutputMenu();
+    void showGapHorseMap();
+    void openHelpMenu();
+    void openPicksDetail();
+    void showTwoPastRuns();
+    void showThreePastRuns();
+    void toggleAutomaticResize();
+    void showHelp();
+    void openProductWebPage();
+    void openServiceWebPage();
+    void showAbout();
+    void sortByHeader(int column);
+    void openHorseDetail(int horseNumber);
+
+public:
+    void applyDisplayOptions();
+    void updatePicksPanel(bool visible);
+    void refreshPicksDetail();
+    // The dropped-files rule: the first path only, whole, with the extension ".lzh" exactly.
+    void handleDroppedFiles(const QStringList& paths);
     // Brings this window to the front (a second start asked for it).
-    void BringToFront();
+    void bringToFront();
     // Writes the settings as closing does (closing is never refused).
-    void SaveSettings();
+    void saveSettings();
 
     // State, for the status and the tests.
     const RaceDay& raceDay() const { return day_; }
     const RaceView* raceView() const { return view_.get(); }
     SortMode sortMode() const { return sortMode_; }
-    bool show3Sou() const { return show3Sou_; }
+    bool threePastRuns() const { return threePastRuns_; }
     bool autoResize() const { return autoResize_; }
     bool userOddsMode() const { return userOddsMode_; }
     bool developerMode() const { return developerMode_; }
     int height2() const { return height2_; }
     const QString& programFolder() const { return options_.programFolder; }
-    ui::RaceGridView* grid() const { return Grid1; }
-    ui::PicksDetailWindow* kaimeWindow() const { return frmKaime; }
+    ui::RaceGridView* grid() const { return raceGrid_; }
+    ui::PicksDetailWindow* picksDetailWindow() const { return picksDetail_; }
     QMenu* menu(const QString& name) const;
     QAction* action(const QString& name) const;
     QAction* commandShortcut(CommandId command) const;
@@ -108,7 +111,7 @@ public:
     ui::LongRunState& longRunState() { return longRun_; }
     // The progress window of a long run, created when it does not exist yet; when it goes, this
     // window is shown again in its normal state.
-    ui::ProgressWindow* ProgressWindow();
+    ui::ProgressWindow* progressWindow();
 
     // What reaches the hooks of later features (archive import, horse detail), for their tests.
     const QStringList& importRequests() const { return importRequests_; }
@@ -120,29 +123,30 @@ public:
     std::function<void(const QString&)> report;
 
     // --- Secondary windows, printing, popularity entry and newsletter (MainWindowSecondary.cpp).
-    ui::HorseDetailWindow* detailWindow() const { return frmSyosai; }
+    ui::HorseDetailWindow* horseDetailWindow() const { return horseDetail_; }
     ui::DevelopmentChartWindow* chartWindow() const;
-    ui::GapMapWindow* gapWindow() const;
-    // The print command: the preview dialog, from which the user prints (or writes a PDF).
-    void popPrintClick();
+    ui::GapMapWindow* gapMapWindow() const;
+    // The print command (popPrint): the preview dialog, from which the user prints (or writes
+    // a PDF when there is no printer).
+    void printRace();
     // The heading lines printed above the race grid of the shown race.
-    QStringList PrintHeading() const;
+    QStringList printHeading() const;
     // Paints the race sheet of the shown race on `printer`; false when nothing could be painted.
-    bool PrintRace(QPrinter* printer);
-    // The developer-only newsletter command; WriteNewsletter writes the pages into `folder`
-    // and returns the error text, empty when every page was written.
-    void popHtmlClick();
-    QString WriteNewsletter(const QString& folder);
+    bool paintRaceSheet(QPrinter* printer);
+    // The developer-only newsletter command (popHtml); writeNewsletter writes the pages into
+    // `folder` and returns the error text, empty when every page was written.
+    void writeNewsletterHtml();
+    QString writeNewsletter(const QString& folder);
     // The popularity entry mode and the choice of item `choice` in the drop-down of grid row
     // `row` (0-based, as shown); the drop-down itself is userOddsList().
-    void SetUserOddsMode(bool on);
-    void UserOddsSelected(int row, int choice);
+    void setUserOddsMode(bool on);
+    void selectUserOdds(int row, int choice);
     QComboBox* userOddsList() const { return userOddsList_; }
-    QString UserOddsFilePath() const;
+    QString userOddsFilePath() const;
     // GAP data: the file of the loaded day, the question asked before the batch creates it,
     // the batch itself (the history feature supplies it) and the buy-ticket writer of the map
     // (the exports feature supplies it); without them the map only opens existing files.
-    QString GapFilePath() const;
+    QString gapFilePath() const;
     std::function<bool(const QString& question)> confirm;
     std::function<void(const QString& gapFilePath)> runBatch;
     std::function<void(const std::string& yyyymmdd)> gapTicketWriter;
@@ -168,41 +172,41 @@ private:
     std::shared_ptr<const RaceView> view_;
     SortMode sortMode_ = SortMode::HorseNumber;
     bool developerMode_ = false;
-    bool show3Sou_ = false;
+    bool threePastRuns_ = false;
     bool autoResize_ = true;
     bool userOddsMode_ = false;
     bool detailShown_ = false;
-    bool kaimeShown_ = false;
+    bool picksDetailShown_ = false;
     bool firstShowDone_ = false;
     int height2_ = kDefaultHeight;
     std::array<bool, 4> patternOn_{};
     ui::LongRunState longRun_;
-    QPointer<ui::ProgressWindow> frmProgress;
+    QPointer<ui::ProgressWindow> progress_;
     QStringList importRequests_;
     int detailRequest_ = 0;
 
     // Controls.
     QWidget* band_ = nullptr;
-    QLabel* imgLogo = nullptr;
-    QLabel* lblTitle1 = nullptr;
-    QLabel* lblTitle2 = nullptr;
-    std::array<QLabel*, 4> imgPatt{};
-    std::array<QLabel*, 4> kai{};
-    std::array<QLabel*, 19> lblKai{};
-    std::array<ui::ImageButton*, 10> ImageButton{};
-    ui::RaceGridView* Grid1 = nullptr;
-    QLabel* staFixed = nullptr;
-    QLabel* staUserOdds = nullptr;
-    QProgressBar* gauData = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* popMenu = nullptr;
+    QLabel* logo_ = nullptr;
+    QLabel* titleLine1_ = nullptr;
+    QLabel* titleLine2_ = nullptr;
+    std::array<QLabel*, 4> patternImages_{};
+    std::array<QLabel*, 4> picksLinks_{};
+    std::array<QLabel*, 19> picksLabels_{};
+    std::array<ui::ImageButton*, 10> toolButtons_{};
+    ui::RaceGridView* raceGrid_ = nullptr;
+    QLabel* fixedStatus_ = nullptr;
+    QLabel* sortStatus_ = nullptr;
+    QProgressBar* dataGauge_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* raceMenu_ = nullptr;
     std::map<QString, QMenu*> menus_;
     std::map<QString, QAction*> actions_;
     std::map<CommandId, QAction*> shortcuts_;
-    ui::PicksDetailWindow* frmKaime = nullptr;
-    ui::HorseDetailWindow* frmSyosai = nullptr;
-    QPointer<ui::DevelopmentChartWindow> frmGraph;
-    QPointer<ui::GapMapWindow> frmGAP;
+    ui::PicksDetailWindow* picksDetail_ = nullptr;
+    ui::HorseDetailWindow* horseDetail_ = nullptr;
+    QPointer<ui::DevelopmentChartWindow> chart_;
+    QPointer<ui::GapMapWindow> gapMap_;
     QComboBox* userOddsList_ = nullptr;
     int userOddsRow_ = -1;
     void createSecondaryWindows(const QSize& screen);
@@ -213,8 +217,8 @@ private:
     void openUserOddsList(const QModelIndex& index);
     void refreshMarks();
 
-    void FormCreate();
-    void FormShow();
+    void createControls();
+    void startUp();
     void buildBand();
     void buildStatusBar();
     void buildCommands();

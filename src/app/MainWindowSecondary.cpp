@@ -4,16 +4,17 @@
 #include "app/MainWindow.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "eval/GapMap.h"
-#include "eval/UserOdds.h"
+#include "export/GapMap.h"
 #include "export/Newsletter.h"
 #include "export/PrintHeading.h"
+#include "history/GapFile.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/GapMapWindow.h"
 #include "ui/HorseDetailWindow.h"
 #include "ui/PrintSupport.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
+#include "view/UserOdds.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -59,35 +60,35 @@ QString writeFile(const QString& path, const std::string& bytes) {
 } // namespace
 
 ui::DevelopmentChartWindow* MainWindow::chartWindow() const {
-    return frmGraph;
+    return chart_;
 }
 
-ui::GapMapWindow* MainWindow::gapWindow() const {
-    return frmGAP;
+ui::GapMapWindow* MainWindow::gapMapWindow() const {
+    return gapMap_;
 }
 
 void MainWindow::createSecondaryWindows(const QSize& screen) {
     // The horse detail window lives from start to end; closing only hides it.
-    frmSyosai = new ui::HorseDetailWindow(this);
-    frmSyosai->report = [this](const QString& message) { report(message); };
-    connect(frmSyosai, &ui::HorseDetailWindow::shownChanged, this,
+    horseDetail_ = new ui::HorseDetailWindow(this);
+    horseDetail_->report = [this](const QString& message) { report(message); };
+    connect(horseDetail_, &ui::HorseDetailWindow::shownChanged, this,
             [this](bool shown) { detailShown_ = shown; });
-    frmSyosai->adjustSize();
+    horseDetail_->adjustSize();
     const int top = settings_.readInt(Setting::DetailTop,
-                                      screen.height() / 2 - frmSyosai->sizeHint().height() / 2);
+                                      screen.height() / 2 - horseDetail_->sizeHint().height() / 2);
     const int left = settings_.readInt(Setting::DetailLeft,
-                                       screen.width() / 2 - frmSyosai->sizeHint().width() / 2);
-    frmSyosai->move(left, top);
+                                       screen.width() / 2 - horseDetail_->sizeHint().width() / 2);
+    horseDetail_->move(left, top);
 
     // The popularity drop-down of column 6 drops as soon as a cell is clicked in the mode.
-    userOddsList_ = new DropDownList(Grid1->viewport());
+    userOddsList_ = new DropDownList(raceGrid_->viewport());
     userOddsList_->setObjectName(QStringLiteral("cmbUserOdds"));
     userOddsList_->hide();
     connect(userOddsList_, &QComboBox::activated, this, [this](int choice) {
         userOddsList_->hide();
-        UserOddsSelected(userOddsRow_, choice);
+        selectUserOdds(userOddsRow_, choice);
     });
-    connect(Grid1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    connect(raceGrid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (userOddsMode_ && index.column() == kUserOddsColumn)
             openUserOddsList(index);
     });
@@ -98,52 +99,52 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
 }
 
 void MainWindow::saveSecondaryWindows() {
-    settings_.writeInt(Setting::DetailLeft, frmSyosai->x());
-    settings_.writeInt(Setting::DetailTop, frmSyosai->y());
+    settings_.writeInt(Setting::DetailLeft, horseDetail_->x());
+    settings_.writeInt(Setting::DetailTop, horseDetail_->y());
 }
 
 void MainWindow::closeSecondaryWindows() {
     // The windows that outlive a close of their own are hidden with the main window, so that
     // closing it ends the program.
-    frmSyosai->hide();
-    if (frmGraph)
-        frmGraph->hide();
-    if (frmGAP)
-        frmGAP->hide();
+    horseDetail_->hide();
+    if (chart_)
+        chart_->hide();
+    if (gapMap_)
+        gapMap_->hide();
 }
 
 void MainWindow::refreshSecondaryWindows() {
     userOddsList_->hide();
     if (detailShown_)
-        frmSyosai->fill(&day_, view_, 0);
-    if (frmGraph) {
+        horseDetail_->fill(&day_, view_, 0);
+    if (chart_) {
         const RaceHeader& header = day_.headers[static_cast<size_t>(day_.currentRace)];
-        frmGraph->showChart(view_, ui::fromCp932(header.titleLine1),
-                            ui::fromCp932(header.titleLine2));
+        chart_->showChart(view_, ui::fromCp932(header.titleLine1),
+                          ui::fromCp932(header.titleLine2));
     }
 }
 
-void MainWindow::Grid1LinkClick(int horseNumber) {
+void MainWindow::openHorseDetail(int horseNumber) {
     detailRequest_ = horseNumber;
     if (!view_)
         return;
-    frmSyosai->fill(&day_, view_, horseNumber - 1);
-    bringForward(frmSyosai);
+    horseDetail_->fill(&day_, view_, horseNumber - 1);
+    bringForward(horseDetail_);
 }
 
 // --- Development chart.
 
-void MainWindow::ImgBtn5Click() {
-    if (frmGraph) {
-        bringForward(frmGraph);
+void MainWindow::showDevelopmentMap() {
+    if (chart_) {
+        bringForward(chart_);
         return;
     }
-    frmGraph = new ui::DevelopmentChartWindow(this);
+    chart_ = new ui::DevelopmentChartWindow(this);
     const QPoint centre = geometry().center();
-    frmGraph->move(settings_.readInt(Setting::GraphLeft, centre.x() - frmGraph->width() / 2),
-                   settings_.readInt(Setting::GraphTop, centre.y() - frmGraph->height() / 2));
-    frmGraph->setShowPattern(settings_.readBool(Setting::GraphShowPattern, false));
-    connect(frmGraph, &ui::DevelopmentChartWindow::closing, this,
+    chart_->move(settings_.readInt(Setting::GraphLeft, centre.x() - chart_->width() / 2),
+                 settings_.readInt(Setting::GraphTop, centre.y() - chart_->height() / 2));
+    chart_->setShowPattern(settings_.readBool(Setting::GraphShowPattern, false));
+    connect(chart_, &ui::DevelopmentChartWindow::closing, this,
             [this](const QPoint& position, bool showPattern) {
                 settings_.writeInt(Setting::GraphTop, position.y());
                 settings_.writeInt(Setting::GraphLeft, position.x());
@@ -151,23 +152,24 @@ void MainWindow::ImgBtn5Click() {
             });
     if (view_ && day_.currentRace >= 0)
         refreshSecondaryWindows();
-    bringForward(frmGraph);
+    bringForward(chart_);
 }
 
 // --- GAP horse map.
 
-QString MainWindow::GapFilePath() const {
+QString MainWindow::gapFilePath() const {
     if (day_.headers.empty())
         return {};
-    return gapFolder_ + QString::fromLatin1(GapFileName(day_.headers.front().dateText));
+    return QFile::decodeName(QByteArray::fromStdString(GapFilePath(
+        QFile::encodeName(options_.programFolder).toStdString(), day_.headers.front())));
 }
 
-void MainWindow::ImgBtn8Click() {
+void MainWindow::showGapHorseMap() {
     if (day_.headers.empty() || day_.raceCount == 0) {
         beep();
         return;
     }
-    const QString path = GapFilePath();
+    const QString path = gapFilePath();
     if (!QFileInfo::exists(path)) {
         const QString question = ui::fromCp932(GapCreateQuestion(day_.headers.front().dateText));
         const bool yes = confirm ? confirm(question)
@@ -191,39 +193,39 @@ void MainWindow::ImgBtn8Click() {
         if (!QFileInfo::exists(path))
             return; // the batch was cancelled
     }
-    if (!frmGAP) {
-        frmGAP = new ui::GapMapWindow(this);
-        frmGAP->report = [this](const QString& message) { report(message); };
-        frmGAP->logo()->setToolTip(QString::fromUtf8(kLogoTip));
-        connect(frmGAP, &ui::GapMapWindow::logoClicked, this, &MainWindow::popURL1Click);
+    if (!gapMap_) {
+        gapMap_ = new ui::GapMapWindow(this);
+        gapMap_->report = [this](const QString& message) { report(message); };
+        gapMap_->logo()->setToolTip(QString::fromUtf8(kLogoTip));
+        connect(gapMap_, &ui::GapMapWindow::logoClicked, this, &MainWindow::openProductWebPage);
         if (gapTicketWriter)
-            frmGAP->setTicketWriter(gapTicketWriter);
-        connect(frmGAP, &ui::GapMapWindow::raceLinkClicked, this,
+            gapMap_->setTicketWriter(gapTicketWriter);
+        connect(gapMap_, &ui::GapMapWindow::raceLinkClicked, this,
                 [this](int race) { ShowRace(race); });
-        connect(frmGAP, &ui::GapMapWindow::horseLinkClicked, this, [this](int race, int horse) {
+        connect(gapMap_, &ui::GapMapWindow::horseLinkClicked, this, [this](int race, int horse) {
             if (ShowRace(race))
-                Grid1LinkClick(horse);
+                openHorseDetail(horse);
         });
-        connect(frmGAP, &ui::GapMapWindow::closing, this, [this](const QPoint& position) {
+        connect(gapMap_, &ui::GapMapWindow::closing, this, [this](const QPoint& position) {
             settings_.writeInt(Setting::GapTop, position.y());
             settings_.writeInt(Setting::GapLeft, position.x());
         });
-        frmGAP->loadGapFile(path, day_.headers.front().dateText);
+        gapMap_->loadGapFile(path, day_.headers.front().dateText);
         QSize screen(1024, 768);
         if (const QScreen* primary = QGuiApplication::primaryScreen())
             screen = primary->geometry().size();
-        frmGAP->move(
-            settings_.readInt(Setting::GapLeft, screen.width() / 2 - frmGAP->width() / 2),
-            settings_.readInt(Setting::GapTop, screen.height() / 2 - frmGAP->height() / 2));
+        gapMap_->move(
+            settings_.readInt(Setting::GapLeft, screen.width() / 2 - gapMap_->width() / 2),
+            settings_.readInt(Setting::GapTop, screen.height() / 2 - gapMap_->height() / 2));
     } else {
-        frmGAP->loadGapFile(path, day_.headers.front().dateText);
+        gapMap_->loadGapFile(path, day_.headers.front().dateText);
     }
-    bringForward(frmGAP);
+    bringForward(gapMap_);
 }
 
 // --- Printing.
 
-QStringList MainWindow::PrintHeading() const {
+QStringList MainWindow::printHeading() const {
     QStringList lines;
     if (!view_ || day_.currentRace < 0)
         return lines;
@@ -240,22 +242,22 @@ QStringList MainWindow::PrintHeading() const {
     return lines;
 }
 
-bool MainWindow::PrintRace(QPrinter* printer) {
+bool MainWindow::paintRaceSheet(QPrinter* printer) {
     if (!view_)
         return false;
-    return ui::paintRaceSheet(printer, PrintHeading(), Grid1);
+    return ui::paintRaceSheet(printer, printHeading(), raceGrid_);
 }
 
-void MainWindow::popPrintClick() {
-    if (!view_ || Grid1->isHidden())
+void MainWindow::printRace() {
+    if (!view_ || raceGrid_->isHidden())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    ui::previewAndPrint(&printer, this, [this](QPrinter* p) { PrintRace(p); });
+    ui::previewAndPrint(&printer, this, [this](QPrinter* p) { paintRaceSheet(p); });
 }
 
 // --- Popularity entry mode.
 
-void MainWindow::SetUserOddsMode(bool on) {
+void MainWindow::setUserOddsMode(bool on) {
     userOddsMode_ = on;
     if (QAction* item = action(QStringLiteral("N10"))) {
         item->setCheckable(true);
@@ -263,11 +265,11 @@ void MainWindow::SetUserOddsMode(bool on) {
     }
     if (!on)
         userOddsList_->hide();
-    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    raceGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void MainWindow::ImgBtn6Click() {
-    SetUserOddsMode(!userOddsMode_);
+void MainWindow::toggleUserOddsMode() {
+    setUserOddsMode(!userOddsMode_);
     refreshMarks();
 }
 
@@ -276,21 +278,21 @@ void MainWindow::refreshMarks() {
         return;
     const RaceEvaluation& evaluation = view_->evaluation;
     setPatternImages(evaluation.marksShown ? evaluation.pattern : 0);
-    UpdatePicksPanel(evaluation.marksShown);
+    updatePicksPanel(evaluation.marksShown);
 }
 
 void MainWindow::openUserOddsList(const QModelIndex& index) {
     userOddsRow_ = index.row();
     userOddsList_->clear();
-    for (const std::string& item : UserOddsChoices(Grid1->raceModel()->rowCount()))
+    for (const std::string& item : UserOddsChoices(raceGrid_->raceModel()->rowCount()))
         userOddsList_->addItem(ui::fromCp932(item));
     userOddsList_->setCurrentIndex(-1);
-    userOddsList_->setGeometry(Grid1->visualRect(index).adjusted(0, 12, 0, -12));
+    userOddsList_->setGeometry(raceGrid_->visualRect(index).adjusted(0, 12, 0, -12));
     userOddsList_->show();
     userOddsList_->showPopup();
 }
 
-QString MainWindow::UserOddsFilePath() const {
+QString MainWindow::userOddsFilePath() const {
     if (day_.currentRace < 0)
         return {};
     const RaceHeader& header = day_.headers[static_cast<size_t>(day_.currentRace)];
@@ -298,23 +300,23 @@ QString MainWindow::UserOddsFilePath() const {
            QString::fromLatin1(UserOddsFileName(header.dateText));
 }
 
-void MainWindow::UserOddsSelected(int row, int choice) {
-    if (!view_ || row < 0 || row >= Grid1->raceModel()->rowCount())
+void MainWindow::selectUserOdds(int row, int choice) {
+    if (!view_ || row < 0 || row >= raceGrid_->raceModel()->rowCount())
         return;
-    const std::vector<std::string> choices = UserOddsChoices(Grid1->raceModel()->rowCount());
+    const std::vector<std::string> choices = UserOddsChoices(raceGrid_->raceModel()->rowCount());
     if (choice < 0 || choice >= static_cast<int>(choices.size()))
         return;
     auto view = std::make_shared<RaceView>(*view_);
-    const int horse = Grid1->raceModel()->gridRow(row)->horseNumber;
+    const int horse = raceGrid_->raceModel()->gridRow(row)->horseNumber;
     view->rows[static_cast<size_t>(horse - 1)].cells[kUserOddsColumn] =
         UserOddsRankCell(choices[static_cast<size_t>(choice)]);
-    const std::vector<int> order = Grid1->raceModel()->rowOrder();
+    const std::vector<int> order = raceGrid_->raceModel()->rowOrder();
     bool complete = true;
     for (const GridRow& gridRow : view->rows)
         complete = complete && !gridRow.cells[kUserOddsColumn].empty();
     if (!complete) {
         view_ = view;
-        Grid1->raceModel()->setRaceView(view_, order);
+        raceGrid_->raceModel()->setRaceView(view_, order);
         return;
     }
 
@@ -324,9 +326,9 @@ void MainWindow::UserOddsSelected(int row, int choice) {
     const RaceHeader& header = day_.headers[static_cast<size_t>(day_.currentRace)];
     ApplyUserOddsRanks(*view, header, ranks, false);
     view_ = view;
-    Grid1->raceModel()->setRaceView(view_, order);
+    raceGrid_->raceModel()->setRaceView(view_, order);
 
-    const QString path = UserOddsFilePath();
+    const QString path = userOddsFilePath();
     QDir().mkpath(QFileInfo(path).path());
     std::string existing;
     QFile current(path);
@@ -347,7 +349,7 @@ void MainWindow::UserOddsSelected(int row, int choice) {
 }
 
 void MainWindow::applyStoredUserOdds(RaceView& view) {
-    const QString path = UserOddsFilePath();
+    const QString path = userOddsFilePath();
     QFile file(path);
     if (!file.exists())
         return;
@@ -370,7 +372,7 @@ void MainWindow::applyStoredUserOdds(RaceView& view) {
 
 // --- Newsletter.
 
-QString MainWindow::WriteNewsletter(const QString& folder) {
+QString MainWindow::writeNewsletter(const QString& folder) {
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
     const Result<std::vector<NewsletterFile>> files = BuildNewsletterFiles(day_, viewOptions);
@@ -385,12 +387,12 @@ QString MainWindow::WriteNewsletter(const QString& folder) {
     return {};
 }
 
-void MainWindow::popHtmlClick() {
+void MainWindow::writeNewsletterHtml() {
     longRun_.cancel = false;
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("HTMLの出力先フォルダを選択してください"));
     if (!folder.isEmpty()) {
-        if (const QString error = WriteNewsletter(folder); !error.isEmpty())
+        if (const QString error = writeNewsletter(folder); !error.isEmpty())
             report(error);
     }
     QFile::remove(options_.programFolder + QStringLiteral("tk.tmp"));

@@ -1,17 +1,24 @@
 #include "cli/CliCommands.h"
 
+#include "cli/ArchiveCommands.h"
 #include "cli/RaceJson.h"
 #include "cli/RaceText.h"
 #include "dataset/Cp932.h"
 #include "dataset/ProgramFolder.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
-#include "eval/RaceView.h"
 #include "export/Newsletter.h"
+#include "history/GapFile.h"
+#include "history/HistoryLocation.h"
+#include "history/HistoryStore.h"
+#include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
+#include "view/RaceView.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -23,17 +30,24 @@ constexpr const char* kUsage =
     "commands:\n"
     "  sample OUTDIR [--seed N]       write a synthetic race day (all four files, course "
     "statistics)\n"
+    "         [--next-day]            the day after the seed's day, sharing half its horses\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
+    "  batch                          history rows + Gap/YYMMDD.gap for the loaded day\n"
+    "  init-history                   create DATA/ZV.FDB with its table and index\n"
+    "  export KIND OUTFILE [RACE]     KIND: kmi (RACE needed), kmi-all, idx, csv, gap-kmi\n"
+    "  import ARCHIVE.lzh             import a data service archive (and its odds companion)\n"
     "  newsletter OUTDIR              write the newsletter pages (a1.html …) of the day's first "
     "date\n"
     "\n"
-    "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n";
+    "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n"
+    "--database NAME reaches another history database (host:/path/ZV.FDB for a server).\n";
 
 struct Context {
     std::string home;
     std::ostream& out;
     std::ostream& err;
+    std::string database; // --database; empty: DATA/ZV.FDB of the program folder
 };
 
 int usageError(std::ostream& err, const std::string& message) {
@@ -75,11 +89,106 @@ std::string raceName(const RaceDay& day, int race) {
            "R)";
 }
 
+// The history store as the program opens it at start. Without --database, a program folder
+// without DATA/ZV.FDB simply has no history (quietly, unless `required`); any other failure
+// is reported and the command goes on without history, as the program does.
+std::unique_ptr<HistoryStore> openHistory(const Context& c, bool required) {
+    const std::string name = HistoryDatabaseName(c.home, c.database);
+    std::error_code ec;
+    if (c.database.empty() && !std::filesystem::exists(name, ec) && !required)
+        return nullptr;
+    auto store = std::make_unique<HistoryStore>(name);
+    if (auto error = store->OpenHistory()) {
+        c.err << "zv-cli: " << fromCp932(error->message) << " (" << name << ": " << error->detail
+              << ")\n";
+        return nullptr;
+    }
+    return store;
+}
+
+void closeHistory(const Context& c, std::unique_ptr<HistoryStore>& store) {
+    if (!store)
+        return;
+    if (auto error = store->CloseHistory())
+        c.err << "zv-cli: " << fromCp932(error->message) << " (" << error->detail << ")\n";
+    store.reset();
+}
+
+int runInitHistory(const Context& c, const std::vector<std::string>& args) {
+    if (!args.empty())
+        return usageError(c.err, "unexpected argument: " + args[0]);
+    namespace fs = std::filesystem;
+    std::string path = c.database;
+    if (path.empty()) {
+        std::error_code ec;
+        const fs::path folder = ChildPathIgnoringCase(c.home, kHistoryFolderName);
+        fs::create_directories(folder, ec);
+        if (ec) {
+            c.err << "zv-cli: cannot create " << folder.string() << ": " << ec.message() << "\n";
+            return kExitFailure;
+        }
+        path = EmbeddedHistoryPath(c.home);
+    }
+    if (auto error = CreateHistoryDatabase(path)) {
+        c.err << "zv-cli: cannot create the history database " << path << ": " << error->detail
+              << "\n";
+        return kExitFailure;
+    }
+    c.out << "created the history database " << path << "\n";
+    return kExitOk;
+}
+
+int runBatch(const Context& c, const std::vector<std::string>& args) {
+    if (!args.empty())
+        return usageError(c.err, "unexpected argument: " + args[0]);
+    auto day = loadDay(c);
+    if (!day)
+        return kExitFailure;
+    if (!FirstRaceOddsMatch(*day)) {
+        c.err << "zv-cli: "
+              << fromCp932(
+                     ZV_SJ("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
+                           "てください。"))
+              << "\n";
+        return kExitFailure;
+    }
+    const std::string gapPath = GapFilePath(c.home, day->headers.front());
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(gapPath).parent_path(), ec);
+    auto history = openHistory(c, true);
+    const BatchResult result = RunBatch(*day, gapPath, history.get(), BatchOptions{c.home, {}});
+    closeHistory(c, history);
+    int status = kExitOk;
+    for (const auto& [race, error] : result.skippedRaces) {
+        c.err << "zv-cli: " << raceName(*day, race)
+              << " cannot be shown: " << fromCp932(error.message) << "\n";
+        status = kExitRaceSkipped;
+    }
+    if (result.fileError) {
+        c.err << "zv-cli: " << fromCp932(result.fileError->message) << "\n";
+        return kExitFailure;
+    }
+    c.out << "wrote " << gapPath << " ("
+          << std::count(result.gapBytes.begin(), result.gapBytes.end(), '\n') << " GAP horse(s))\n";
+    c.out << "history: " << result.history.written << " row(s) written for " << result.historyRaces
+          << " race(s)";
+    if (result.history.refused > 0)
+        c.out << ", " << result.history.refused
+              << " refused (first: " << result.history.firstRefusal << ")";
+    if (!history && result.historyRaces == 0)
+        c.out << " (no history database)";
+    c.out << "\n";
+    return status;
+}
+
 int runSample(const Context& c, const std::vector<std::string>& args) {
     std::optional<std::string> outDir;
     unsigned seed = 1;
+    bool nextDay = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--seed" && i + 1 < args.size()) {
+        if (args[i] == "--next-day") {
+            nextDay = true;
+        } else if (args[i] == "--seed" && i + 1 < args.size()) {
             auto v = parseIndex(args[++i]);
             if (!v)
                 return usageError(c.err, "--seed needs a whole number");
@@ -93,11 +202,12 @@ int runSample(const Context& c, const std::vector<std::string>& args) {
     if (!outDir)
         return usageError(c.err, "sample needs OUTDIR");
     std::string error;
-    if (!WriteSampleDay(*outDir, seed, error)) {
+    if (!WriteSampleDay(*outDir, seed, error, nextDay)) {
         c.err << "zv-cli: " << error << "\n";
         return kExitFailure;
     }
-    c.out << "wrote a sample race day (seed " << seed << ") to " << *outDir << "\n";
+    c.out << "wrote a sample race day (seed " << seed << (nextDay ? ", the day after" : "")
+          << ") to " << *outDir << "\n";
     return kExitOk;
 }
 
@@ -123,13 +233,26 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
               << " race(s), 0 to " << day->raceCount - 1 << "\n";
         return kExitFailure;
     }
-    const RaceViewOptions options{c.home, {}, {}};
+    auto history = openHistory(c, false);
+    RaceViewOptions options{c.home, {}, {}};
     int status = kExitOk;
-    nlohmann::json races = nlohmann::json::array();
+    // JSON is written race by race as it is made: no document of the whole day is ever held.
+    std::string buffer;
+    JsonWriter json(buffer);
+    if (asJson) {
+        json.beginObject();
+        json.key("races");
+        json.beginArray();
+    }
     for (int r = 0; r < day->raceCount; ++r) {
         if (onlyRace && r != *onlyRace)
             continue;
+        std::vector<std::string> historyMessages;
+        if (history)
+            options.history = MakeHistoryLookup(*history, &historyMessages);
         auto view = BuildRaceView(*day, r, options);
+        for (const std::string& message : historyMessages)
+            c.err << "zv-cli: " << raceName(*day, r) << ": " << fromCp932(message) << "\n";
         if (!view) {
             c.err << "zv-cli: " << raceName(*day, r)
                   << " cannot be shown: " << fromCp932(view.error().message) << "\n";
@@ -137,12 +260,18 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
             continue;
         }
         if (asJson)
-            races.push_back(RaceJson(*day, *view));
+            WriteRaceJson(json, *day, *view);
         else
-            PrintRaceText(c.out, *day, *view);
+            AppendRaceText(buffer, *day, *view);
+        c.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
     }
-    if (asJson)
-        c.out << nlohmann::json{{"races", races}}.dump(1) << "\n";
+    if (asJson) {
+        json.endArray();
+        json.endObject();
+        buffer += '\n';
+        c.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    }
     return status;
 }
 
@@ -204,12 +333,17 @@ int runNewsletter(const Context& c, const std::vector<std::string>& args) {
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args;
     std::optional<std::string> home;
+    std::string database;
     // --home may stand before or after the command.
     for (size_t i = 0; i < argsIn.size(); ++i) {
         if (argsIn[i] == "--home") {
             if (i + 1 >= argsIn.size())
                 return usageError(err, "--home needs a folder");
             home = argsIn[++i];
+        } else if (argsIn[i] == "--database") {
+            if (i + 1 >= argsIn.size())
+                return usageError(err, "--database needs a database name");
+            database = argsIn[++i];
         } else if (argsIn[i] == "--help" || argsIn[i] == "-h") {
             out << kUsage;
             return kExitOk;
@@ -223,13 +357,21 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return usageError(err, "no command given");
     const std::string command = args.front();
     args.erase(args.begin());
-    const Context c{ResolveProgramFolder(home), out, err};
+    const Context c{ResolveProgramFolder(home), out, err, database};
     if (command == "sample")
         return runSample(c, args);
     if (command == "evaluate")
         return runEvaluate(c, args);
     if (command == "picks")
         return runPicks(c, args);
+    if (command == "batch")
+        return runBatch(c, args);
+    if (command == "init-history")
+        return runInitHistory(c, args);
+    if (command == "export")
+        return RunExportCommand(c.home, args, out, err);
+    if (command == "import")
+        return RunImportCommand(c.home, args, out, err);
     if (command == "newsletter")
         return runNewsletter(c, args);
     if (command == "help") {

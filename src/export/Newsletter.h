@@ -4,8 +4,8 @@
 // each page the race's newsletter table as an HTML table.
 
 #include "dataset/RaceHeader.h"
-#include "eval/NewsletterTable.h"
-#include "eval/RaceView.h"
+#include "view/NewsletterTable.h"
+#include "view/RaceView.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ui/DevelopmentChartWindow.h"
 
-#include "eval/ChartLegend.h"
+#include "view/ChartLegend.h"
 #include "ui/GridFont.h"
 #include "ui/PrintSupport.h"
 #include "ui/QtText.h"

@@ -4,7 +4,7 @@
 // picture plus at most eighteen squares, so one painting routine serves the screen and the
 // printer alike, where a chart library would add a dependency and a second layout to keep equal.
 
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <QWidget>
 #include <array>

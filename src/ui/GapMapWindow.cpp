@@ -127,15 +127,16 @@ void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText)
     Grid1->setRowCount(static_cast<int>(map_.rows.size()));
     for (int r = 0; r < Grid1->rowCount(); ++r) {
         const GapMapRow& row = map_.rows[static_cast<size_t>(r)];
+        const std::string* cells[] = {&row.venue, &row.race, &row.horse};
         for (int c = 0; c < 3; ++c) {
-            const std::string& text = row.cells[static_cast<size_t>(c)];
+            const std::string& text = *cells[c];
             // Column 0 is centred; a cell with any text is black on white.
             const std::string shown =
                 c == 0 && !text.empty() ? "<P ALIGN=\"center\">" + text + "</P>" : text;
             Grid1->setCellHtml(r, c, shown, QColor(Qt::black),
                                text.empty() ? kWorkspace : QColor(Qt::white));
         }
-        if (row.venueBorder)
+        if (map_.venueBorder[static_cast<size_t>(r)])
             Grid1->setTopBorder(r, true);
     }
     setFixedHeight(map_.windowHeight);

@@ -4,7 +4,7 @@
 // window; the export button writes the buy-ticket file of the listed horses through a writer the
 // caller supplies (the button stays disabled without one).
 
-#include "eval/GapMap.h"
+#include "export/GapMap.h"
 
 #include <QWidget>
 #include <functional>

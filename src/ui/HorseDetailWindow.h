@@ -4,8 +4,8 @@
 // text; switching horses only renders what it returns.
 
 #include "dataset/RaceDay.h"
-#include "eval/HorseDetail.h"
-#include "eval/RaceView.h"
+#include "view/HorseDetail.h"
+#include "view/RaceView.h"
 
 #include <QWidget>
 #include <functional>

@@ -7,11 +7,9 @@
 #include "app/StartupOptions.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "eval/ChartLegend.h"
-#include "eval/GapMap.h"
-#include "eval/HorseDetail.h"
-#include "eval/UserOdds.h"
+#include "export/GapMap.h"
 #include "export/Newsletter.h"
+#include "history/GapFile.h"
 #include "sample/SampleDay.h"
 #include "ui/CellLayout.h"
 #include "ui/DevelopmentChartWindow.h"
@@ -22,6 +20,9 @@
 #include "ui/ImageButton.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
+#include "view/ChartLegend.h"
+#include "view/HorseDetail.h"
+#include "view/UserOdds.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -143,7 +144,7 @@ StartupOptions SecondaryWindowsTest::options() const {
 std::unique_ptr<MainWindow> SecondaryWindowsTest::openWindow() {
     auto window = std::make_unique<MainWindow>(options());
     window->report = [this](const QString& message) { reports_ << message; };
-    window->detailWindow()->report = window->report;
+    window->horseDetailWindow()->report = window->report;
     window->show();
     QCoreApplication::processEvents();
     return window;
@@ -164,7 +165,7 @@ void SecondaryWindowsTest::detailWindowFromGridLinkStepsHorses() {
             target = piece.bounds.center().toPoint();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target);
 
-    ui::HorseDetailWindow* detail = w->detailWindow();
+    ui::HorseDetailWindow* detail = w->horseDetailWindow();
     QVERIFY(detail->isVisible());
     QCOMPARE(detail->objectName(), QStringLiteral("frmSyosai"));
     QCOMPARE(detail->windowTitle(), QStringLiteral("詳細情報"));
@@ -242,7 +243,7 @@ void SecondaryWindowsTest::chartLegendColoursByRunnerCount() {
 void SecondaryWindowsTest::chartWindowFollowsTheRaceAndKeepsItsSetting() {
     {
         auto w = openWindow();
-        w->ImgBtn5Click();
+        w->showDevelopmentMap();
         QPointer<ui::DevelopmentChartWindow> chart = w->chartWindow();
         QVERIFY(chart && chart->isVisible());
         QCOMPARE(chart->objectName(), QStringLiteral("frmGraph"));
@@ -280,10 +281,10 @@ void SecondaryWindowsTest::chartWindowFollowsTheRaceAndKeepsItsSetting() {
         QCoreApplication::processEvents();
         QVERIFY(!chart);
         QVERIFY(!w->chartWindow());
-        w->SaveSettings();
+        w->saveSettings();
     }
     auto again = openWindow();
-    again->ImgBtn5Click();
+    again->showDevelopmentMap();
     QVERIFY(again->chartWindow()->showPattern());
     QCOMPARE(again->chartWindow()->pos(), QPoint(40, 50));
 }
@@ -292,17 +293,16 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     auto w = openWindow();
     const std::string gap = gapFileOf(w->raceDay(), folder());
     QVERIFY(!gap.empty());
-    const QString path = w->GapFilePath();
+    const QString path = w->gapFilePath();
     QCOMPARE(QFileInfo(path).fileName(),
-             QStringLiteral("261206.gap").left(0) +
-                 QString::fromStdString(GapFileName(w->raceDay().headers.front().dateText)));
+             QString::fromStdString(GapFileName(w->raceDay().headers.front())));
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(gap.data(), static_cast<qint64>(gap.size()));
     }
-    w->ImgBtn8Click();
-    ui::GapMapWindow* map = w->gapWindow();
+    w->showGapHorseMap();
+    ui::GapMapWindow* map = w->gapMapWindow();
     QVERIFY(map && map->isVisible());
     QCOMPARE(map->objectName(), QStringLiteral("frmGAP"));
     const GapMap expected = BuildGapMap(gap, w->raceDay().headers.front().dateText);
@@ -313,17 +313,16 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     QCOMPARE(grid->rowCount(), static_cast<int>(expected.rows.size()));
     for (int r = 0; r < grid->rowCount(); ++r)
         QCOMPARE(QString::fromStdString(grid->cellHtml(r, 2)),
-                 QString::fromStdString(expected.rows[static_cast<size_t>(r)].cells[2]));
+                 QString::fromStdString(expected.rows[static_cast<size_t>(r)].horse));
     QVERIFY(!map->exportButton()->isEnabled()); // no buy-ticket writer supplied here
     saveShot(map, QStringLiteral("gap-map.png"));
 
     // The race link of the last row shows its race; its horse link opens the detail window.
     const int last = grid->rowCount() - 1;
-    const std::optional<GapLink> link =
-        GapLinkTarget(2, expected.rows[static_cast<size_t>(last)].cells[2].substr(
-                             expected.rows[static_cast<size_t>(last)].cells[2].find('"') + 1,
-                             expected.rows[static_cast<size_t>(last)].cells[2].find('"', 12) -
-                                 expected.rows[static_cast<size_t>(last)].cells[2].find('"') - 1));
+    const std::string& horseCell = expected.rows[static_cast<size_t>(last)].horse;
+    const size_t targetStart = horseCell.find('"') + 1;
+    const std::optional<GapLink> link = GapLinkTarget(
+        2, horseCell.substr(targetStart, horseCell.find('"', targetStart) - targetStart));
     QVERIFY(link && link->horseNumber);
     grid->scrollToBottom();
     const QPoint race = linkPoint(grid, last, 1);
@@ -334,12 +333,12 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     QVERIFY(w->ShowRace(0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, linkPoint(grid, last, 2));
     QCOMPARE(w->raceDay().currentRace, link->race);
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->currentHorse(), *link->horseNumber - 1);
+    QVERIFY(w->horseDetailWindow()->isVisible());
+    QCOMPARE(w->horseDetailWindow()->currentHorse(), *link->horseNumber - 1);
 
     // Opening the map again reloads it in the same window.
-    w->ImgBtn8Click();
-    QCOMPARE(w->gapWindow(), map);
+    w->showGapHorseMap();
+    QCOMPARE(w->gapMapWindow(), map);
 }
 
 void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
@@ -350,13 +349,13 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
         questions << question;
         return answer;
     };
-    w->ImgBtn8Click();
+    w->showGapHorseMap();
     QCOMPARE(questions.size(), 1);
     QVERIFY(questions.front().endsWith(
         QStringLiteral("日のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？")));
-    QVERIFY(!w->gapWindow());
+    QVERIFY(!w->gapMapWindow());
     answer = true;
-    w->ImgBtn8Click();
+    w->showGapHorseMap();
     QCOMPARE(reports_,
              QStringList{QStringLiteral("GAPデータを作成する一括処理はまだ使えません。")});
     reports_.clear();
@@ -367,17 +366,17 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
             file.write(QByteArray("broken\r\n") +
                        ui::toCp932(QStringLiteral(",,11 ウマ,0\r\n")).c_str());
     };
-    w->ImgBtn8Click();
-    QVERIFY(w->gapWindow());
-    QCOMPARE(w->gapWindow()->grid()->rowCount(), 2);
+    w->showGapHorseMap();
+    QVERIFY(w->gapMapWindow());
+    QCOMPARE(w->gapMapWindow()->grid()->rowCount(), 2);
     QCOMPARE(reports_.size(), 1);
     QVERIFY(reports_.front().contains(QStringLiteral("1 行目")));
     reports_.clear();
     // An empty file: only the header row and a height of 115.
-    QFile(w->GapFilePath()).resize(0);
-    w->ImgBtn8Click();
-    QCOMPARE(w->gapWindow()->grid()->rowCount(), 0);
-    QCOMPARE(w->gapWindow()->height(), 115);
+    QFile(w->gapFilePath()).resize(0);
+    w->showGapHorseMap();
+    QCOMPARE(w->gapMapWindow()->grid()->rowCount(), 0);
+    QCOMPARE(w->gapMapWindow()->height(), 115);
 }
 
 void SecondaryWindowsTest::printRaceToPdf() {
@@ -386,8 +385,8 @@ void SecondaryWindowsTest::printRaceToPdf() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    QVERIFY(w->PrintRace(&printer));
-    const QStringList heading = w->PrintHeading();
+    QVERIFY(w->paintRaceSheet(&printer));
+    const QStringList heading = w->printHeading();
     const RaceHeader& header = w->raceDay().headers.front();
     QCOMPARE(heading.value(0), ui::fromCp932(header.titleLine1));
     QCOMPARE(heading.value(1), ui::fromCp932(header.titleLine2));
@@ -431,7 +430,7 @@ void SecondaryWindowsTest::userOddsRoundTrip() {
     {
         auto w = openWindow();
         QVERIFY(!w->userOddsMode());
-        w->ImgBtn6Click(); // Ctrl+R
+        w->toggleUserOddsMode(); // Ctrl+R
         QVERIFY(w->userOddsMode());
         race = 0;
         QVERIFY(w->raceView()->evaluation.marksShown);
@@ -453,8 +452,8 @@ void SecondaryWindowsTest::userOddsRoundTrip() {
             entered.push_back(n + 1 - h);
         const RaceHeader& header = w->raceDay().headers.front();
         section = ui::fromCp932(UserOddsSectionName(header));
-        const QByteArray bytes = readAll(w->UserOddsFilePath());
-        QCOMPARE(QFileInfo(w->UserOddsFilePath()).fileName(),
+        const QByteArray bytes = readAll(w->userOddsFilePath());
+        QCOMPARE(QFileInfo(w->userOddsFilePath()).fileName(),
                  QString::fromStdString(UserOddsFileName(header.dateText)));
         QCOMPARE(bytes.toStdString(),
                  WriteUserOddsSection("", UserOddsSectionName(header), entered));
@@ -480,7 +479,7 @@ void SecondaryWindowsTest::userOddsRoundTrip() {
     QCOMPARE(view.picks.quinella, expected->picks.quinella);
     QCOMPARE(w->action(QStringLiteral("N10"))->isChecked(), true);
     // The mode off: the delivered odds ranks come back with the next showing.
-    w->ImgBtn6Click();
+    w->toggleUserOddsMode();
     QVERIFY(w->ShowRace(0));
     auto delivered = BuildRaceView(w->raceDay(), 0, options);
     QCOMPARE(w->raceView()->evaluation.entries[0].oddsRank,
@@ -524,7 +523,7 @@ void SecondaryWindowsTest::newsletterPages() {
     auto w = openWindow();
     QVERIFY(w->commandShortcut(CommandId::NewsletterHtml)->isEnabled());
     QTemporaryDir out;
-    QCOMPARE(w->WriteNewsletter(out.path()), QString());
+    QCOMPARE(w->writeNewsletter(out.path()), QString());
     std::vector<RaceHeader> headers = w->raceDay().headers;
     const std::vector<NewsletterPage> pages = NewsletterPages(headers);
     QVERIFY(pages.size() >= 2);

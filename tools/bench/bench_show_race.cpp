@@ -65,8 +65,8 @@ void BM_SwitchHorse(benchmark::State& state) {
     window.show();
     QApplication::processEvents();
     window.ShowRace(largestRace(window.raceDay()));
-    window.Grid1LinkClick(1);
-    zv::ui::HorseDetailWindow* detail = window.detailWindow();
+    window.openHorseDetail(1);
+    zv::ui::HorseDetailWindow* detail = window.horseDetailWindow();
     QApplication::processEvents();
     const int horses = detail->horseList()->count();
     int next = 0;

@@ -1,0 +1,182 @@
+// Sort modes of the race grid: header-click transitions and the stable multi-pass sorts.
+
+#include "dataset/Cp932.h"
+#include "dataset/TextHelpers.h"
+#include "view/RaceView.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace zv {
+namespace {
+
+enum class SortColumn {
+    HorseNumber,
+    Mark,
+    Weight,
+    Rating,
+    RatingRank,
+    RIndex,
+    Odds,
+    OddsRank,
+    OIndex,
+    ZvIndex
+};
+
+double sortValue(const SortRow& r, SortColumn c) {
+    switch (c) {
+    case SortColumn::HorseNumber:
+        return r.horseNumber;
+    case SortColumn::Mark:
+        return r.markValue;
+    case SortColumn::Weight:
+        return ToFloatOrZero(r.weight); // compared as a number
+    case SortColumn::Rating:
+        return r.rating;
+    case SortColumn::RatingRank:
+        return r.ratingRank;
+    case SortColumn::RIndex:
+        return r.rIndex;
+    case SortColumn::Odds:
+        return r.odds;
+    case SortColumn::OddsRank:
+        return r.oddsRank;
+    case SortColumn::OIndex:
+        return r.oIndex;
+    case SortColumn::ZvIndex:
+        return r.zvIndex;
+    }
+    return 0;
+}
+
+struct Pass {
+    SortColumn column;
+    std::optional<SortDirection> fixed; // none: the mode's direction
+};
+
+std::vector<Pass> passesOf(SortMode mode) {
+    using C = SortColumn;
+    switch (mode) {
+    case SortMode::Bracket:
+    case SortMode::HorseNumber:
+        return {{C::HorseNumber, {}}};
+    case SortMode::Weight:
+        return {{C::Weight, {}}};
+    case SortMode::RIndex:
+        return {{C::RIndex, {}}};
+    case SortMode::Rating:
+        return {{C::Rating, {}}};
+    case SortMode::RatingRank:
+        return {{C::RatingRank, {}}};
+    case SortMode::OIndex:
+        return {{C::OIndex, {}}};
+    case SortMode::Odds:
+        return {{C::Odds, {}}};
+    case SortMode::OddsRank:
+        return {{C::OddsRank, {}}};
+    // Ties of the ZV index fall to the odds, then the rating, then the previous order.
+    case SortMode::ZvIndex:
+        return {{C::Rating, {}},
+                {C::Odds, SortDirection::Ascending},
+                {C::ZvIndex, SortDirection::Descending}};
+    // Marked horses first; ties (the unmarked) by ZV index.
+    case SortMode::Mark:
+        return {{C::ZvIndex, {}}, {C::Mark, SortDirection::Descending}};
+    }
+    return {};
+}
+
+} // namespace
+
+std::string SortModeStatusText(SortMode mode) {
+    switch (mode) {
+    case SortMode::Bracket:
+    case SortMode::HorseNumber:
+        return {};
+    case SortMode::Weight:
+        return ZV_SJ("斤量でソート");
+    case SortMode::RIndex:
+        return ZV_SJ("R指数でソート");
+    case SortMode::Rating:
+        return ZV_SJ("レイティングでソート");
+    case SortMode::RatingRank:
+        return ZV_SJ("R順位でソート");
+    case SortMode::OIndex:
+        return ZV_SJ("O指数でソート");
+    case SortMode::Odds:
+        return ZV_SJ("オッズでソート");
+    case SortMode::OddsRank:
+        return ZV_SJ("O順位でソート");
+    case SortMode::ZvIndex:
+        return ZV_SJ("ZV指数でソート");
+    case SortMode::Mark:
+        return ZV_SJ("印でソート");
+    }
+    return {};
+}
+
+std::optional<SortChoice> HeaderClick(int column, SortMode current, bool favouritesRated) {
+    constexpr auto asc = SortDirection::Ascending;
+    constexpr auto desc = SortDirection::Descending;
+    const SortChoice byNumber{SortMode::HorseNumber, asc};
+    switch (column) {
+    case 0:
+        return current == SortMode::Bracket ? byNumber : SortChoice{SortMode::Bracket, asc};
+    case 1:
+        return byNumber;
+    case 2:
+        return current == SortMode::Weight ? byNumber : SortChoice{SortMode::Weight, desc};
+    case 6:
+        if (current == SortMode::Rating)
+            return byNumber;
+        return current == SortMode::RIndex ? SortChoice{SortMode::Rating, desc}
+                                           : SortChoice{SortMode::RIndex, desc};
+    case 7:
+        return current == SortMode::RatingRank ? byNumber : SortChoice{SortMode::RatingRank, asc};
+    case 8:
+        if (current == SortMode::Odds)
+            return byNumber;
+        return current == SortMode::OIndex ? SortChoice{SortMode::Odds, asc}
+                                           : SortChoice{SortMode::OIndex, desc};
+    case 9:
+        return current == SortMode::OddsRank ? byNumber : SortChoice{SortMode::OddsRank, asc};
+    case 10:
+        return current == SortMode::ZvIndex ? byNumber : SortChoice{SortMode::ZvIndex, desc};
+    case 11:
+        if (!favouritesRated)
+            return std::nullopt;
+        return current == SortMode::Mark ? byNumber : SortChoice{SortMode::Mark, desc};
+    default:
+        return std::nullopt;
+    }
+}
+
+SortDirection ShowDirection(SortMode mode) {
+    return mode == SortMode::Bracket || mode == SortMode::HorseNumber ? SortDirection::Ascending
+                                                                      : SortDirection::Descending;
+}
+
+std::vector<int> ApplySortMode(const std::vector<GridRow>& rows,
+                               const std::vector<int>& currentOrder, SortMode mode,
+                               SortDirection direction) {
+    std::unordered_map<int, const SortRow*> byNumber;
+    for (const GridRow& row : rows)
+        byNumber[row.horseNumber] = &row.sortRow;
+    static const SortRow kEmpty{};
+    auto rowOf = [&](int h) -> const SortRow& {
+        auto it = byNumber.find(h);
+        return it == byNumber.end() ? kEmpty : *it->second;
+    };
+    std::vector<int> order = currentOrder;
+    for (const Pass& pass : passesOf(mode)) {
+        const SortDirection d = pass.fixed.value_or(direction);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const double va = sortValue(rowOf(a), pass.column),
+                         vb = sortValue(rowOf(b), pass.column);
+            return d == SortDirection::Ascending ? va < vb : va > vb;
+        });
+    }
+    return order;
+}
+
+} // namespace zv

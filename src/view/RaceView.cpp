@@ -1,0 +1,241 @@
+#include "view/RaceView.h"
+
+#include "dataset/CodeTables.h"
+#include "dataset/Cp932.h"
+#include "dataset/Records.h"
+#include "dataset/TextHelpers.h"
+#include "eval/CourseStatistics.h"
+#include "eval/EvaluateRace.h"
+#include "eval/PastPerformance.h"
+#include "picks/GeneratePicks.h"
+#include "picks/PickTexts.h"
+
+#include <cmath>
+
+namespace zv {
+namespace {
+
+using namespace std::chrono;
+
+enum Column {
+    Bracket = 0,
+    Number,
+    Name,
+    Run3,
+    Run2,
+    Run1,
+    RIndexCol,
+    RRank,
+    OIndexCol,
+    ORank,
+    Zv,
+    Mark
+};
+
+const std::string& centred() {
+    static const std::string s = "<BR><P ALIGN=\"center\">";
+    return s;
+}
+
+std::optional<BracketColours> bracketColours(int bracket) {
+    constexpr Colour red = 0xFF0000, blue = 0x0000FF, yellow = 0xFFFF00, green = 0x008000,
+                     orange = 0xFF9900, pink = 0xFF66FF;
+    switch (bracket) {
+    case 1:
+        return BracketColours{kBlack, kWhite};
+    case 2:
+        return BracketColours{kWhite, kBlack};
+    case 3:
+        return BracketColours{kWhite, red};
+    case 4:
+        return BracketColours{kWhite, blue};
+    case 5:
+        return BracketColours{kBlack, yellow};
+    case 6:
+        return BracketColours{kWhite, green};
+    case 7:
+        return BracketColours{kBlack, orange};
+    case 8:
+        return BracketColours{kBlack, pink};
+    default:
+        return std::nullopt;
+    }
+}
+
+Colour pastRunBackground(const RunnerEvaluation& e, int run) {
+    const auto i = static_cast<size_t>(run);
+    if (e.pastSurface[i] == 0 || !e.pastRan[i])
+        return 0xDDDDDD;
+    switch (e.pastFinish[i]) {
+    case 1:
+        return 0xFFD6D6;
+    case 2:
+        return 0xFFE3C5;
+    case 3:
+        return 0xD5E9F4;
+    default:
+        return kWhite;
+    }
+}
+
+// Three calendar months later; a day the target month lacks becomes its last day.
+sys_days threeMonthsAfter(sys_days d) {
+    const year_month_day ymd{d};
+    const year_month target = year_month{ymd.year(), ymd.month()} + months{3};
+    const day last = year_month_day_last{target.year(), month_day_last{target.month()}}.day();
+    return sys_days{target / std::min(ymd.day(), last)};
+}
+
+// A break of more than three months between run `run` and the next more recent start.
+bool layoffBefore(const RunnerEvaluation& e, int run) {
+    const auto i = static_cast<size_t>(run);
+    const sys_days next = run == 0 ? e.currentRaceDate : e.pastDate[i - 1];
+    return threeMonthsAfter(e.pastDate[i]) < next;
+}
+
+std::string boldRed(int value) {
+    return "<FONT COLOR=\"#FF0000\"><B>" + std::to_string(value) + "</B></FONT>";
+}
+
+std::string indexCell(int index, int rank, const std::string& valueText) {
+    const std::string shown = rank <= 4 ? boldRed(index) : std::to_string(index);
+    return centred() + shown + "<BR>(" + valueText + ")</P>";
+}
+
+std::string rankCell(int rank) {
+    const std::string text = std::to_string(rank) + ZV_SJ("位");
+    return centred() + (rank <= 4 ? "<B>" + text + "</B>" : text) + "</P>";
+}
+
+int oddsSortValue(const std::string& oddsText) {
+    if (oddsText == "/")
+        return kScratchedOddsValue;
+    if (oddsText == "*")
+        return kStarOddsValue;
+    if (oddsText == "-")
+        return kDashOddsValue;
+    return static_cast<int>(std::lround(ToFloatOrZero(oddsText) * 10));
+}
+
+} // namespace
+
+Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
+    auto runners = RunnerLines(day, race);
+    if (!runners)
+        return runners.error();
+    const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
+    const std::string& headerLine = day.headerLines.at(static_cast<size_t>(race));
+    const sys_days today = options.today.value_or(floor<days>(system_clock::now()));
+    const int n = static_cast<int>(runners->entryLines.size());
+
+    RaceView view;
+    view.raceIndex = race;
+    std::vector<RunnerEvaluation> entries;
+    entries.reserve(static_cast<size_t>(n));
+    view.rows.resize(static_cast<size_t>(n));
+    int frontRunners = 0;
+    for (int k = 1; k <= n; ++k) {
+        const std::string_view entry = runners->entryLines[static_cast<size_t>(k - 1)];
+        const std::string_view horse = runners->horseLines[static_cast<size_t>(k - 1)];
+        GridRow& row = view.rows[static_cast<size_t>(k - 1)];
+        row.horseNumber = k;
+
+        auto built = BuildPastPerformance(horse, headerLine, options.history, today);
+        if (!built)
+            return built.error();
+        RunnerEvaluation e = std::move(*built);
+
+        const std::string_view weightField = Field(entry, EntryRecord::weightCarried);
+        int weightTenths = 0;
+        if (!TryToInt(weightField, weightTenths))
+            return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(weightField)};
+        e.weight = FormatTenths(weightTenths);
+        e.jockey = TrimmedField(entry, EntryRecord::jockeyShortName);
+        if (e.runningStyle == ZV_SJ("逃げ"))
+            ++frontRunners;
+        e.rating = ToIntOrZero(Field(entry, EntryRecord::rating));
+
+        const std::string bracket(Field(entry, EntryRecord::bracketNumber));
+        row.cells[Bracket] = centred() + bracket + "</P>";
+        row.cells[Number] = centred() + std::to_string(k) + "</P>";
+        const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
+                                   std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
+        row.cells[Name] = sexAge + ZV_SJ("歳") + "<BR><font color=\"#0000FF\"><A HREF=\"" +
+                          std::to_string(k) + "\">" + TrimmedField(entry, EntryRecord::horseName) +
+                          "</A></font><BR>" + e.weight + " " +
+                          TrimmedField(entry, EntryRecord::weightLineName);
+        row.profileText = PadRight(sexAge, 6) +
+                          PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
+        row.bracketColours = bracketColours(ToIntOrZero(bracket));
+        for (int run = 0; run < 3; ++run) {
+            // Columns 3, 4, 5 show runs 2, 1, 0.
+            const auto col = static_cast<size_t>(2 - run);
+            row.cells[Run3 + col] = e.pastRunText[static_cast<size_t>(run)];
+            row.pastRunBackground[col] = pastRunBackground(e, run);
+            row.layoffBorder[col] = layoffBefore(e, run);
+        }
+        entries.push_back(std::move(e));
+    }
+
+    auto statistics =
+        LoadCourseStatistics(options.programFolder, header.venueName, header.trackText,
+                             frontRunners, header.courseText, header.distanceText);
+    if (!statistics)
+        return statistics.error();
+    if (statistics->invalidLine)
+        view.notices.push_back(statistics->invalidLine->message);
+
+    RaceEvaluation ev = EvaluateRace(race, std::move(entries), OddsFor(day, race), header);
+    ev.frontRunnerCount = frontRunners;
+    ev.courseStatistics = statistics->statistics;
+
+    if (ev.ratingAvailable && ev.oddsAvailable) {
+        for (GridRow& row : view.rows) {
+            const RunnerEvaluation& e = ev.entries[static_cast<size_t>(row.horseNumber - 1)];
+            const bool scratched = e.oddsText == "/";
+            const std::string ratingText = scratched       ? ZV_SJ("取消")
+                                           : e.rating != 0 ? FormatTenths(e.rating)
+                                                           : std::string("-");
+            row.cells[RIndexCol] = indexCell(e.rIndex, e.ratingRank, ratingText);
+            row.cells[RRank] = rankCell(e.ratingRank);
+            row.cells[OIndexCol] =
+                indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
+            row.cells[ORank] = rankCell(e.oddsRank);
+            row.cells[Zv] = centred() + "<FONT COLOR=\"#006699\"><B>" + std::to_string(e.zvIndex) +
+                            "</B></FONT></P>";
+            SortRow& s = row.sortRow;
+            s.markValue = MarkValue(MarkPosition(ev, row.horseNumber));
+            s.rating = e.rating;
+            s.ratingRank = e.ratingRank;
+            s.rIndex = e.rIndex;
+            s.odds = oddsSortValue(e.oddsText);
+            s.oddsRank = e.oddsRank;
+            s.oIndex = e.oIndex;
+            s.zvIndex = e.zvIndex;
+        }
+    }
+
+    if (ev.marksShown) {
+        for (int p = 1; p <= kMarkCount; ++p) {
+            const int h = ev.markedHorses[static_cast<size_t>(p - 1)];
+            if (h >= 1 && h <= n)
+                view.rows[static_cast<size_t>(h - 1)].cells[Mark] =
+                    centred() + MarkText(p) + "</P>";
+        }
+    } else {
+        ev.markedHorses.fill(0);
+    }
+    for (GridRow& row : view.rows) {
+        row.sortRow.horseNumber = row.horseNumber;
+        row.sortRow.weight = ev.entries[static_cast<size_t>(row.horseNumber - 1)].weight;
+    }
+
+    const int raceNumber = ToIntOrZero(header.raceNumberText);
+    view.picks = GeneratePicks(ev, raceNumber);
+    view.panel = PicksPanelTexts(ev, raceNumber);
+    view.picksDetail = PicksDetailLines(view.picks, raceNumber);
+    view.evaluation = std::move(ev);
+    return view;
+}
+
+} // namespace zv

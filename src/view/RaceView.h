@@ -1,0 +1,115 @@
+#pragma once
+// Everything showing one race derives: the evaluation, the grid's cell texts and colours, the
+// sort table, the row orders of the sort modes, the picks and their texts. The race grid, the
+// batch, the exports and zv-cli all ask this one function, so they cannot disagree.
+
+#include "dataset/RaceDay.h"
+#include "dataset/Result.h"
+#include "eval/PastPerformance.h"
+#include "eval/RaceEvaluation.h"
+#include "picks/PickSet.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+inline constexpr int kGridColumnCount = 12;
+
+using Colour = std::uint32_t; // 0xRRGGBB
+inline constexpr Colour kBlack = 0x000000;
+inline constexpr Colour kWhite = 0xFFFFFF;
+
+struct BracketColours {
+    Colour font;
+    Colour background;
+};
+
+// One row of the sort table: horse number, mark value, weight text, rating, rating rank, R index,
+// odds in tenths, odds rank, O index, ZV index.
+struct SortRow {
+    int horseNumber = 0;
+    int markValue = 0;
+    std::string weight;
+    int rating = 0;
+    int ratingRank = 0;
+    int rIndex = 0;
+    int odds = 0;
+    int oddsRank = 0;
+    int oIndex = 0;
+    int zvIndex = 0;
+};
+
+struct GridRow {
+    int horseNumber = 0;
+    std::array<std::string, kGridColumnCount> cells; // CP932 HTML subset
+    std::optional<BracketColours> bracketColours;    // column 0; none: default colours
+    std::array<Colour, 3> pastRunBackground{};       // columns 3, 4, 5
+    std::array<bool, 3> layoffBorder{};              // columns 3, 4, 5
+    std::string profileText;
+    SortRow sortRow;
+};
+
+// Sort modes of the race grid, by their numbers.
+enum class SortMode {
+    Bracket = 0,
+    HorseNumber = 1,
+    Weight = 2,
+    RIndex = 6,
+    Rating = 66,
+    RatingRank = 7,
+    OIndex = 8,
+    Odds = 88,
+    OddsRank = 9,
+    ZvIndex = 10,
+    Mark = 11,
+};
+enum class SortDirection { Ascending, Descending };
+
+struct RaceViewOptions {
+    std::string programFolder; // holds Data/ with the course statistics files
+    HistoryLookup history;     // may be empty
+    // Stands in for the date of a past run without one; the system date when not set.
+    std::optional<std::chrono::sys_days> today;
+};
+
+struct RaceView {
+    int raceIndex = -1;
+    RaceEvaluation evaluation;
+    std::vector<GridRow> rows; // horse-number order
+    PickSet picks;
+    std::map<std::string, std::string> panel; // lblKai0 … lblKai12 → text; empty when no marks
+    std::vector<std::string> picksDetail;     // lines of the picks detail text
+    // Messages to show once while the race is still shown (a malformed statistics line).
+    std::vector<std::string> notices;
+};
+
+// What ShowRace computes for race r of the loaded day. An error (a runner count or a weight that
+// is not a number, a malformed course statistics file) carries the exact message for the user.
+Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options);
+
+// The status text of a sort mode ("R指数でソート", …), empty for modes 0 and 1.
+std::string SortModeStatusText(SortMode mode);
+
+// The header-click transition: the new mode and direction, or none when the click changes nothing.
+struct SortChoice {
+    SortMode mode;
+    SortDirection direction;
+};
+std::optional<SortChoice> HeaderClick(int column, SortMode current, bool favouritesRated);
+
+// The direction a mode is re-applied with when a race is shown while it is current.
+SortDirection ShowDirection(SortMode mode);
+
+// Row order (horse numbers) after applying `mode` in `direction` to rows in `currentOrder`.
+std::vector<int> ApplySortMode(const std::vector<GridRow>& rows,
+                               const std::vector<int>& currentOrder, SortMode mode,
+                               SortDirection direction);
+
+} // namespace zv

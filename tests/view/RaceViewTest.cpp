@@ -1,0 +1,304 @@
+#include "view/RaceView.h"
+
+#include "dataset/Cp932.h"
+#include "dataset/Records.h"
+#include "dataset/TextHelpers.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using namespace std::chrono;
+using test::put;
+
+constexpr const char* kRaceKey = "0400000302112007061702";
+
+// One runner of the race: entry fields, odds text and its last run (none when `lastRunDate` is
+// empty). Japanese texts in UTF-8.
+struct Runner {
+    const char* bracket;
+    const char* name;
+    const char* sex;
+    const char* age;
+    const char* weight; // tenths
+    const char* weightLine;
+    const char* rating;
+    const char* odds;
+    const char* coat;
+    const char* lastRunDate = "";
+    const char* lastRunFinish = "01";
+    const char* lastRunSurface = "1";
+    const char* secondRunDate = "";
+};
+
+std::string headerLine() {
+    std::string h(HeaderRecord::convertedLength, ' ');
+    put(h, 1, kRaceKey);
+    put(h, HeaderRecord::jumpFlag.pos, "0");
+    put(h, HeaderRecord::raceName.pos, toCp932("若葉"));
+    put(h, HeaderRecord::classCode.pos, "05000");
+    put(h, HeaderRecord::surfaceCode.pos, "1");
+    put(h, HeaderRecord::distance.pos, "1600");
+    put(h, HeaderRecord::noPredictionFlag.pos, "0");
+    put(h, HeaderRecord::runnerCount.pos, "08");
+    return h;
+}
+
+std::string entryLine(const Runner& r) {
+    std::string e(EntryRecord::convertedLength, ' ');
+    put(e, EntryRecord::bracketNumber.pos, r.bracket);
+    put(e, EntryRecord::horseName.pos, toCp932(r.name));
+    put(e, EntryRecord::sexCode.pos, r.sex);
+    put(e, EntryRecord::age.pos, r.age);
+    put(e, EntryRecord::weightCarried.pos, r.weight);
+    put(e, EntryRecord::weightLineName.pos, toCp932(r.weightLine));
+    put(e, EntryRecord::jockeyShortName.pos, toCp932(r.weightLine));
+    put(e, EntryRecord::rating.pos, r.rating);
+    return e;
+}
+
+void putRun(std::string& line, int k, const char* date, const char* finish, const char* surface) {
+    auto at = [k](FieldPos f) { return PastRun::at(k, f).pos; };
+    put(line, at(PastRun::venueCode), "04");
+    put(line, at(PastRun::meetingNumber), "01");
+    put(line, at(PastRun::meetingDay), "02");
+    put(line, at(PastRun::raceDate), date);
+    put(line, at(PastRun::jumpFlag), "0");
+    put(line, at(PastRun::classCode), "05000");
+    put(line, at(PastRun::surfaceCode), surface);
+    put(line, at(PastRun::distance), "1600");
+    put(line, at(PastRun::runnerCount), "16");
+    put(line, at(PastRun::weightKg), "56");
+    put(line, at(PastRun::weightTenths), "0");
+    put(line, at(PastRun::finishPosition), finish);
+}
+
+std::string horseLine(const Runner& r, int k) {
+    std::string line(HorseRecord::pastRunsStart - 1 + 5 * HorseRecord::pastRunLength, ' ');
+    put(line, HorseRecord::horseCode.pos, "200310" + std::to_string(k));
+    put(line, HorseRecord::horseName.pos, toCp932(r.name));
+    put(line, HorseRecord::coatColourCode.pos, r.coat);
+    if (*r.lastRunDate)
+        putRun(line, 0, r.lastRunDate, r.lastRunFinish, r.lastRunSurface);
+    if (*r.secondRunDate)
+        putRun(line, 1, r.secondRunDate, "05", "1");
+    return line;
+}
+
+// Eight runners of a 1600 m turf race on 2007/06/17. By rating: 1, 2, 7, 4, 5, 6, 8, 3 (horse 3
+// is unrated); by odds: 1, 2, 5, 7, 6, 8, 3, 4 (horse 4 is scratched). Five horses are in the top
+// four of either order and the favourite's odds are 2.5: 本命, standard table, so
+// R index 1:55 2:53 3:26 4:40 5:35 6:32 7:43 8:28, O index 1:55 2:53 3:28 4:26 5:43 6:35 7:40
+// 8:32, ZV 1:110 2:106 3:54 4:66 5:78 6:67 7:83 8:60, marks ◎1 ○2 ▲7 △5 ×6 ×4.
+const Runner kRunners[] = {
+    {"1", "アルファ", "0", "03", "560", "武豊", "600", "00025", "07", "20070317", "01"},
+    {"2", "ブラボー", "1", "04", "550", "岩田", "590", "00040", "99", "20070217", "02"},
+    {"3", "チャーリー", "2", "05", "570", "", "000", "00300", "03", "20070301", "03", "1",
+     "20061130"},
+    {"4", "デルタ", "0", "10", "575", "柴田善", "570", "/", "01", "20070228", "01", "9",
+     "20061130"},
+    {"5", "エコー", "1", "03", "540", "秋山", "560", "00050", "02"},
+    {"6", "フォックス", "0", "03", "560", "田辺", "550", "00080", "03"},
+    {"7", "ゴルフ", "2", "05", "580", "川田", "580", "00070", "05"},
+    {"8", "ホテル", "0", "02", "545", "三浦", "540", "00100", "04"},
+};
+
+RaceDay raceDay() {
+    RaceDay day;
+    day.headerLines = {headerLine()};
+    day.raceCount = 1;
+    day.headers = {DecodeHeader(day.headerLines[0])};
+    std::string odds = kRaceKey;
+    int k = 0;
+    for (const Runner& r : kRunners) {
+        day.entryLines.push_back(entryLine(r));
+        day.horseLines.push_back(horseLine(r, k + 1));
+        put(odds, OddsRecord::winOdds(k).pos, PadRight(r.odds, 5));
+        ++k;
+    }
+    day.oddsLines = {odds};
+    return day;
+}
+
+class RaceViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RaceViewOptions options;
+        options.programFolder = folder_.str();
+        options.today = sys_days{2008y / January / 20d};
+        auto built = BuildRaceView(day_, 0, options);
+        ASSERT_TRUE(built.has_value()) << built.error().message;
+        view_ = std::move(*built);
+        ASSERT_EQ(view_.rows.size(), 8u);
+    }
+    const GridRow& row(int horse) const { return view_.rows.at(static_cast<size_t>(horse - 1)); }
+
+    test::TempDir folder_;
+    RaceDay day_ = raceDay();
+    RaceView view_;
+};
+
+TEST_F(RaceViewTest, BracketNumberAndHorseCells) {
+    struct Case {
+        int horse;
+        const char* bracket;
+        const char* number;
+        const char* name;
+        const char* profile;
+    } cases[] = {
+        {1, "<BR><P ALIGN=\"center\">1</P>", "<BR><P ALIGN=\"center\">1</P>",
+         "牡3歳<BR><font color=\"#0000FF\"><A HREF=\"1\">アルファ</A></font><BR>56.0 武豊",
+         "牡3   芦毛  "},
+        {3, "<BR><P ALIGN=\"center\">3</P>", "<BR><P ALIGN=\"center\">3</P>",
+         "セン5歳<BR><font color=\"#0000FF\"><A HREF=\"3\">チャーリー</A></font><BR>57.0 ",
+         "セン5 鹿毛  "},
+        {4, "<BR><P ALIGN=\"center\">4</P>", "<BR><P ALIGN=\"center\">4</P>",
+         "牡10歳<BR><font color=\"#0000FF\"><A HREF=\"4\">デルタ</A></font><BR>57.5 柴田善",
+         "牡10  栗毛  "},
+        {2, "<BR><P ALIGN=\"center\">2</P>", "<BR><P ALIGN=\"center\">2</P>",
+         "牝4歳<BR><font color=\"#0000FF\"><A HREF=\"2\">ブラボー</A></font><BR>55.0 岩田",
+         "牝4   鹿毛  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.horse);
+        EXPECT_EQ(row(c.horse).cells[0], toCp932(c.bracket));
+        EXPECT_EQ(row(c.horse).cells[1], toCp932(c.number));
+        EXPECT_EQ(row(c.horse).cells[2], toCp932(c.name));
+        EXPECT_EQ(row(c.horse).profileText, toCp932(c.profile));
+    }
+}
+
+TEST_F(RaceViewTest, IndexRankAndMarkCells) {
+    struct Case {
+        int horse;
+        const char* rIndex;
+        const char* rRank;
+        const char* oIndex;
+        const char* oRank;
+        const char* zv;
+        const char* mark;
+    } cases[] = {
+        // Rating rank 3: bold red; odds rank 4 is still bold.
+        {7, "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>43</B></FONT><BR>(58.0)</P>",
+         "<BR><P ALIGN=\"center\"><B>3位</B></P>",
+         "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>40</B></FONT><BR>(7.0)</P>",
+         "<BR><P ALIGN=\"center\"><B>4位</B></P>",
+         "<BR><P ALIGN=\"center\"><FONT COLOR=\"#006699\"><B>83</B></FONT></P>",
+         "<BR><P ALIGN=\"center\">▲</P>"},
+        // Rating rank 5: plain.
+        {5, "<BR><P ALIGN=\"center\">35<BR>(56.0)</P>", "<BR><P ALIGN=\"center\">5位</P>",
+         "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>43</B></FONT><BR>(5.0)</P>",
+         "<BR><P ALIGN=\"center\"><B>3位</B></P>",
+         "<BR><P ALIGN=\"center\"><FONT COLOR=\"#006699\"><B>78</B></FONT></P>",
+         "<BR><P ALIGN=\"center\">△</P>"},
+        // Scratched: 取消 under both indices.
+        {4, "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>40</B></FONT><BR>(取消)</P>",
+         "<BR><P ALIGN=\"center\"><B>4位</B></P>", "<BR><P ALIGN=\"center\">26<BR>(取消)</P>",
+         "<BR><P ALIGN=\"center\">8位</P>",
+         "<BR><P ALIGN=\"center\"><FONT COLOR=\"#006699\"><B>66</B></FONT></P>",
+         "<BR><P ALIGN=\"center\">×</P>"},
+        // Unrated: a hyphen under the R index, no mark.
+        {3, "<BR><P ALIGN=\"center\">26<BR>(-)</P>", "<BR><P ALIGN=\"center\">8位</P>",
+         "<BR><P ALIGN=\"center\">28<BR>(30.0)</P>", "<BR><P ALIGN=\"center\">7位</P>",
+         "<BR><P ALIGN=\"center\"><FONT COLOR=\"#006699\"><B>54</B></FONT></P>", ""},
+        {1, "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>55</B></FONT><BR>(60.0)</P>",
+         "<BR><P ALIGN=\"center\"><B>1位</B></P>",
+         "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>55</B></FONT><BR>(2.5)</P>",
+         "<BR><P ALIGN=\"center\"><B>1位</B></P>",
+         "<BR><P ALIGN=\"center\"><FONT COLOR=\"#006699\"><B>110</B></FONT></P>",
+         "<BR><P ALIGN=\"center\">◎</P>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.horse);
+        const auto& cells = row(c.horse).cells;
+        EXPECT_EQ(cells[6], toCp932(c.rIndex));
+        EXPECT_EQ(cells[7], toCp932(c.rRank));
+        EXPECT_EQ(cells[8], toCp932(c.oIndex));
+        EXPECT_EQ(cells[9], toCp932(c.oRank));
+        EXPECT_EQ(cells[10], toCp932(c.zv));
+        EXPECT_EQ(cells[11], toCp932(c.mark));
+    }
+}
+
+TEST_F(RaceViewTest, SortTableRows) {
+    struct Case {
+        int horse, mark;
+        const char* weight;
+        int rating, ratingRank, rIndex, odds, oddsRank, oIndex, zv;
+    } cases[] = {
+        {1, 10, "56.0", 600, 1, 55, 25, 1, 55, 110}, {2, 9, "55.0", 590, 2, 53, 40, 2, 53, 106},
+        {3, 0, "57.0", 0, 8, 26, 300, 7, 28, 54},    {4, 5, "57.5", 570, 4, 40, 99999, 8, 26, 66},
+        {7, 8, "58.0", 580, 3, 43, 70, 4, 40, 83},   {8, 0, "54.5", 540, 7, 28, 100, 6, 32, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.horse);
+        const SortRow& s = row(c.horse).sortRow;
+        EXPECT_EQ(s.horseNumber, c.horse);
+        EXPECT_EQ(s.markValue, c.mark);
+        EXPECT_EQ(s.weight, c.weight);
+        EXPECT_EQ(s.rating, c.rating);
+        EXPECT_EQ(s.ratingRank, c.ratingRank);
+        EXPECT_EQ(s.rIndex, c.rIndex);
+        EXPECT_EQ(s.odds, c.odds);
+        EXPECT_EQ(s.oddsRank, c.oddsRank);
+        EXPECT_EQ(s.oIndex, c.oIndex);
+        EXPECT_EQ(s.zvIndex, c.zv);
+    }
+    std::vector<int> byNumber = {1, 2, 3, 4, 5, 6, 7, 8};
+    // Shown while in mode 7: rating rank descending.
+    EXPECT_EQ(ApplySortMode(view_.rows, byNumber, SortMode::RatingRank, SortDirection::Descending),
+              (std::vector<int>{3, 8, 6, 5, 4, 7, 2, 1}));
+    EXPECT_EQ(ApplySortMode(view_.rows, byNumber, SortMode::ZvIndex, SortDirection::Descending),
+              (std::vector<int>{1, 2, 7, 5, 6, 4, 8, 3}));
+}
+
+TEST_F(RaceViewTest, ColoursAndLayoffBorders) {
+    const Colour grey = 0xDDDDDD;
+    struct Case {
+        int horse;
+        std::optional<BracketColours> bracket;
+        std::array<Colour, 3> backgrounds; // columns 3, 4, 5
+        std::array<bool, 3> layoff;
+    } cases[] = {
+        // Last run exactly three months before the race: no border.
+        {1, BracketColours{kBlack, kWhite}, {grey, grey, 0xFFD6D6}, {false, false, false}},
+        // Four months: border on 前走.
+        {2, BracketColours{kWhite, kBlack}, {grey, grey, 0xFFE3C5}, {false, false, true}},
+        // 2006/11/30 plus three months is 2007/02/28, before 2007/03/01.
+        {3, BracketColours{kWhite, 0xFF0000}, {grey, kWhite, 0xD5E9F4}, {false, true, true}},
+        // 2006/11/30 plus three months is not before 2007/02/28; an unknown surface is grey.
+        {4, BracketColours{kWhite, 0x0000FF}, {grey, kWhite, grey}, {false, false, true}},
+        {5, BracketColours{kBlack, 0xFFFF00}, {grey, grey, grey}, {false, false, false}},
+        {6, BracketColours{kWhite, 0x008000}, {grey, grey, grey}, {false, false, false}},
+        {7, BracketColours{kBlack, 0xFF9900}, {grey, grey, grey}, {false, false, false}},
+        {8, BracketColours{kBlack, 0xFF66FF}, {grey, grey, grey}, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.horse);
+        const GridRow& r = row(c.horse);
+        ASSERT_TRUE(r.bracketColours.has_value());
+        EXPECT_EQ(r.bracketColours->font, c.bracket->font);
+        EXPECT_EQ(r.bracketColours->background, c.bracket->background);
+        EXPECT_EQ(r.pastRunBackground, c.backgrounds);
+        EXPECT_EQ(r.layoffBorder, c.layoff);
+    }
+}
+
+TEST(RaceViewBracket, OtherBracketValuesKeepTheDefaultColours) {
+    test::TempDir folder;
+    RaceDay day = raceDay();
+    put(day.entryLines[0], EntryRecord::bracketNumber.pos, "0");
+    put(day.entryLines[1], EntryRecord::bracketNumber.pos, "9");
+    RaceViewOptions options;
+    options.programFolder = folder.str();
+    options.today = sys_days{2008y / January / 20d};
+    const auto view = BuildRaceView(day, 0, options);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_FALSE(view->rows[0].bracketColours.has_value());
+    EXPECT_FALSE(view->rows[1].bracketColours.has_value());
+}
+
+} // namespace
+} // namespace zv
