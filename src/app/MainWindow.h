@@ -147,7 +147,12 @@ public:
     // the batch itself (the history feature supplies it) and the buy-ticket writer of the map
     // (the exports feature supplies it); without them the map only opens existing files.
     QString gapFilePath() const;
+    // Yes/Cancel questions and the save dialog of the GAP buy-ticket file; replaceable for the
+    // tests (an empty name: the user cancelled).
     std::function<bool(const QString& question)> confirm;
+    std::function<QString(const QString& proposedName)> chooseSaveFile;
+    // The batch that makes a missing GAP data file (the race-day batch without history rows
+    // until the main window keeps a history connection) and the GAP map's buy-ticket export.
     std::function<void(const QString& gapFilePath)> runBatch;
     std::function<void(const std::string& yyyymmdd)> gapTicketWriter;
 
@@ -216,6 +221,8 @@ private:
     void closeSecondaryWindows();
     void openUserOddsList(const QModelIndex& index);
     void refreshMarks();
+    void runGapBatch(const QString& path);
+    void writeGapTickets(const std::string& yyyymmdd);
 
     void createControls();
     void startUp();

@@ -4,20 +4,25 @@
 #include "app/MainWindow.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+#include "export/DayFileNames.h"
 #include "export/GapMap.h"
 #include "export/Newsletter.h"
 #include "export/PrintHeading.h"
+#include "export/TextFile.h"
 #include "history/GapFile.h"
+#include "history/RaceDayBatch.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/GapMapWindow.h"
 #include "ui/HorseDetailWindow.h"
 #include "ui/PrintSupport.h"
+#include "ui/ProgressWindow.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
 #include "view/UserOdds.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -92,6 +97,18 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
         if (userOddsMode_ && index.column() == kUserOddsColumn)
             openUserOddsList(index);
     });
+
+    confirm = [this](const QString& question) {
+        return QMessageBox::question(this, QStringLiteral("Mr.ZV"), question,
+                                     QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+    };
+    chooseSaveFile = [this](const QString& proposedName) {
+        return QFileDialog::getSaveFileName(
+            this, QString(), proposedName,
+            QStringLiteral("FenrowLXシリーズ 買い目ファイル(*.kmi)"));
+    };
+    runBatch = [this](const QString& path) { runGapBatch(path); };
+    gapTicketWriter = [this](const std::string& yyyymmdd) { writeGapTickets(yyyymmdd); };
 
     // The newsletter pages are a developer's command: Ctrl+H acts only in developer mode.
     if (QAction* key = commandShortcut(CommandId::NewsletterHtml))
@@ -172,21 +189,13 @@ void MainWindow::showGapHorseMap() {
     const QString path = gapFilePath();
     if (!QFileInfo::exists(path)) {
         const QString question = ui::fromCp932(GapCreateQuestion(day_.headers.front().dateText));
-        const bool yes = confirm ? confirm(question)
-                                 : QMessageBox::question(this, QStringLiteral("Mr.ZV"), question,
-                                                         QMessageBox::Yes | QMessageBox::Cancel) ==
-                                       QMessageBox::Yes;
-        if (!yes)
+        if (!confirm(question))
             return;
         if (day_.oddsLines.empty() || day_.headerLines.empty() ||
             RaceKey(day_.oddsLines.front()) != RaceKey(day_.headerLines.front())) {
             report(
                 QStringLiteral("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
                                "てください。"));
-            return;
-        }
-        if (!runBatch) {
-            report(QStringLiteral("GAPデータを作成する一括処理はまだ使えません。"));
             return;
         }
         runBatch(path);
@@ -246,6 +255,44 @@ bool MainWindow::paintRaceSheet(QPrinter* printer) {
     if (!view_)
         return false;
     return ui::paintRaceSheet(printer, printHeading(), raceGrid_);
+}
+
+void MainWindow::runGapBatch(const QString& path) {
+    // The windows stay as they are: the batch evaluates every race in the core, not by showing
+    // it, so nothing on screen changes while it runs.
+    longRun_.cancel = false;
+    ui::ProgressWindow* progress = progressWindow();
+    progress->setProgress(0);
+    progress->show();
+    BatchOptions options;
+    options.programFolder = QFile::encodeName(options_.programFolder).toStdString();
+    BatchCallbacks callbacks;
+    callbacks.progress = [progress](int percent) { progress->setProgress(percent); };
+    callbacks.shouldStop = [this] {
+        QCoreApplication::processEvents();
+        return longRun_.cancel;
+    };
+    const BatchResult result =
+        RunBatch(day_, QFile::encodeName(path).toStdString(), nullptr, options, callbacks);
+    progress->close();
+    if (result.fileError)
+        report(ui::fromCp932(result.fileError->message));
+}
+
+void MainWindow::writeGapTickets(const std::string& yyyymmdd) {
+    if (!gapMap_ || gapMap_->gapMap().rows.empty())
+        return; // a map without rows writes no file
+    const QString path = chooseSaveFile(QString::fromStdString(GapTicketFileName(yyyymmdd)));
+    if (path.isEmpty())
+        return;
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (!ConfirmOverwrite(
+            file, [this](const std::string& question) { return confirm(ui::fromCp932(question)); }))
+        return;
+    const Result<bool> written =
+        WriteLinesFile(file, GapTicketLines(gapMap_->gapMap().rows, yyyymmdd));
+    if (!written)
+        report(ui::fromCp932(written.error().message));
 }
 
 void MainWindow::printRace() {

@@ -7,9 +7,12 @@
 #include "app/StartupOptions.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+#include "export/DayFileNames.h"
 #include "export/GapMap.h"
 #include "export/Newsletter.h"
+#include "export/TextFile.h"
 #include "history/GapFile.h"
+#include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
 #include "ui/CellLayout.h"
 #include "ui/DevelopmentChartWindow.h"
@@ -61,31 +64,12 @@ QPoint linkPoint(ui::HtmlCellTable* table, int row, int column) {
     return {};
 }
 
-// The GAP data file of a day as the batch writes it: one record per GAP horse, the venue on
-// the first record of a venue, the heading on the first record of a race.
+// The GAP data file of a day, written by the race-day batch.
 std::string gapFileOf(const RaceDay& day, const std::string& programFolder) {
-    RaceViewOptions options;
+    BatchOptions options;
     options.programFolder = programFolder;
-    std::string file, lastVenue;
-    for (int r = 0; r < day.raceCount; ++r) {
-        const auto view = BuildRaceView(day, r, options);
-        if (!view)
-            continue;
-        const RaceHeader& header = day.headers[static_cast<size_t>(r)];
-        const std::string heading = PadLeft(std::to_string(ToIntOrZero(header.raceNumberText)), 2) +
-                                    "R " + header.shortDescription;
-        bool first = true;
-        for (const std::string& gap : view->evaluation.gapHorses) {
-            if (gap.empty())
-                break;
-            const std::string venue = header.venueName != lastVenue ? header.venueName : "";
-            file +=
-                venue + "," + (first ? heading : "") + "," + gap + "," + std::to_string(r) + "\r\n";
-            lastVenue = header.venueName;
-            first = false;
-        }
-    }
-    return file;
+    const BatchResult result = RunBatch(day, programFolder + "batch.gap", nullptr, options);
+    return result.gapBytes;
 }
 
 } // namespace
@@ -314,7 +298,18 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     for (int r = 0; r < grid->rowCount(); ++r)
         QCOMPARE(QString::fromStdString(grid->cellHtml(r, 2)),
                  QString::fromStdString(expected.rows[static_cast<size_t>(r)].horse));
-    QVERIFY(!map->exportButton()->isEnabled()); // no buy-ticket writer supplied here
+    // The export button writes win and place bets on the listed horses.
+    QVERIFY(map->exportButton()->isEnabled());
+    const QString tickets = home_->filePath(QStringLiteral("gap-tickets.kmi"));
+    QStringList proposed;
+    w->chooseSaveFile = [&](const QString& name) {
+        proposed << name;
+        return tickets;
+    };
+    QTest::mouseClick(map->exportButton(), Qt::LeftButton);
+    QCOMPARE(proposed, QStringList{QString::fromStdString(GapTicketFileName(expected.yyyymmdd))});
+    QCOMPARE(readAll(tickets).toStdString(),
+             JoinLines(GapTicketLines(expected.rows, expected.yyyymmdd)));
     saveShot(map, QStringLiteral("gap-map.png"));
 
     // The race link of the last row shows its race; its horse link opens the detail window.
@@ -354,12 +349,19 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
     QVERIFY(questions.front().endsWith(
         QStringLiteral("日のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？")));
     QVERIFY(!w->gapMapWindow());
+    // Yes: the race-day batch makes the file and the map opens on it.
     answer = true;
     w->showGapHorseMap();
-    QCOMPARE(reports_,
-             QStringList{QStringLiteral("GAPデータを作成する一括処理はまだ使えません。")});
-    reports_.clear();
-    // A batch supplied by the caller writes the file; a malformed line is named, never a crash.
+    QVERIFY(w->gapMapWindow());
+    QVERIFY(QFileInfo::exists(w->gapFilePath()));
+    const GapMap made =
+        BuildGapMap(readAll(w->gapFilePath()).toStdString(), w->raceDay().headers.front().dateText);
+    QCOMPARE(w->gapMapWindow()->grid()->rowCount(), static_cast<int>(made.rows.size()));
+    QVERIFY(made.rows.size() >= 3);
+    w->gapMapWindow()->close();
+    QCoreApplication::processEvents();
+    QFile::remove(w->gapFilePath());
+    // A file with a malformed line: the line is named, never a crash.
     w->runBatch = [](const QString& path) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
