@@ -210,7 +210,7 @@ private:
     std::map<CommandId, QAction*> shortcuts_;
     ui::PicksDetailWindow* picksDetail_ = nullptr;
     ui::HorseDetailWindow* horseDetail_ = nullptr;
-    QPointer<ui::DevelopmentChartWindow> chart_;
+    QPointer<ui::DevelopmentChartWindow> developmentChart_;
     QPointer<ui::GapMapWindow> gapMap_;
     QComboBox* userOddsList_ = nullptr;
     int userOddsRow_ = -1;

@@ -65,7 +65,7 @@ QString writeFile(const QString& path, const std::string& bytes) {
 } // namespace
 
 ui::DevelopmentChartWindow* MainWindow::chartWindow() const {
-    return chart_;
+    return developmentChart_;
 }
 
 ui::GapMapWindow* MainWindow::gapMapWindow() const {
@@ -124,8 +124,8 @@ void MainWindow::closeSecondaryWindows() {
     // The windows that outlive a close of their own are hidden with the main window, so that
     // closing it ends the program.
     horseDetail_->hide();
-    if (chart_)
-        chart_->hide();
+    if (developmentChart_)
+        developmentChart_->hide();
     if (gapMap_)
         gapMap_->hide();
 }
@@ -134,10 +134,10 @@ void MainWindow::refreshSecondaryWindows() {
     userOddsList_->hide();
     if (detailShown_)
         horseDetail_->fill(&day_, view_, 0);
-    if (chart_) {
+    if (developmentChart_) {
         const RaceHeader& header = day_.headers[static_cast<size_t>(day_.currentRace)];
-        chart_->showChart(view_, ui::fromCp932(header.titleLine1),
-                          ui::fromCp932(header.titleLine2));
+        developmentChart_->showChart(view_, ui::fromCp932(header.titleLine1),
+                                     ui::fromCp932(header.titleLine2));
     }
 }
 
@@ -152,16 +152,17 @@ void MainWindow::openHorseDetail(int horseNumber) {
 // --- Development chart.
 
 void MainWindow::showDevelopmentMap() {
-    if (chart_) {
-        bringForward(chart_);
+    if (developmentChart_) {
+        bringForward(developmentChart_);
         return;
     }
-    chart_ = new ui::DevelopmentChartWindow(this);
+    developmentChart_ = new ui::DevelopmentChartWindow(this);
     const QPoint centre = geometry().center();
-    chart_->move(settings_.readInt(Setting::GraphLeft, centre.x() - chart_->width() / 2),
-                 settings_.readInt(Setting::GraphTop, centre.y() - chart_->height() / 2));
-    chart_->setShowPattern(settings_.readBool(Setting::GraphShowPattern, false));
-    connect(chart_, &ui::DevelopmentChartWindow::closing, this,
+    developmentChart_->move(
+        settings_.readInt(Setting::GraphLeft, centre.x() - developmentChart_->width() / 2),
+        settings_.readInt(Setting::GraphTop, centre.y() - developmentChart_->height() / 2));
+    developmentChart_->setShowPattern(settings_.readBool(Setting::GraphShowPattern, false));
+    connect(developmentChart_, &ui::DevelopmentChartWindow::closing, this,
             [this](const QPoint& position, bool showPattern) {
                 settings_.writeInt(Setting::GraphTop, position.y());
                 settings_.writeInt(Setting::GraphLeft, position.x());
@@ -169,7 +170,7 @@ void MainWindow::showDevelopmentMap() {
             });
     if (view_ && day_.currentRace >= 0)
         refreshSecondaryWindows();
-    bringForward(chart_);
+    bringForward(developmentChart_);
 }
 
 // --- GAP horse map.

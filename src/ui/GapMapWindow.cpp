@@ -46,10 +46,11 @@ QPixmap exportPicture(ButtonFace face) {
 } // namespace
 
 GapMapWindow::GapMapWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), imgLogo(new QLabel(this)),
-      ImgBtn1(new ImageButton(exportPicture(ButtonFace::Normal), exportPicture(ButtonFace::Hover),
-                              exportPicture(ButtonFace::Pressed), this)),
-      Grid1(new HtmlCellTable(0, 3, this)) {
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), logo_(new QLabel(this)),
+      exportButton_(new ImageButton(exportPicture(ButtonFace::Normal),
+                                    exportPicture(ButtonFace::Hover),
+                                    exportPicture(ButtonFace::Pressed), this)),
+      grid_(new HtmlCellTable(0, 3, this)) {
     setObjectName(QStringLiteral("frmGAP"));
     setWindowTitle(QStringLiteral("単勝ＧＡＰホースMAP"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,53 +64,54 @@ GapMapWindow::GapMapWindow(QWidget* parent)
     banner->setFixedHeight(kBannerHeight);
     banner->setStyleSheet(QStringLiteral("#pnlBanner { background: qlineargradient(x1:0, y1:0, "
                                          "x2:0, y2:1, stop:0 #2A4E7C, stop:1 #0F2340); }"));
-    imgLogo->setParent(banner);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(bandLogo().scaledToHeight(kBannerHeight - 6, Qt::SmoothTransformation));
-    imgLogo->setCursor(Qt::PointingHandCursor);
-    imgLogo->installEventFilter(this);
-    ImgBtn1->setParent(banner);
-    ImgBtn1->setObjectName(QStringLiteral("ImgBtn1"));
-    ImgBtn1->setHoverEnabled(true);
-    ImgBtn1->setToolTip(QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"));
-    ImgBtn1->setEnabled(false);
+    logo_->setParent(banner);
+    logo_->setObjectName(QStringLiteral("imgLogo"));
+    logo_->setPixmap(bandLogo().scaledToHeight(kBannerHeight - 6, Qt::SmoothTransformation));
+    logo_->setCursor(Qt::PointingHandCursor);
+    logo_->installEventFilter(this);
+    exportButton_->setParent(banner);
+    exportButton_->setObjectName(QStringLiteral("ImgBtn1"));
+    exportButton_->setHoverEnabled(true);
+    exportButton_->setToolTip(
+        QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"));
+    exportButton_->setEnabled(false);
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(4, 3, 6, 3);
-    bannerLayout->addWidget(imgLogo);
+    bannerLayout->addWidget(logo_);
     bannerLayout->addStretch(1);
-    bannerLayout->addWidget(ImgBtn1);
-    connect(ImgBtn1, &QAbstractButton::clicked, this, [this] {
+    bannerLayout->addWidget(exportButton_);
+    connect(exportButton_, &QAbstractButton::clicked, this, [this] {
         if (ticketWriter_)
             ticketWriter_(map_.yyyymmdd);
     });
 
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setHorizontalHeaderLabels(
+    grid_->setObjectName(QStringLiteral("Grid1"));
+    grid_->setHorizontalHeaderLabels(
         {QStringLiteral("開催場"), QStringLiteral("レース名"), QStringLiteral("馬　名")});
-    Grid1->verticalHeader()->hide();
-    Grid1->setColumnWidth(0, 60);
-    Grid1->setColumnWidth(1, 200);
-    Grid1->setColumnWidth(2, 180);
-    Grid1->horizontalHeader()->setFixedHeight(18);
-    Grid1->verticalHeader()->setDefaultSectionSize(18);
-    Grid1->setStyleSheet(QStringLiteral("QTableWidget { background: #808080; }"));
-    connect(Grid1, &HtmlCellTable::linkClicked, this, &GapMapWindow::anchorClicked);
+    grid_->verticalHeader()->hide();
+    grid_->setColumnWidth(0, 60);
+    grid_->setColumnWidth(1, 200);
+    grid_->setColumnWidth(2, 180);
+    grid_->horizontalHeader()->setFixedHeight(18);
+    grid_->verticalHeader()->setDefaultSectionSize(18);
+    grid_->setStyleSheet(QStringLiteral("QTableWidget { background: #808080; }"));
+    connect(grid_, &HtmlCellTable::linkClicked, this, &GapMapWindow::anchorClicked);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(banner);
-    layout->addWidget(Grid1, 1);
+    layout->addWidget(grid_, 1);
     setFixedWidth(kWidth);
 }
 
 void GapMapWindow::setTicketWriter(std::function<void(const std::string&)> writer) {
     ticketWriter_ = std::move(writer);
-    ImgBtn1->setEnabled(static_cast<bool>(ticketWriter_));
-    ImgBtn1->setToolTip(ticketWriter_
-                            ? QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)")
-                            : QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"
-                                             " — この機能はまだ使えません"));
+    exportButton_->setEnabled(static_cast<bool>(ticketWriter_));
+    exportButton_->setToolTip(
+        ticketWriter_ ? QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)")
+                      : QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"
+                                       " — この機能はまだ使えません"));
 }
 
 void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText) {
@@ -123,9 +125,9 @@ void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText)
     }
     map_ = BuildGapMap(bytes, dateText);
     setWindowTitle(fromCp932(map_.caption));
-    Grid1->clearCells();
-    Grid1->setRowCount(static_cast<int>(map_.rows.size()));
-    for (int r = 0; r < Grid1->rowCount(); ++r) {
+    grid_->clearCells();
+    grid_->setRowCount(static_cast<int>(map_.rows.size()));
+    for (int r = 0; r < grid_->rowCount(); ++r) {
         const GapMapRow& row = map_.rows[static_cast<size_t>(r)];
         const std::string* cells[] = {&row.venue, &row.race, &row.horse};
         for (int c = 0; c < 3; ++c) {
@@ -133,15 +135,15 @@ void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText)
             // Column 0 is centred; a cell with any text is black on white.
             const std::string shown =
                 c == 0 && !text.empty() ? "<P ALIGN=\"center\">" + text + "</P>" : text;
-            Grid1->setCellHtml(r, c, shown, QColor(Qt::black),
+            grid_->setCellHtml(r, c, shown, QColor(Qt::black),
                                text.empty() ? kWorkspace : QColor(Qt::white));
         }
         if (map_.venueBorder[static_cast<size_t>(r)])
-            Grid1->setTopBorder(r, true);
+            grid_->setTopBorder(r, true);
     }
     setFixedHeight(map_.windowHeight);
-    if (Grid1->rowCount() > 0)
-        Grid1->setCurrentCell(0, 0);
+    if (grid_->rowCount() > 0)
+        grid_->setCurrentCell(0, 0);
     if (const std::string notice = GapMalformedNotice(map_.malformedLines); !notice.empty())
         report(fromCp932(notice));
 }
@@ -163,7 +165,7 @@ void GapMapWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool GapMapWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == logo_ && event->type() == QEvent::MouseButtonRelease) {
         emit logoClicked();
         return true;
     }

@@ -27,9 +27,9 @@ public:
     // (CP932). A file that cannot be read leaves the list empty and is reported.
     void loadGapFile(const QString& path, const std::string& dateText);
     const GapMap& gapMap() const { return map_; }
-    HtmlCellTable* grid() const { return Grid1; }
-    ImageButton* exportButton() const { return ImgBtn1; }
-    QLabel* logo() const { return imgLogo; }
+    HtmlCellTable* grid() const { return grid_; }
+    ImageButton* exportButton() const { return exportButton_; }
+    QLabel* logo() const { return logo_; }
 
     // Writes the buy-ticket file of the listed horses (win and place) for the day YYYYMMDD;
     // when not set, the export button is disabled.
@@ -55,9 +55,9 @@ protected:
 
 private:
     GapMap map_;
-    QLabel* imgLogo;
-    ImageButton* ImgBtn1;
-    HtmlCellTable* Grid1;
+    QLabel* logo_;
+    ImageButton* exportButton_;
+    HtmlCellTable* grid_;
     std::function<void(const std::string&)> ticketWriter_;
 };
 

@@ -45,7 +45,7 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
     setObjectName(QStringLiteral("frmSyosai"));
     setWindowTitle(QStringLiteral("詳細情報"));
     setFont(proportionalFont(12));
-    setStyleSheet(QStringLiteral("#frmSyosai { background: #DCE3EC; }"));
+    setStyleSheet(QStringLiteral("#horseDetail_ { background: #DCE3EC; }"));
     report = [this](const QString& message) {
         QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
     };
