@@ -8,17 +8,17 @@ bool isCommandBuilt(CommandId command) {
     switch (command) {
     case CommandId::Download:
     case CommandId::OpenArchive:
-    case CommandId::DevelopmentMap:
-    case CommandId::UserOddsMode:
-    case CommandId::Print:
     case CommandId::BuyTicketFile:
     case CommandId::ExternalIndexFile:
     case CommandId::CsvFile:
     case CommandId::BulkBuyTicketFile:
-    case CommandId::NewsletterHtml:
-    case CommandId::GapHorseMap:
     case CommandId::Options:
         return false;
+    case CommandId::DevelopmentMap:
+    case CommandId::UserOddsMode:
+    case CommandId::Print:
+    case CommandId::NewsletterHtml:
+    case CommandId::GapHorseMap:
     case CommandId::SelectRace:
     case CommandId::PreviousRace:
     case CommandId::NextRace:

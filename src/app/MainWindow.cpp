@@ -501,14 +501,14 @@ void MainWindow::runCommand(CommandId command) {
         printRace();
         break;
     case CommandId::NewsletterHtml:
-        writeNewsletter();
+        writeNewsletterHtml();
         break;
     case CommandId::BuyTicketFile:
     case CommandId::ExternalIndexFile:
     case CommandId::CsvFile:
     case CommandId::BulkBuyTicketFile:
     case CommandId::Options:
-        // Printing, the exports and the proxy settings window come with their own features.
+        // The exports and the proxy settings window come with their own features.
         break;
     }
 }
@@ -522,7 +522,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::startUp() {
-    // The popularity entry mode as it was left.
+    // 1: the popularity entry mode as it was left.
     setUserOddsMode(userOddsMode_);
     // An archive named on the command line is imported before the folder's day is read, so the
     // day shown is the one it brought.
@@ -591,12 +591,20 @@ bool MainWindow::ShowRace(int race) {
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
     Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
+    // The race asked for becomes the current one even when it cannot be shown, so that the next
+    // and previous commands step past it; titles and menu mark follow it, and a failed race
+    // leaves an empty grid under its title, never the grid of the race before.
+    currentRace_ = race;
+    const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
+    titleLine1_->setText(ui::fromCp932(header.titleLine1));
+    titleLine2_->setText(ui::fromCp932(header.titleLine2));
+    markShownRaceInMenu();
     if (!built) {
         // The titles are this race's now: the grid of the race shown before must not stay
         // under them. The status bar keeps the reason once the message box is closed.
         view_.reset();
         raceGrid_->raceModel()->clear();
-        setPatternImages(0);
+        setPatternImages(Pattern::None);
         updatePicksPanel(false);
         statusBar()->showMessage(
             ui::fromCp932(ZV_SJ("このレースは表示できません: ") + built.error().message));
@@ -606,11 +614,6 @@ bool MainWindow::ShowRace(int race) {
     statusBar()->clearMessage();
     if (userOddsMode_)
         applyStoredUserOdds(built.value());
-    // Only a race that can be shown becomes the current one: titles, menu mark and grid agree.
-    currentRace_ = race;
-    const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
-    titleLine1_->setText(ui::fromCp932(header.titleLine1));
-    titleLine2_->setText(ui::fromCp932(header.titleLine2));
     view_ = std::make_shared<const RaceView>(std::move(built).value());
 
     std::vector<int> order;
@@ -918,6 +921,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
     // The history database disconnects here once its store exists.
     picksDetail_->hide();
+    closeSecondaryWindows();
     event->accept();
 }
 

@@ -128,28 +128,34 @@ public:
     // --- Secondary windows, printing, popularity entry and newsletter (MainWindowSecondary.cpp).
     ui::HorseDetailWindow* horseDetailWindow() const { return horseDetail_; }
     ui::DevelopmentChartWindow* chartWindow() const;
-    ui::GapMapWindow* gapWindow() const;
-    // The print command: the preview dialog, from which the user prints (or writes a PDF).
+    ui::GapMapWindow* gapMapWindow() const;
+    // The print command (popPrint): the preview dialog, from which the user prints (or writes
+    // a PDF when there is no printer).
     void printRace();
     // The heading lines printed above the race grid of the shown race.
-    QStringList PrintHeading() const;
+    QStringList printHeading() const;
     // Paints the race sheet of the shown race on `printer`; false when nothing could be painted.
-    bool PrintRace(QPrinter* printer);
-    // The developer-only newsletter command; WriteNewsletter writes the pages into `folder`
-    // and returns the error text, empty when every page was written.
-    void writeNewsletter();
-    QString WriteNewsletter(const QString& folder);
+    bool paintRaceSheet(QPrinter* printer);
+    // The developer-only newsletter command (popHtml); writeNewsletter writes the pages into
+    // `folder` and returns the error text, empty when every page was written.
+    void writeNewsletterHtml();
+    QString writeNewsletter(const QString& folder);
     // The popularity entry mode and the choice of item `choice` in the drop-down of grid row
     // `row` (0-based, as shown); the drop-down itself is userOddsList().
     void setUserOddsMode(bool on);
-    void userOddsSelected(int row, int choice);
+    void selectUserOdds(int row, int choice);
     QComboBox* userOddsList() const { return userOddsList_; }
-    QString UserOddsFilePath() const;
+    QString userOddsFilePath() const;
     // GAP data: the file of the loaded day, the question asked before the batch creates it,
     // the batch itself (the history feature supplies it) and the buy-ticket writer of the map
     // (the exports feature supplies it); without them the map only opens existing files.
-    QString GapFilePath() const;
+    QString gapFilePath() const;
+    // Yes/Cancel questions and the save dialog of the GAP buy-ticket file; replaceable for the
+    // tests (an empty name: the user cancelled).
     std::function<bool(const QString& question)> confirm;
+    std::function<QString(const QString& proposedName)> chooseSaveFile;
+    // The batch that makes a missing GAP data file (the race-day batch without history rows
+    // until the main window keeps a history connection) and the GAP map's buy-ticket export.
     std::function<void(const QString& gapFilePath)> runBatch;
     std::function<void(const std::string& yyyymmdd)> gapTicketWriter;
 
@@ -217,8 +223,11 @@ private:
     void refreshSecondaryWindows();
     void applyStoredUserOdds(RaceView& view);
     void saveSecondaryWindows();
+    void closeSecondaryWindows();
     void openUserOddsList(const QModelIndex& index);
     void refreshMarks();
+    void runGapBatch(const QString& path);
+    void writeGapTickets(const std::string& yyyymmdd);
 
     void createControls();
     void startUp();

@@ -4,24 +4,31 @@
 #include "app/MainWindow.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "eval/GapMap.h"
-#include "eval/UserOdds.h"
+#include "export/DayFileNames.h"
+#include "export/GapMap.h"
 #include "export/Newsletter.h"
 #include "export/PrintHeading.h"
+#include "export/TextFile.h"
+#include "history/GapFile.h"
+#include "history/RaceDayBatch.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/GapMapWindow.h"
 #include "ui/HorseDetailWindow.h"
 #include "ui/PrintSupport.h"
+#include "ui/ProgressWindow.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
+#include "view/UserOdds.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QSaveFile>
@@ -31,6 +38,16 @@ namespace zv::app {
 namespace {
 
 constexpr int kUserOddsColumn = 6;
+
+// The popularity drop-down: closing its list, with or without a choice, hides it.
+class DropDownList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        hide();
+    }
+};
 
 QByteArray bytesOf(const std::string& s) {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
@@ -51,7 +68,7 @@ ui::DevelopmentChartWindow* MainWindow::chartWindow() const {
     return developmentChart_;
 }
 
-ui::GapMapWindow* MainWindow::gapWindow() const {
+ui::GapMapWindow* MainWindow::gapMapWindow() const {
     return gapMap_;
 }
 
@@ -69,17 +86,29 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
     horseDetail_->move(left, top);
 
     // The popularity drop-down of column 6 drops as soon as a cell is clicked in the mode.
-    userOddsList_ = new QComboBox(raceGrid_->viewport());
+    userOddsList_ = new DropDownList(raceGrid_->viewport());
     userOddsList_->setObjectName(QStringLiteral("cmbUserOdds"));
     userOddsList_->hide();
     connect(userOddsList_, &QComboBox::activated, this, [this](int choice) {
         userOddsList_->hide();
-        userOddsSelected(userOddsRow_, choice);
+        selectUserOdds(userOddsRow_, choice);
     });
     connect(raceGrid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (userOddsMode_ && index.column() == kUserOddsColumn)
             openUserOddsList(index);
     });
+
+    confirm = [this](const QString& question) {
+        return QMessageBox::question(this, QStringLiteral("Mr.ZV"), question,
+                                     QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
+    };
+    chooseSaveFile = [this](const QString& proposedName) {
+        return QFileDialog::getSaveFileName(
+            this, QString(), proposedName,
+            QStringLiteral("FenrowLXシリーズ 買い目ファイル(*.kmi)"));
+    };
+    runBatch = [this](const QString& path) { runGapBatch(path); };
+    gapTicketWriter = [this](const std::string& yyyymmdd) { writeGapTickets(yyyymmdd); };
 
     // The newsletter pages are a developer's command: Ctrl+H acts only in developer mode.
     if (QAction* key = commandShortcut(CommandId::NewsletterHtml))
@@ -91,11 +120,22 @@ void MainWindow::saveSecondaryWindows() {
     settings_.writeInt(Setting::DetailTop, horseDetail_->y());
 }
 
+void MainWindow::closeSecondaryWindows() {
+    // The windows that outlive a close of their own are hidden with the main window, so that
+    // closing it ends the program.
+    horseDetail_->hide();
+    if (developmentChart_)
+        developmentChart_->hide();
+    if (gapMap_)
+        gapMap_->hide();
+}
+
 void MainWindow::refreshSecondaryWindows() {
+    userOddsList_->hide();
     if (detailShown_)
         horseDetail_->fill(&day_, view_, 0);
     if (developmentChart_) {
-        const RaceHeader& header = day_.headers[static_cast<size_t>(day_.currentRace)];
+        const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
         developmentChart_->showChart(view_, ui::fromCp932(header.titleLine1),
                                      ui::fromCp932(header.titleLine2));
     }
@@ -128,17 +168,18 @@ void MainWindow::showDevelopmentMap() {
                 settings_.writeInt(Setting::GraphLeft, position.x());
                 settings_.writeBool(Setting::GraphShowPattern, showPattern);
             });
-    if (view_ && day_.currentRace >= 0)
+    if (view_ && currentRace_ >= 0)
         refreshSecondaryWindows();
     bringForward(developmentChart_);
 }
 
 // --- GAP horse map.
 
-QString MainWindow::GapFilePath() const {
+QString MainWindow::gapFilePath() const {
     if (day_.headers.empty())
         return {};
-    return gapFolder_ + QString::fromLatin1(GapFileName(day_.headers.front().dateText));
+    return QFile::decodeName(QByteArray::fromStdString(GapFilePath(
+        QFile::encodeName(options_.programFolder).toStdString(), day_.headers.front())));
 }
 
 void MainWindow::showGapHorseMap() {
@@ -146,24 +187,16 @@ void MainWindow::showGapHorseMap() {
         beep();
         return;
     }
-    const QString path = GapFilePath();
+    const QString path = gapFilePath();
     if (!QFileInfo::exists(path)) {
         const QString question = ui::fromCp932(GapCreateQuestion(day_.headers.front().dateText));
-        const bool yes = confirm ? confirm(question)
-                                 : QMessageBox::question(this, QStringLiteral("Mr.ZV"), question,
-                                                         QMessageBox::Yes | QMessageBox::Cancel) ==
-                                       QMessageBox::Yes;
-        if (!yes)
+        if (!confirm(question))
             return;
         if (day_.oddsLines.empty() || day_.headerLines.empty() ||
             RaceKey(day_.oddsLines.front()) != RaceKey(day_.headerLines.front())) {
             report(
                 QStringLiteral("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
                                "てください。"));
-            return;
-        }
-        if (!runBatch) {
-            report(QStringLiteral("GAPデータを作成する一括処理はまだ使えません。"));
             return;
         }
         runBatch(path);
@@ -173,6 +206,8 @@ void MainWindow::showGapHorseMap() {
     if (!gapMap_) {
         gapMap_ = new ui::GapMapWindow(this);
         gapMap_->report = [this](const QString& message) { report(message); };
+        gapMap_->logo()->setToolTip(QString::fromUtf8(kLogoTip));
+        connect(gapMap_, &ui::GapMapWindow::logoClicked, this, &MainWindow::openProductWebPage);
         if (gapTicketWriter)
             gapMap_->setTicketWriter(gapTicketWriter);
         connect(gapMap_, &ui::GapMapWindow::raceLinkClicked, this,
@@ -200,16 +235,16 @@ void MainWindow::showGapHorseMap() {
 
 // --- Printing.
 
-QStringList MainWindow::PrintHeading() const {
+QStringList MainWindow::printHeading() const {
     QStringList lines;
-    if (!view_ || day_.currentRace < 0)
+    if (!view_ || currentRace_ < 0)
         return lines;
-    const RaceHeader& header = day_.headers[static_cast<size_t>(day_.currentRace)];
+    const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
     PrintHeadingInput input;
     input.titleLine1 = header.titleLine1;
     input.titleLine2 = header.titleLine2;
     input.firstMarkedHorse = view_->evaluation.markedHorses[0];
-    input.pattern = view_->evaluation.pattern;
+    input.pattern = static_cast<int>(view_->evaluation.pattern);
     input.raceNumber = ToIntOrZero(header.raceNumberText);
     input.panel = view_->panel;
     for (const std::string& line : PrintHeadingLines(input))
@@ -217,17 +252,55 @@ QStringList MainWindow::PrintHeading() const {
     return lines;
 }
 
-bool MainWindow::PrintRace(QPrinter* printer) {
+bool MainWindow::paintRaceSheet(QPrinter* printer) {
     if (!view_)
         return false;
-    return ui::paintRaceSheet(printer, PrintHeading(), raceGrid_);
+    return ui::paintRaceSheet(printer, printHeading(), raceGrid_);
+}
+
+void MainWindow::runGapBatch(const QString& path) {
+    // The windows stay as they are: the batch evaluates every race in the core, not by showing
+    // it, so nothing on screen changes while it runs.
+    longRun_.cancel = false;
+    ui::ProgressWindow* progress = progressWindow();
+    progress->setProgress(0);
+    progress->show();
+    BatchOptions options;
+    options.programFolder = QFile::encodeName(options_.programFolder).toStdString();
+    BatchCallbacks callbacks;
+    callbacks.progress = [progress](int percent) { progress->setProgress(percent); };
+    callbacks.shouldStop = [this] {
+        QCoreApplication::processEvents();
+        return longRun_.cancel;
+    };
+    const BatchResult result =
+        RunBatch(day_, QFile::encodeName(path).toStdString(), nullptr, options, callbacks);
+    progress->close();
+    if (result.fileError)
+        report(ui::fromCp932(result.fileError->message));
+}
+
+void MainWindow::writeGapTickets(const std::string& yyyymmdd) {
+    if (!gapMap_ || gapMap_->gapMap().rows.empty())
+        return; // a map without rows writes no file
+    const QString path = chooseSaveFile(QString::fromStdString(GapTicketFileName(yyyymmdd)));
+    if (path.isEmpty())
+        return;
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (!ConfirmOverwrite(
+            file, [this](const std::string& question) { return confirm(ui::fromCp932(question)); }))
+        return;
+    const Result<bool> written =
+        WriteLinesFile(file, GapTicketLines(gapMap_->gapMap().rows, yyyymmdd));
+    if (!written)
+        report(ui::fromCp932(written.error().message));
 }
 
 void MainWindow::printRace() {
     if (!view_ || raceGrid_->isHidden())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    ui::previewAndPrint(&printer, this, [this](QPrinter* p) { PrintRace(p); });
+    ui::previewAndPrint(&printer, this, [this](QPrinter* p) { paintRaceSheet(p); });
 }
 
 // --- Popularity entry mode.
@@ -252,7 +325,7 @@ void MainWindow::refreshMarks() {
     if (!view_)
         return;
     const RaceEvaluation& evaluation = view_->evaluation;
-    setPatternImages(evaluation.marksShown ? evaluation.pattern : 0);
+    setPatternImages(evaluation.marksShown ? evaluation.pattern : Pattern::None);
     updatePicksPanel(evaluation.marksShown);
 }
 
@@ -267,15 +340,15 @@ void MainWindow::openUserOddsList(const QModelIndex& index) {
     userOddsList_->showPopup();
 }
 
-QString MainWindow::UserOddsFilePath() const {
-    if (day_.currentRace < 0)
+QString MainWindow::userOddsFilePath() const {
+    if (currentRace_ < 0)
         return {};
-    const RaceHeader& header = day_.headers[static_cast<size_t>(day_.currentRace)];
+    const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
     return options_.programFolder + QStringLiteral("UserOdds/") +
            QString::fromLatin1(UserOddsFileName(header.dateText));
 }
 
-void MainWindow::userOddsSelected(int row, int choice) {
+void MainWindow::selectUserOdds(int row, int choice) {
     if (!view_ || row < 0 || row >= raceGrid_->raceModel()->rowCount())
         return;
     const std::vector<std::string> choices = UserOddsChoices(raceGrid_->raceModel()->rowCount());
@@ -298,12 +371,12 @@ void MainWindow::userOddsSelected(int row, int choice) {
     std::vector<int> ranks;
     for (const GridRow& gridRow : view->rows)
         ranks.push_back(RankFromCell(gridRow.cells[kUserOddsColumn]));
-    const RaceHeader& header = day_.headers[static_cast<size_t>(day_.currentRace)];
+    const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
     ApplyUserOddsRanks(*view, header, ranks, false);
     view_ = view;
     raceGrid_->raceModel()->setRaceView(view_, order);
 
-    const QString path = UserOddsFilePath();
+    const QString path = userOddsFilePath();
     QDir().mkpath(QFileInfo(path).path());
     std::string existing;
     QFile current(path);
@@ -324,7 +397,7 @@ void MainWindow::userOddsSelected(int row, int choice) {
 }
 
 void MainWindow::applyStoredUserOdds(RaceView& view) {
-    const QString path = UserOddsFilePath();
+    const QString path = userOddsFilePath();
     QFile file(path);
     if (!file.exists())
         return;
@@ -347,32 +420,27 @@ void MainWindow::applyStoredUserOdds(RaceView& view) {
 
 // --- Newsletter.
 
-QString MainWindow::WriteNewsletter(const QString& folder) {
+QString MainWindow::writeNewsletter(const QString& folder) {
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
-    std::vector<RaceHeader> headers(
-        day_.headers.begin(),
-        day_.headers.begin() +
-            std::min<size_t>(day_.headers.size(), static_cast<size_t>(day_.raceCount)));
-    for (const NewsletterPage& page : NewsletterPages(headers)) {
-        const Result<RaceView> built = BuildRaceView(day_, page.raceIndex, viewOptions);
-        if (!built)
-            return ui::fromCp932(built.error().message);
+    const Result<std::vector<NewsletterFile>> files = BuildNewsletterFiles(day_, viewOptions);
+    if (!files)
+        return ui::fromCp932(files.error().message);
+    for (const NewsletterFile& file : *files) {
         const QString error =
-            writeFile(QDir(folder).filePath(QString::fromLatin1(NewsletterFileName(page))),
-                      NewsletterHtml(page.shortDescription, NewsletterRows(*built)));
+            writeFile(QDir(folder).filePath(QString::fromLatin1(file.fileName)), file.bytes);
         if (!error.isEmpty())
             return error;
     }
     return {};
 }
 
-void MainWindow::writeNewsletter() {
+void MainWindow::writeNewsletterHtml() {
     longRun_.cancel = false;
     const QString folder = QFileDialog::getExistingDirectory(
         this, QStringLiteral("HTMLの出力先フォルダを選択してください"));
     if (!folder.isEmpty()) {
-        if (const QString error = WriteNewsletter(folder); !error.isEmpty())
+        if (const QString error = writeNewsletter(folder); !error.isEmpty())
             report(error);
     }
     QFile::remove(options_.programFolder + QStringLiteral("tk.tmp"));

@@ -8,6 +8,7 @@
 #include "dataset/ProgramFolder.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
+#include "export/Newsletter.h"
 #include "history/GapFile.h"
 #include "history/HistoryLocation.h"
 #include "history/HistoryStore.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,6 +42,8 @@ constexpr const char* kUsage =
     "  init-history                   create DATA/ZV.FDB with its table and index\n"
     "  export KIND OUTFILE [RACE]     KIND: kmi (RACE needed), kmi-all, idx, csv, gap-kmi\n"
     "  import ARCHIVE.lzh             import a data service archive (and its odds companion)\n"
+    "  newsletter OUTDIR              write the newsletter pages (a1.html …) of the day's first "
+    "date\n"
     "\n"
     "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n"
     "--database NAME reaches another history database (host:/path/ZV.FDB for a server).\n";
@@ -388,6 +392,32 @@ int runPicks(const Context& c, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+int runNewsletter(const Context& c, const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        return usageError(c.err, "newsletter needs OUTDIR");
+    auto day = loadDay(c);
+    if (!day)
+        return kExitFailure;
+    const auto files = BuildNewsletterFiles(*day, RaceViewOptions{c.home, {}, {}});
+    if (!files) {
+        c.err << "zv-cli: " << fromCp932(files.error().message) << "\n";
+        return kExitRaceSkipped;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(args[0], ec);
+    for (const NewsletterFile& file : *files) {
+        const std::filesystem::path path = std::filesystem::path(args[0]) / file.fileName;
+        std::ofstream stream(path, std::ios::binary);
+        stream.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+        if (!stream.flush()) {
+            c.err << "zv-cli: cannot write " << path.string() << "\n";
+            return kExitFailure;
+        }
+        c.out << path.string() << "\n";
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
@@ -435,6 +465,8 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return RunExportCommand(c.home, args, out, err);
     if (command == "import")
         return RunImportCommand(c.home, args, out, err);
+    if (command == "newsletter")
+        return runNewsletter(c, args);
     if (command == "help") {
         out << kUsage;
         return kExitOk;

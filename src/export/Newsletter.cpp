@@ -2,6 +2,7 @@
 
 #include "dataset/Cp932.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -128,6 +129,23 @@ std::string NewsletterHtml(const std::string& shortDescription,
     line("</body>");
     line("</html>");
     return out;
+}
+
+Result<std::vector<NewsletterFile>> BuildNewsletterFiles(const RaceDay& day,
+                                                         const RaceViewOptions& options) {
+    const size_t races =
+        std::min(day.headers.size(), static_cast<size_t>(std::max(0, day.raceCount)));
+    const std::vector<RaceHeader> headers(day.headers.begin(),
+                                          day.headers.begin() + static_cast<long>(races));
+    std::vector<NewsletterFile> files;
+    for (const NewsletterPage& page : NewsletterPages(headers)) {
+        Result<RaceView> view = BuildRaceView(day, page.raceIndex, options);
+        if (!view)
+            return view.error();
+        files.push_back({NewsletterFileName(page),
+                         NewsletterHtml(page.shortDescription, NewsletterRows(*view))});
+    }
+    return files;
 }
 
 } // namespace zv

@@ -41,4 +41,13 @@ std::string NewsletterFileName(const NewsletterPage& page);
 std::string NewsletterHtml(const std::string& shortDescription,
                            const std::vector<NewsletterRow>& rows);
 
+// The files of the loaded day's pages, in page order; the first race that cannot be shown ends
+// it with that race's error.
+struct NewsletterFile {
+    std::string fileName;
+    std::string bytes;
+};
+Result<std::vector<NewsletterFile>> BuildNewsletterFiles(const RaceDay& day,
+                                                         const RaceViewOptions& options);
+
 } // namespace zv

@@ -1,6 +1,6 @@
 #include "ui/DevelopmentChartWindow.h"
 
-#include "eval/ChartLegend.h"
+#include "view/ChartLegend.h"
 #include "ui/GridFont.h"
 #include "ui/PrintSupport.h"
 #include "ui/QtText.h"
@@ -72,11 +72,14 @@ public:
         p.setPen(QPen(Qt::black, 2));
         p.drawLine(at(1, 5), at(10, 5));
         p.drawLine(at(5, 1), at(5, 10));
+        // Axis numbers, sized with the area so the printed chart reads like the window.
         p.setFont(proportionalFont(static_cast<int>(area.height() / 40)));
+        const QSizeF labelSize(area.width() / 27, area.height() / 34);
+        const QPointF labelHalf(labelSize.width() / 2, labelSize.height() / 2);
         for (int v = 1; v <= 10; ++v) {
-            p.drawText(QRectF(at(v, 0.2) - QPointF(10, 8), QSizeF(20, 16)), Qt::AlignCenter,
+            p.drawText(QRectF(at(v, 0.2) - labelHalf, labelSize), Qt::AlignCenter,
                        QString::number(v));
-            p.drawText(QRectF(at(0.45, v) - QPointF(10, 8), QSizeF(20, 16)), Qt::AlignCenter,
+            p.drawText(QRectF(at(0.45, v) - labelHalf, labelSize), Qt::AlignCenter,
                        QString::number(v));
         }
         p.setFont(proportionalFont(static_cast<int>(area.height() / 34), true));

@@ -1,6 +1,5 @@
 #include "ui/GapMapWindow.h"
 
-#include "app/Commands.h"
 #include "ui/GridFont.h"
 #include "ui/HtmlCellTable.h"
 #include "ui/ImageButton.h"
@@ -8,7 +7,6 @@
 #include "ui/QtText.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -16,7 +14,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zv::ui {
@@ -50,9 +47,10 @@ QPixmap exportPicture(ButtonFace face) {
 
 GapMapWindow::GapMapWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), logo_(new QLabel(this)),
-      ImgBtn1(new ImageButton(exportPicture(ButtonFace::Normal), exportPicture(ButtonFace::Hover),
-                              exportPicture(ButtonFace::Pressed), this)),
-      raceGrid_(new HtmlCellTable(0, 3, this)) {
+      exportButton_(new ImageButton(exportPicture(ButtonFace::Normal),
+                                    exportPicture(ButtonFace::Hover),
+                                    exportPicture(ButtonFace::Pressed), this)),
+      grid_(new HtmlCellTable(0, 3, this)) {
     setObjectName(QStringLiteral("frmGAP"));
     setWindowTitle(QStringLiteral("単勝ＧＡＰホースMAP"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,51 +67,51 @@ GapMapWindow::GapMapWindow(QWidget* parent)
     logo_->setParent(banner);
     logo_->setObjectName(QStringLiteral("imgLogo"));
     logo_->setPixmap(bandLogo().scaledToHeight(kBannerHeight - 6, Qt::SmoothTransformation));
-    logo_->setToolTip(QString::fromUtf8(app::kLogoTip));
     logo_->setCursor(Qt::PointingHandCursor);
     logo_->installEventFilter(this);
-    ImgBtn1->setParent(banner);
-    ImgBtn1->setObjectName(QStringLiteral("ImgBtn1"));
-    ImgBtn1->setHoverEnabled(true);
-    ImgBtn1->setToolTip(QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"));
-    ImgBtn1->setEnabled(false);
+    exportButton_->setParent(banner);
+    exportButton_->setObjectName(QStringLiteral("ImgBtn1"));
+    exportButton_->setHoverEnabled(true);
+    exportButton_->setToolTip(
+        QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"));
+    exportButton_->setEnabled(false);
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(4, 3, 6, 3);
     bannerLayout->addWidget(logo_);
     bannerLayout->addStretch(1);
-    bannerLayout->addWidget(ImgBtn1);
-    connect(ImgBtn1, &QAbstractButton::clicked, this, [this] {
+    bannerLayout->addWidget(exportButton_);
+    connect(exportButton_, &QAbstractButton::clicked, this, [this] {
         if (ticketWriter_)
             ticketWriter_(map_.yyyymmdd);
     });
 
-    raceGrid_->setObjectName(QStringLiteral("Grid1"));
-    raceGrid_->setHorizontalHeaderLabels(
+    grid_->setObjectName(QStringLiteral("Grid1"));
+    grid_->setHorizontalHeaderLabels(
         {QStringLiteral("開催場"), QStringLiteral("レース名"), QStringLiteral("馬　名")});
-    raceGrid_->verticalHeader()->hide();
-    raceGrid_->setColumnWidth(0, 60);
-    raceGrid_->setColumnWidth(1, 200);
-    raceGrid_->setColumnWidth(2, 180);
-    raceGrid_->horizontalHeader()->setFixedHeight(18);
-    raceGrid_->verticalHeader()->setDefaultSectionSize(18);
-    raceGrid_->setStyleSheet(QStringLiteral("QTableWidget { background: #808080; }"));
-    connect(raceGrid_, &HtmlCellTable::linkClicked, this, &GapMapWindow::anchorClicked);
+    grid_->verticalHeader()->hide();
+    grid_->setColumnWidth(0, 60);
+    grid_->setColumnWidth(1, 200);
+    grid_->setColumnWidth(2, 180);
+    grid_->horizontalHeader()->setFixedHeight(18);
+    grid_->verticalHeader()->setDefaultSectionSize(18);
+    grid_->setStyleSheet(QStringLiteral("QTableWidget { background: #808080; }"));
+    connect(grid_, &HtmlCellTable::linkClicked, this, &GapMapWindow::anchorClicked);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(banner);
-    layout->addWidget(raceGrid_, 1);
+    layout->addWidget(grid_, 1);
     setFixedWidth(kWidth);
 }
 
 void GapMapWindow::setTicketWriter(std::function<void(const std::string&)> writer) {
     ticketWriter_ = std::move(writer);
-    ImgBtn1->setEnabled(static_cast<bool>(ticketWriter_));
-    ImgBtn1->setToolTip(ticketWriter_
-                            ? QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)")
-                            : QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"
-                                             " — この機能はまだ使えません"));
+    exportButton_->setEnabled(static_cast<bool>(ticketWriter_));
+    exportButton_->setToolTip(
+        ticketWriter_ ? QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)")
+                      : QStringLiteral("単勝GAPホースの買い目ファイルを一括出力(単勝・複勝)"
+                                       " — この機能はまだ使えません"));
 }
 
 void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText) {
@@ -127,24 +125,25 @@ void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText)
     }
     map_ = BuildGapMap(bytes, dateText);
     setWindowTitle(fromCp932(map_.caption));
-    raceGrid_->clearCells();
-    raceGrid_->setRowCount(static_cast<int>(map_.rows.size()));
-    for (int r = 0; r < raceGrid_->rowCount(); ++r) {
+    grid_->clearCells();
+    grid_->setRowCount(static_cast<int>(map_.rows.size()));
+    for (int r = 0; r < grid_->rowCount(); ++r) {
         const GapMapRow& row = map_.rows[static_cast<size_t>(r)];
+        const std::string* cells[] = {&row.venue, &row.race, &row.horse};
         for (int c = 0; c < 3; ++c) {
-            const std::string& text = row.cells[static_cast<size_t>(c)];
+            const std::string& text = *cells[c];
             // Column 0 is centred; a cell with any text is black on white.
             const std::string shown =
                 c == 0 && !text.empty() ? "<P ALIGN=\"center\">" + text + "</P>" : text;
-            raceGrid_->setCellHtml(r, c, shown, QColor(Qt::black),
-                                   text.empty() ? kWorkspace : QColor(Qt::white));
+            grid_->setCellHtml(r, c, shown, QColor(Qt::black),
+                               text.empty() ? kWorkspace : QColor(Qt::white));
         }
-        if (row.venueBorder)
-            raceGrid_->setTopBorder(r, true);
+        if (map_.venueBorder[static_cast<size_t>(r)])
+            grid_->setTopBorder(r, true);
     }
     setFixedHeight(map_.windowHeight);
-    if (raceGrid_->rowCount() > 0)
-        raceGrid_->setCurrentCell(0, 0);
+    if (grid_->rowCount() > 0)
+        grid_->setCurrentCell(0, 0);
     if (const std::string notice = GapMalformedNotice(map_.malformedLines); !notice.empty())
         report(fromCp932(notice));
 }
@@ -167,7 +166,7 @@ void GapMapWindow::closeEvent(QCloseEvent* event) {
 
 bool GapMapWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == logo_ && event->type() == QEvent::MouseButtonRelease) {
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(app::kProductWebPage)));
+        emit logoClicked();
         return true;
     }
     return QWidget::eventFilter(watched, event);

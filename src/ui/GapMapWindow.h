@@ -4,7 +4,7 @@
 // window; the export button writes the buy-ticket file of the listed horses through a writer the
 // caller supplies (the button stays disabled without one).
 
-#include "eval/GapMap.h"
+#include "export/GapMap.h"
 
 #include <QWidget>
 #include <functional>
@@ -27,8 +27,9 @@ public:
     // (CP932). A file that cannot be read leaves the list empty and is reported.
     void loadGapFile(const QString& path, const std::string& dateText);
     const GapMap& gapMap() const { return map_; }
-    HtmlCellTable* grid() const { return raceGrid_; }
-    ImageButton* exportButton() const { return ImgBtn1; }
+    HtmlCellTable* grid() const { return grid_; }
+    ImageButton* exportButton() const { return exportButton_; }
+    QLabel* logo() const { return logo_; }
 
     // Writes the buy-ticket file of the listed horses (win and place) for the day YYYYMMDD;
     // when not set, the export button is disabled.
@@ -41,6 +42,8 @@ signals:
     void raceLinkClicked(int race);
     void horseLinkClicked(int race, int horseNumber);
     void closing(const QPoint& position);
+    // The product logo was clicked (the main window opens the product's page).
+    void logoClicked();
 
 public slots:
     // Grid1AnchorClick.
@@ -53,8 +56,8 @@ protected:
 private:
     GapMap map_;
     QLabel* logo_;
-    ImageButton* ImgBtn1;
-    HtmlCellTable* raceGrid_;
+    ImageButton* exportButton_;
+    HtmlCellTable* grid_;
     std::function<void(const std::string&)> ticketWriter_;
 };
 

@@ -4,7 +4,7 @@
 // text; switching horses only renders what it returns.
 
 #include "dataset/RaceDay.h"
-#include "eval/HorseDetail.h"
+#include "view/HorseDetail.h"
 #include "view/RaceView.h"
 
 #include <QWidget>

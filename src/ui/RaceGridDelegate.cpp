@@ -14,10 +14,19 @@ const QColor kSelectionFrame(0x31, 0x6A, 0xC5);
 
 // The lines the model read from the cell's markup when the race was set: painting, size hints
 // and mouse moves never read markup (nor convert text) again.
-const std::vector<CellLine>& linesOf(const QModelIndex& index) {
-    static const std::vector<CellLine> kNone;
-    const auto* model = qobject_cast<const RaceGridModel*>(index.model());
-    return model ? model->cellLines(index) : kNone;
+// Other tables (the horse detail and GAP windows) hold few cells and keep only the markup under
+// the same role: theirs is read when needed, into `storage`.
+const std::vector<CellLine>& linesOf(const QModelIndex& index, std::vector<CellLine>& storage) {
+    if (const auto* model = qobject_cast<const RaceGridModel*>(index.model()))
+        return model->cellLines(index);
+    const QByteArray html = index.data(RaceGridModel::CellHtmlRole).toByteArray();
+    try {
+        storage =
+            parseCellHtml(std::string_view(html.constData(), static_cast<size_t>(html.size())));
+    } catch (...) {
+        storage.clear(); // a cell that cannot be read is drawn empty, never an exception in paint
+    }
+    return storage;
 }
 
 } // namespace
@@ -36,7 +45,8 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->fillRect(option.rect, background.isValid() ? background : QColor(Qt::white));
     const QColor foreground = index.data(Qt::ForegroundRole).value<QColor>();
 
-    const std::vector<CellLine>& lines = linesOf(index);
+    std::vector<CellLine> storage;
+    const std::vector<CellLine>& lines = linesOf(index, storage);
     const auto placed = placeCell(lines, cell, kCellColumnWidth, kCellLineHeight, ascent_);
     painter->setClipRect(option.rect);
     for (const PlacedRun& piece : placed) {
@@ -68,7 +78,8 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize RaceGridDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     Q_UNUSED(option);
-    const std::vector<CellLine>& lines = linesOf(index);
+    std::vector<CellLine> storage;
+    const std::vector<CellLine>& lines = linesOf(index, storage);
     int width = 0;
     for (const CellLine& line : lines)
         width = std::max(width, line.width);
@@ -78,7 +89,8 @@ QSize RaceGridDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 QString RaceGridDelegate::linkAt(const QModelIndex& index, const QRect& rect,
                                  const QPointF& point) const {
-    const std::vector<CellLine>& lines = linesOf(index);
+    std::vector<CellLine> storage;
+    const std::vector<CellLine>& lines = linesOf(index, storage);
     const auto placed = placeCell(lines, rect, kCellColumnWidth, kCellLineHeight, ascent_);
     return zv::ui::linkAt(placed, point);
 }

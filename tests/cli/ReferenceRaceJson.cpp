@@ -79,35 +79,35 @@ const SortMode kModes[] = {SortMode::Bracket, SortMode::HorseNumber, SortMode::W
 
 // The header column whose clicks lead to `mode`, and how many clicks from mode 1.
 struct ClickPath {
-    int column;
+    GridColumn column;
     int clicks;
 };
 ClickPath clickPathTo(SortMode mode) {
     switch (mode) {
     case SortMode::Bracket:
-        return {0, 1};
+        return {GridColumn::Bracket, 1};
     case SortMode::HorseNumber:
-        return {1, 1};
+        return {GridColumn::HorseNumber, 1};
     case SortMode::Weight:
-        return {2, 1};
+        return {GridColumn::Name, 1};
     case SortMode::RIndex:
-        return {6, 1};
+        return {GridColumn::RIndex, 1};
     case SortMode::Rating:
-        return {6, 2};
+        return {GridColumn::RIndex, 2};
     case SortMode::RatingRank:
-        return {7, 1};
+        return {GridColumn::RatingRank, 1};
     case SortMode::OIndex:
-        return {8, 1};
+        return {GridColumn::OIndex, 1};
     case SortMode::Odds:
-        return {8, 2};
+        return {GridColumn::OIndex, 2};
     case SortMode::OddsRank:
-        return {9, 1};
+        return {GridColumn::OddsRank, 1};
     case SortMode::ZvIndex:
-        return {10, 1};
+        return {GridColumn::ZvIndex, 1};
     case SortMode::Mark:
-        return {11, 1};
+        return {GridColumn::Mark, 1};
     }
-    return {1, 1};
+    return {GridColumn::HorseNumber, 1};
 }
 
 json referenceHeaderJson(const RaceHeader& h) {
@@ -145,7 +145,7 @@ json ReferenceRaceJson(const RaceDay& day, const RaceView& view) {
     j["oddsAvailable"] = ev.oddsAvailable;
     j["favouritesRated"] = ev.favouritesRated;
     j["marksShown"] = ev.marksShown;
-    j["pattern"] = ev.pattern;
+    j["pattern"] = static_cast<int>(ev.pattern);
     j["frontRunnerCount"] = ev.frontRunnerCount;
     j["markedHorses"] = ev.markedHorses;
     j["gapHorses"] = texts(ev.gapHorses);

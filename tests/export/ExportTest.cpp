@@ -20,7 +20,7 @@ const std::string kHeader = test::headerLine(test::nakayama11()); // 中山 11R,
 
 RaceEvaluation marked(std::array<int, 6> marks, int pattern, std::array<std::string, 3> gaps = {}) {
     RaceEvaluation ev;
-    ev.pattern = pattern;
+    ev.pattern = static_cast<Pattern>(pattern);
     ev.markedHorses = marks;
     ev.gapHorses = gaps;
     ev.marksShown = marks[0] != 0;
@@ -30,7 +30,7 @@ RaceEvaluation marked(std::array<int, 6> marks, int pattern, std::array<std::str
 TEST(BuyTicket, RaceBlocks) {
     const RaceEvaluation withGaps =
         marked({5, 3, 12, 1, 8, 7}, 1, {" 7 ヤマノカゼ", "15 ハナノカゼ", ""});
-    const PickSet picks = GeneratePicks(withGaps, 11);
+    const PickSet picks = GeneratePicks(PicksInputOf(withGaps), 11);
     struct Case {
         const char* name;
         RaceEvaluation evaluation;

@@ -4,8 +4,8 @@
 // error with its message; writing the ranks back and reading them again gives the same ranks.
 
 #include "dataset/Cp932.h"
-#include "eval/GapMap.h"
-#include "eval/UserOdds.h"
+#include "export/GapMap.h"
+#include "view/UserOdds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const zv::GapMap map = zv::BuildGapMap(bytes, "2026/12/06");
     check(map.windowHeight == static_cast<int>(map.rows.size()) * 18 + 115);
+    check(map.venueBorder.size() == map.rows.size());
     for (const zv::GapMapRow& row : map.rows) {
         if (!row.filled) {
-            for (const std::string& cell : row.cells)
-                check(cell.empty());
+            check(row.venue.empty() && row.race.empty() && row.horse.empty());
             continue;
         }
         for (int column : {1, 2}) {
-            const std::string& cell = row.cells[static_cast<size_t>(column)];
+            const std::string& cell = column == 1 ? row.race : row.horse;
             const size_t open = cell.find("<A HREF=\"");
             if (open == std::string::npos)
                 continue;

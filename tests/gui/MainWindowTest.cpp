@@ -833,7 +833,9 @@ void MainWindowTest::damagedRaceIsReported() {
     auto w = home_->openWindow(test::Day::None);
     QCOMPARE(w->currentRace(), 0);
     QVERIFY(!w->ShowRace(1));
-    QCOMPARE(reports_(), QStringList{QStringLiteral("'?8' is not a valid integer value")});
+    QCOMPARE(reports_(), QStringList{QStringLiteral("'?8' is not a valid integer value (vxd_den1.qz2 "
+                                                     "line 2, race 1, runnerCount at positions "
+                                                     "337-338)")});
     reports_().clear();
     // Race 0 is unharmed: the damage of a later race does not reach it.
     QVERIFY(w->ShowRace(0));

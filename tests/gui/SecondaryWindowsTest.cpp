@@ -7,11 +7,12 @@
 #include "app/StartupOptions.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "eval/ChartLegend.h"
-#include "eval/GapMap.h"
-#include "eval/HorseDetail.h"
-#include "eval/UserOdds.h"
+#include "export/DayFileNames.h"
+#include "export/GapMap.h"
 #include "export/Newsletter.h"
+#include "export/TextFile.h"
+#include "history/GapFile.h"
+#include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
 #include "ui/CellLayout.h"
 #include "ui/DevelopmentChartWindow.h"
@@ -22,6 +23,9 @@
 #include "ui/ImageButton.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
+#include "view/ChartLegend.h"
+#include "view/HorseDetail.h"
+#include "view/UserOdds.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -60,31 +64,12 @@ QPoint linkPoint(ui::HtmlCellTable* table, int row, int column) {
     return {};
 }
 
-// The GAP data file of a day as the batch writes it: one record per GAP horse, the venue on
-// the first record of a venue, the heading on the first record of a race.
+// The GAP data file of a day, written by the race-day batch.
 std::string gapFileOf(const RaceDay& day, const std::string& programFolder) {
-    RaceViewOptions options;
+    BatchOptions options;
     options.programFolder = programFolder;
-    std::string file, lastVenue;
-    for (int r = 0; r < day.raceCount; ++r) {
-        const auto view = BuildRaceView(day, r, options);
-        if (!view)
-            continue;
-        const RaceHeader& header = day.headers[static_cast<size_t>(r)];
-        const std::string heading = PadLeft(std::to_string(ToIntOrZero(header.raceNumberText)), 2) +
-                                    "R " + header.shortDescription;
-        bool first = true;
-        for (const std::string& gap : view->evaluation.gapHorses) {
-            if (gap.empty())
-                break;
-            const std::string venue = header.venueName != lastVenue ? header.venueName : "";
-            file +=
-                venue + "," + (first ? heading : "") + "," + gap + "," + std::to_string(r) + "\r\n";
-            lastVenue = header.venueName;
-            first = false;
-        }
-    }
-    return file;
+    const BatchResult result = RunBatch(day, programFolder + "batch.gap", nullptr, options);
+    return result.gapBytes;
 }
 
 } // namespace
@@ -254,6 +239,24 @@ void SecondaryWindowsTest::chartWindowFollowsTheRaceAndKeepsItsSetting() {
         QVERIFY(w->ShowRace(9));
         QVERIFY(chart->legendRowVisible(17));
         QCOMPARE(chart->legendColour(13), QColor(0xFF, 0xAA, 0x00));
+        // The chart prints its titles and legend the same way as the race sheet.
+        const QString pdf = home_->filePath(QStringLiteral("chart.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY(chart->printTo(&printer));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(20000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(words.contains(chart->legendName(17).mid(3)), qPrintable(words.left(300)));
+        QVERIFY(words.contains(QStringLiteral("勝利ポイント")));
+        const QString shots = qEnvironmentVariable("ZV_SHOTS");
+        if (!shots.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                               QStringLiteral("-singlefile"), pdf,
+                               shots + QStringLiteral("/development-chart-print")});
         // A right click on the chart toggles the pattern box.
         QTest::mouseClick(chart->findChild<QWidget*>(QStringLiteral("Chart1")), Qt::RightButton);
         QVERIFY(chart->showPattern());
@@ -274,17 +277,16 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     auto w = openWindow();
     const std::string gap = gapFileOf(w->raceDay(), folder());
     QVERIFY(!gap.empty());
-    const QString path = w->GapFilePath();
+    const QString path = w->gapFilePath();
     QCOMPARE(QFileInfo(path).fileName(),
-             QStringLiteral("261206.gap").left(0) +
-                 QString::fromStdString(GapFileName(w->raceDay().headers.front().dateText)));
+             QString::fromStdString(GapFileName(w->raceDay().headers.front())));
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(gap.data(), static_cast<qint64>(gap.size()));
     }
     w->showGapHorseMap();
-    ui::GapMapWindow* map = w->gapWindow();
+    ui::GapMapWindow* map = w->gapMapWindow();
     QVERIFY(map && map->isVisible());
     QCOMPARE(map->objectName(), QStringLiteral("frmGAP"));
     const GapMap expected = BuildGapMap(gap, w->raceDay().headers.front().dateText);
@@ -295,33 +297,43 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     QCOMPARE(grid->rowCount(), static_cast<int>(expected.rows.size()));
     for (int r = 0; r < grid->rowCount(); ++r)
         QCOMPARE(QString::fromStdString(grid->cellHtml(r, 2)),
-                 QString::fromStdString(expected.rows[static_cast<size_t>(r)].cells[2]));
-    QVERIFY(!map->exportButton()->isEnabled()); // no buy-ticket writer supplied here
+                 QString::fromStdString(expected.rows[static_cast<size_t>(r)].horse));
+    // The export button writes win and place bets on the listed horses.
+    QVERIFY(map->exportButton()->isEnabled());
+    const QString tickets = home_->filePath(QStringLiteral("gap-tickets.kmi"));
+    QStringList proposed;
+    w->chooseSaveFile = [&](const QString& name) {
+        proposed << name;
+        return tickets;
+    };
+    QTest::mouseClick(map->exportButton(), Qt::LeftButton);
+    QCOMPARE(proposed, QStringList{QString::fromStdString(GapTicketFileName(expected.yyyymmdd))});
+    QCOMPARE(readAll(tickets).toStdString(),
+             JoinLines(GapTicketLines(expected.rows, expected.yyyymmdd)));
     saveShot(map, QStringLiteral("gap-map.png"));
 
     // The race link of the last row shows its race; its horse link opens the detail window.
     const int last = grid->rowCount() - 1;
-    const std::optional<GapLink> link =
-        GapLinkTarget(2, expected.rows[static_cast<size_t>(last)].cells[2].substr(
-                             expected.rows[static_cast<size_t>(last)].cells[2].find('"') + 1,
-                             expected.rows[static_cast<size_t>(last)].cells[2].find('"', 12) -
-                                 expected.rows[static_cast<size_t>(last)].cells[2].find('"') - 1));
+    const std::string& horseCell = expected.rows[static_cast<size_t>(last)].horse;
+    const size_t targetStart = horseCell.find('"') + 1;
+    const std::optional<GapLink> link = GapLinkTarget(
+        2, horseCell.substr(targetStart, horseCell.find('"', targetStart) - targetStart));
     QVERIFY(link && link->horseNumber);
     grid->scrollToBottom();
     const QPoint race = linkPoint(grid, last, 1);
     QVERIFY(!race.isNull());
     QVERIFY(w->ShowRace(0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, race);
-    QCOMPARE(w->raceDay().currentRace, link->race);
+    QCOMPARE(w->currentRace(), link->race);
     QVERIFY(w->ShowRace(0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, linkPoint(grid, last, 2));
-    QCOMPARE(w->raceDay().currentRace, link->race);
+    QCOMPARE(w->currentRace(), link->race);
     QVERIFY(w->horseDetailWindow()->isVisible());
     QCOMPARE(w->horseDetailWindow()->currentHorse(), *link->horseNumber - 1);
 
     // Opening the map again reloads it in the same window.
     w->showGapHorseMap();
-    QCOMPARE(w->gapWindow(), map);
+    QCOMPARE(w->gapMapWindow(), map);
 }
 
 void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
@@ -336,13 +348,20 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
     QCOMPARE(questions.size(), 1);
     QVERIFY(questions.front().endsWith(
         QStringLiteral("日のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？")));
-    QVERIFY(!w->gapWindow());
+    QVERIFY(!w->gapMapWindow());
+    // Yes: the race-day batch makes the file and the map opens on it.
     answer = true;
     w->showGapHorseMap();
-    QCOMPARE(reports_,
-             QStringList{QStringLiteral("GAPデータを作成する一括処理はまだ使えません。")});
-    reports_.clear();
-    // A batch supplied by the caller writes the file; a malformed line is named, never a crash.
+    QVERIFY(w->gapMapWindow());
+    QVERIFY(QFileInfo::exists(w->gapFilePath()));
+    const GapMap made =
+        BuildGapMap(readAll(w->gapFilePath()).toStdString(), w->raceDay().headers.front().dateText);
+    QCOMPARE(w->gapMapWindow()->grid()->rowCount(), static_cast<int>(made.rows.size()));
+    QVERIFY(made.rows.size() >= 3);
+    w->gapMapWindow()->close();
+    QCoreApplication::processEvents();
+    QFile::remove(w->gapFilePath());
+    // A file with a malformed line: the line is named, never a crash.
     w->runBatch = [](const QString& path) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
@@ -350,16 +369,16 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
                        ui::toCp932(QStringLiteral(",,11 ウマ,0\r\n")).c_str());
     };
     w->showGapHorseMap();
-    QVERIFY(w->gapWindow());
-    QCOMPARE(w->gapWindow()->grid()->rowCount(), 2);
+    QVERIFY(w->gapMapWindow());
+    QCOMPARE(w->gapMapWindow()->grid()->rowCount(), 2);
     QCOMPARE(reports_.size(), 1);
     QVERIFY(reports_.front().contains(QStringLiteral("1 行目")));
     reports_.clear();
     // An empty file: only the header row and a height of 115.
-    QFile(w->GapFilePath()).resize(0);
+    QFile(w->gapFilePath()).resize(0);
     w->showGapHorseMap();
-    QCOMPARE(w->gapWindow()->grid()->rowCount(), 0);
-    QCOMPARE(w->gapWindow()->height(), 115);
+    QCOMPARE(w->gapMapWindow()->grid()->rowCount(), 0);
+    QCOMPARE(w->gapMapWindow()->height(), 115);
 }
 
 void SecondaryWindowsTest::printRaceToPdf() {
@@ -368,8 +387,8 @@ void SecondaryWindowsTest::printRaceToPdf() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    QVERIFY(w->PrintRace(&printer));
-    const QStringList heading = w->PrintHeading();
+    QVERIFY(w->paintRaceSheet(&printer));
+    const QStringList heading = w->printHeading();
     const RaceHeader& header = w->raceDay().headers.front();
     QCOMPARE(heading.value(0), ui::fromCp932(header.titleLine1));
     QCOMPARE(heading.value(1), ui::fromCp932(header.titleLine2));
@@ -435,8 +454,8 @@ void SecondaryWindowsTest::userOddsRoundTrip() {
             entered.push_back(n + 1 - h);
         const RaceHeader& header = w->raceDay().headers.front();
         section = ui::fromCp932(UserOddsSectionName(header));
-        const QByteArray bytes = readAll(w->UserOddsFilePath());
-        QCOMPARE(QFileInfo(w->UserOddsFilePath()).fileName(),
+        const QByteArray bytes = readAll(w->userOddsFilePath());
+        QCOMPARE(QFileInfo(w->userOddsFilePath()).fileName(),
                  QString::fromStdString(UserOddsFileName(header.dateText)));
         QCOMPARE(bytes.toStdString(),
                  WriteUserOddsSection("", UserOddsSectionName(header), entered));
@@ -506,7 +525,7 @@ void SecondaryWindowsTest::newsletterPages() {
     auto w = openWindow();
     QVERIFY(w->commandShortcut(CommandId::NewsletterHtml)->isEnabled());
     QTemporaryDir out;
-    QCOMPARE(w->WriteNewsletter(out.path()), QString());
+    QCOMPARE(w->writeNewsletter(out.path()), QString());
     std::vector<RaceHeader> headers = w->raceDay().headers;
     const std::vector<NewsletterPage> pages = NewsletterPages(headers);
     QVERIFY(pages.size() >= 2);

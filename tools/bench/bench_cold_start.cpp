@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     window.activateWindow();
     QApplication::processEvents(); // the paint of the window with its grid
     const double painted = since();
-    if (window.raceDay().currentRace != 0) {
+    if (window.currentRace() != 0) {
         std::fprintf(stderr, "bench_cold_start: race 0 was not shown\n");
         return 1;
     }

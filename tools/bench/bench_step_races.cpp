@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const double cpu = cpuMs() - cpuStart;
-        if (window.raceDay().currentRace != expected) {
+        if (window.currentRace() != expected) {
             std::fprintf(stderr, "bench_step_races: the key showed race %d, not %d\n",
-                         window.raceDay().currentRace, expected);
+                         window.currentRace(), expected);
             std::exit(1);
         }
         best[static_cast<size_t>(expected)] = std::min(best[static_cast<size_t>(expected)], ms);

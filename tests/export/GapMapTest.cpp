@@ -1,4 +1,4 @@
-#include "eval/GapMap.h"
+#include "export/GapMap.h"
 
 #include "dataset/Cp932.h"
 
@@ -12,7 +12,6 @@ const std::string kDate = "2026/12/06("
 
 TEST(GapMapTest, NamesCaptionAndQuestion) {
     const std::string date = toCp932("2026/12/06(日)");
-    EXPECT_EQ(GapFileName(date), "261206.gap");
     EXPECT_EQ(fromCp932(GapCreateQuestion(date)),
               "2026年12月06日のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？");
     const GapMap empty = BuildGapMap("", date);
@@ -49,10 +48,10 @@ TEST(GapMapTest, RowsLinksAndBorders) {
     };
     for (size_t i = 0; i < map.rows.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(fromCp932(map.rows[i].cells[0]), expected[i].venue);
-        EXPECT_EQ(fromCp932(map.rows[i].cells[1]), expected[i].race);
-        EXPECT_EQ(fromCp932(map.rows[i].cells[2]), expected[i].horse);
-        EXPECT_EQ(map.rows[i].venueBorder, expected[i].border);
+        EXPECT_EQ(fromCp932(map.rows[i].venue), expected[i].venue);
+        EXPECT_EQ(fromCp932(map.rows[i].race), expected[i].race);
+        EXPECT_EQ(fromCp932(map.rows[i].horse), expected[i].horse);
+        EXPECT_EQ(map.venueBorder[i], expected[i].border);
     }
     EXPECT_FALSE(map.rows[3].filled);
     EXPECT_EQ(fromCp932(GapMalformedNotice(map.malformedLines)),
@@ -63,8 +62,8 @@ TEST(GapMapTest, RowsLinksAndBorders) {
 TEST(GapMapTest, ShortRaceHeadingLeavesItsCellEmpty) {
     const GapMap map = BuildGapMap(toCp932("中山,1R,,0\r\n"), kDate);
     ASSERT_EQ(map.rows.size(), 1u);
-    EXPECT_EQ(map.rows[0].cells[1], "");
-    EXPECT_EQ(map.rows[0].cells[2], " ");
+    EXPECT_EQ(map.rows[0].race, "");
+    EXPECT_EQ(map.rows[0].horse, " ");
 }
 
 TEST(GapMapTest, LinkTargets) {

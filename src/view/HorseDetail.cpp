@@ -1,4 +1,4 @@
-#include "eval/HorseDetail.h"
+#include "view/HorseDetail.h"
 
 #include "dataset/CodeTables.h"
 #include "dataset/Cp932.h"

@@ -2,7 +2,8 @@
 // The win GAP horse map: the day's GAP data file ("Gap/YYMMDD.gap", one record per GAP horse:
 // venue, race heading, horse text, race index) read into the three linked columns of the map.
 
-#include <array>
+#include "export/GapTickets.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,26 +11,17 @@
 
 namespace zv {
 
-struct GapMapRow {
-    // 開催場, レース名, 馬　名 as the grid holds them (CP932, links as <A HREF="…">); a cell of
-    // an empty field holds a single blank; a row whose line is not four fields stays empty.
-    std::array<std::string, 3> cells;
-    bool filled = false;
-    // A silver top border marks the first row of a further venue.
-    bool venueBorder = false;
-};
-
 struct GapMap {
     std::string caption;  // YYYY年MM月DD日の単勝GAPホースMAP
     std::string yyyymmdd; // for the buy-ticket file of the listed horses
+    // 開催場, レース名, 馬　名 of every line as the grid holds them (links as <A HREF="…">).
     std::vector<GapMapRow> rows;
+    // Per row: a silver top border marks the first row of a further venue.
+    std::vector<bool> venueBorder;
     int windowHeight = 0;
     // 1-based numbers of lines that are not four comma-separated fields.
     std::vector<int> malformedLines;
 };
-
-// "YYMMDD.gap" of a day, from its first race's date text "YYYY/MM/DD…".
-std::string GapFileName(std::string_view dateText);
 
 // The question asked when the day has no GAP data file (CP932, CR LF between its lines).
 std::string GapCreateQuestion(std::string_view dateText);

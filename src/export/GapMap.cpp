@@ -1,4 +1,4 @@
-#include "eval/GapMap.h"
+#include "export/GapMap.h"
 
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
@@ -14,19 +14,7 @@ std::string part(std::string_view text, size_t pos, size_t len) {
     return std::string(Field(text, pos, len));
 }
 
-std::string from(std::string_view text, size_t pos) {
-    return pos <= text.size() ? std::string(text.substr(pos)) : std::string();
-}
-
-std::string anchor(const std::string& target, const std::string& text) {
-    return "<A HREF=\"" + target + "\">" + text + "</A>";
-}
-
 } // namespace
-
-std::string GapFileName(std::string_view dateText) {
-    return part(dateText, 3, 2) + part(dateText, 6, 2) + part(dateText, 9, 2) + ".gap";
-}
 
 std::string GapCreateQuestion(std::string_view dateText) {
     return part(dateText, 1, 4) + ZV_SJ("年") + part(dateText, 6, 2) + ZV_SJ("月") +
@@ -40,29 +28,12 @@ GapMap BuildGapMap(std::string_view fileBytes, std::string_view dateText) {
                   part(dateText, 9, 2) + ZV_SJ("日の単勝GAPホースMAP");
     map.yyyymmdd = part(dateText, 1, 4) + part(dateText, 6, 2) + part(dateText, 9, 2);
     const std::vector<std::string> lines = SplitLines(fileBytes);
-    for (size_t n = 0; n < lines.size(); ++n) {
-        GapMapRow row;
-        const Divide fields(lines[n], ',');
-        if (fields.Count() != 4) {
+    map.rows = GapMapRows(lines);
+    for (size_t n = 0; n < map.rows.size(); ++n) {
+        const GapMapRow& row = map.rows[n];
+        if (!row.filled)
             map.malformedLines.push_back(static_cast<int>(n + 1));
-            map.rows.push_back(row);
-            continue;
-        }
-        const StringArray& f = fields.Fields();
-        row.filled = true;
-        for (size_t c = 0; c < 3; ++c)
-            if (f[c].empty())
-                row.cells[c] = " ";
-        if (!f[0].empty())
-            row.cells[0] = f[0];
-        if (f[1].size() > 3)
-            row.cells[1] = part(f[1], 1, 4) + anchor(f[3], from(f[1], 4));
-        if (!f[2].empty())
-            row.cells[2] =
-                part(f[2], 1, 3) +
-                anchor(f[3] + "," + std::to_string(ToIntOrZero(part(f[2], 1, 2))), from(f[2], 3));
-        row.venueBorder = n > 0 && !row.cells[0].empty() && row.cells[0] != " ";
-        map.rows.push_back(std::move(row));
+        map.venueBorder.push_back(n > 0 && !row.venue.empty() && row.venue != " ");
     }
     map.windowHeight = static_cast<int>(lines.size()) * kRowHeight + kFrameHeight;
     return map;

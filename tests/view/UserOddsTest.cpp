@@ -1,4 +1,4 @@
-#include "eval/UserOdds.h"
+#include "view/UserOdds.h"
 
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"

@@ -1,4 +1,4 @@
-#include "eval/ChartLegend.h"
+#include "view/ChartLegend.h"
 
 #include <gtest/gtest.h>
 
