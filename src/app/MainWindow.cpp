@@ -130,7 +130,7 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
       report([this](const QString& message) {
           QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
       }),
-      options_(options), settings_(options.settingsFile) {
+      prompts(ui::defaultPrompts()), options_(options), settings_(options.settingsFile) {
     setObjectName(QStringLiteral("frmZV"));
     setWindowTitle(QStringLiteral("Mr.ZV"));
     setWindowIcon(ui::windowIcon());
@@ -492,14 +492,16 @@ void MainWindow::runCommand(CommandId command) {
     case CommandId::AutomaticResize:
         popResizeClick();
         break;
+    case CommandId::Options:
+        popOptionClick();
+        break;
     case CommandId::Print:
     case CommandId::BuyTicketFile:
     case CommandId::ExternalIndexFile:
     case CommandId::CsvFile:
     case CommandId::BulkBuyTicketFile:
     case CommandId::NewsletterHtml:
-    case CommandId::Options:
-        // Printing, the exports and the proxy settings window come with their own features.
+        // Printing and the exports come with their own features.
         break;
     }
 }

@@ -8,7 +8,9 @@
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
 #include "eval/RaceView.h"
+#include "ui/OptionWindow.h"
 #include "ui/ProgressWindow.h"
+#include "ui/Prompts.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -114,6 +116,13 @@ public:
     // The application's general error report (a message box); replaceable for the tests.
     std::function<void(const QString&)> report;
 
+    // Obtaining a race day and writing files from it (MainWindowDataSet.cpp). The message boxes
+    // and file dialogs of these commands, replaceable as a whole for the tests.
+    ui::Prompts prompts;
+    void popOptionClick();
+    // The proxy settings of this run: empty at start, stored by the options window's OK.
+    const ui::ProxyFields& proxySettings() const { return proxy_; }
+
 signals:
     void raceShown(int race);
 
@@ -182,6 +191,9 @@ private:
     void layoutBand();
     void bringForward(QWidget* window);
     void navigate(const Navigation& step);
+
+    // Obtaining a race day and writing files from it (MainWindowDataSet.cpp).
+    ui::ProxyFields proxy_;
 };
 
 // Tool tips show after 250 ms, again after 250 ms on the next control, for 8000 ms.

@@ -1,10 +1,13 @@
-// screenshot --home DIR --race N --out FILE.png [--window main|kaime|about] [--three-runs]
+// screenshot --home DIR --race N --out FILE.png [--window main|kaime|about|options]
+//            [--three-runs]
 // Starts the main window on the data set of DIR with a fresh settings store, shows race N and
-// writes the chosen window as it is drawn, without a display (offscreen platform).
+// writes the chosen window as it is drawn, without a display (offscreen platform). The options
+// window needs no data set.
 
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
 #include "ui/AboutWindow.h"
+#include "ui/OptionWindow.h"
 #include "ui/PicksDetailWindow.h"
 
 #include <QApplication>
@@ -12,6 +15,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+
+namespace {
+const char* const kUsage = "usage: screenshot --home DIR --race N --out FILE.png "
+                           "[--window main|kaime|about|options] [--three-runs]\n";
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -37,17 +45,14 @@ int main(int argc, char* argv[]) {
         else if (a == QLatin1String("--three-runs"))
             threeRuns = true;
         else {
-            err << "usage: screenshot --home DIR --race N --out FILE.png [--window "
-                   "main|kaime|about] "
-                   "[--three-runs]\n";
+            err << kUsage;
             return 2;
         }
     }
-    if (home.isEmpty() || out.isEmpty() ||
-        (window != QLatin1String("main") && window != QLatin1String("kaime") &&
-         window != QLatin1String("about"))) {
-        err << "usage: screenshot --home DIR --race N --out FILE.png [--window main|kaime|about] "
-               "[--three-runs]\n";
+    const QStringList windows{QStringLiteral("main"), QStringLiteral("kaime"),
+                              QStringLiteral("about"), QStringLiteral("options")};
+    if (home.isEmpty() || out.isEmpty() || !windows.contains(window)) {
+        err << kUsage;
         return 2;
     }
 
@@ -66,6 +71,20 @@ int main(int argc, char* argv[]) {
     }
     main.show();
     QApplication::processEvents();
+    // The dialogs are drawn as they open over the main window, with or without a race day.
+    QWidget* dialog = nullptr;
+    zv::ui::ProxyFields proxy;
+    if (window == QLatin1String("options"))
+        dialog = new zv::ui::OptionWindow(proxy, &main);
+    if (dialog) {
+        dialog->show();
+        QApplication::processEvents();
+        if (!dialog->grab().save(out)) {
+            err << "cannot write " << out << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if (main.raceDay().currentRace < 0) {
         err << "no data set in " << home << '\n';
         return 1;
