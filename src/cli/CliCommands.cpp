@@ -7,8 +7,15 @@
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
 #include "eval/RaceView.h"
+#include "history/GapFile.h"
+#include "history/HistoryLocation.h"
+#include "history/HistoryStore.h"
+#include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -22,13 +29,17 @@ constexpr const char* kUsage =
     "statistics)\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
+    "  batch                          history rows + Gap/YYMMDD.gap for the loaded day\n"
+    "  init-history                   create DATA/ZV.FDB with its table and index\n"
     "\n"
-    "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n";
+    "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n"
+    "--database NAME reaches another history database (host:/path/ZV.FDB for a server).\n";
 
 struct Context {
     std::string home;
     std::ostream& out;
     std::ostream& err;
+    std::string database; // --database; empty: DATA/ZV.FDB of the program folder
 };
 
 int usageError(std::ostream& err, const std::string& message) {
@@ -68,6 +79,98 @@ std::string raceName(const RaceDay& day, int race) {
            fromCp932(day.headers[static_cast<size_t>(race)].venueName +
                      day.headers[static_cast<size_t>(race)].raceNumberText) +
            "R)";
+}
+
+// The history store as the program opens it at start. Without --database, a program folder
+// without DATA/ZV.FDB simply has no history (quietly, unless `required`); any other failure
+// is reported and the command goes on without history, as the program does.
+std::unique_ptr<HistoryStore> openHistory(const Context& c, bool required) {
+    const std::string name = HistoryDatabaseName(c.home, c.database);
+    std::error_code ec;
+    if (c.database.empty() && !std::filesystem::exists(name, ec) && !required)
+        return nullptr;
+    auto store = std::make_unique<HistoryStore>(name);
+    if (auto error = store->OpenHistory()) {
+        c.err << "zv-cli: " << fromCp932(error->message) << " (" << name << ": " << error->detail
+              << ")\n";
+        return nullptr;
+    }
+    return store;
+}
+
+void closeHistory(const Context& c, std::unique_ptr<HistoryStore>& store) {
+    if (!store)
+        return;
+    if (auto error = store->CloseHistory())
+        c.err << "zv-cli: " << fromCp932(error->message) << " (" << error->detail << ")\n";
+    store.reset();
+}
+
+int runInitHistory(const Context& c, const std::vector<std::string>& args) {
+    if (!args.empty())
+        return usageError(c.err, "unexpected argument: " + args[0]);
+    namespace fs = std::filesystem;
+    std::string path = c.database;
+    if (path.empty()) {
+        std::error_code ec;
+        const fs::path folder = ChildPathIgnoringCase(c.home, kHistoryFolderName);
+        fs::create_directories(folder, ec);
+        if (ec) {
+            c.err << "zv-cli: cannot create " << folder.string() << ": " << ec.message() << "\n";
+            return kExitFailure;
+        }
+        path = EmbeddedHistoryPath(c.home);
+    }
+    if (auto error = CreateHistoryDatabase(path)) {
+        c.err << "zv-cli: cannot create the history database " << path << ": " << error->detail
+              << "\n";
+        return kExitFailure;
+    }
+    c.out << "created the history database " << path << "\n";
+    return kExitOk;
+}
+
+int runBatch(const Context& c, const std::vector<std::string>& args) {
+    if (!args.empty())
+        return usageError(c.err, "unexpected argument: " + args[0]);
+    auto day = loadDay(c);
+    if (!day)
+        return kExitFailure;
+    if (!FirstRaceOddsMatch(*day)) {
+        c.err << "zv-cli: "
+              << fromCp932(
+                     ZV_SJ("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
+                           "てください。"))
+              << "\n";
+        return kExitFailure;
+    }
+    const std::string gapPath = GapFilePath(c.home, day->headers.front());
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(gapPath).parent_path(), ec);
+    auto history = openHistory(c, true);
+    const BatchResult result = RunBatch(*day, gapPath, history.get(), BatchOptions{c.home, {}});
+    closeHistory(c, history);
+    int status = kExitOk;
+    for (const auto& [race, error] : result.skippedRaces) {
+        c.err << "zv-cli: " << raceName(*day, race)
+              << " cannot be shown: " << fromCp932(error.message) << "\n";
+        status = kExitRaceSkipped;
+    }
+    if (result.fileError) {
+        c.err << "zv-cli: " << fromCp932(result.fileError->message) << "\n";
+        return kExitFailure;
+    }
+    c.out << "wrote " << gapPath << " ("
+          << std::count(result.gapBytes.begin(), result.gapBytes.end(), '\n') << " GAP horse(s))\n";
+    c.out << "history: " << result.history.written << " row(s) written for " << result.historyRaces
+          << " race(s)";
+    if (result.history.refused > 0)
+        c.out << ", " << result.history.refused
+              << " refused (first: " << result.history.firstRefusal << ")";
+    if (!history && result.historyRaces == 0)
+        c.out << " (no history database)";
+    c.out << "\n";
+    return status;
 }
 
 int runSample(const Context& c, const std::vector<std::string>& args) {
@@ -118,13 +221,19 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
               << " race(s), 0 to " << day->raceCount - 1 << "\n";
         return kExitFailure;
     }
-    const RaceViewOptions options{c.home, {}, {}};
+    auto history = openHistory(c, false);
+    RaceViewOptions options{c.home, {}, {}};
     int status = kExitOk;
     nlohmann::json races = nlohmann::json::array();
     for (int r = 0; r < day->raceCount; ++r) {
         if (onlyRace && r != *onlyRace)
             continue;
+        std::vector<std::string> historyMessages;
+        if (history)
+            options.history = MakeHistoryLookup(*history, &historyMessages);
         auto view = BuildRaceView(*day, r, options);
+        for (const std::string& message : historyMessages)
+            c.err << "zv-cli: " << raceName(*day, r) << ": " << fromCp932(message) << "\n";
         if (!view) {
             c.err << "zv-cli: " << raceName(*day, r)
                   << " cannot be shown: " << fromCp932(view.error().message) << "\n";
@@ -173,12 +282,17 @@ int runPicks(const Context& c, const std::vector<std::string>& args) {
 int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args;
     std::optional<std::string> home;
+    std::string database;
     // --home may stand before or after the command.
     for (size_t i = 0; i < argsIn.size(); ++i) {
         if (argsIn[i] == "--home") {
             if (i + 1 >= argsIn.size())
                 return usageError(err, "--home needs a folder");
             home = argsIn[++i];
+        } else if (argsIn[i] == "--database") {
+            if (i + 1 >= argsIn.size())
+                return usageError(err, "--database needs a database name");
+            database = argsIn[++i];
         } else if (argsIn[i] == "--help" || argsIn[i] == "-h") {
             out << kUsage;
             return kExitOk;
@@ -192,13 +306,17 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return usageError(err, "no command given");
     const std::string command = args.front();
     args.erase(args.begin());
-    const Context c{ResolveProgramFolder(home), out, err};
+    const Context c{ResolveProgramFolder(home), out, err, database};
     if (command == "sample")
         return runSample(c, args);
     if (command == "evaluate")
         return runEvaluate(c, args);
     if (command == "picks")
         return runPicks(c, args);
+    if (command == "batch")
+        return runBatch(c, args);
+    if (command == "init-history")
+        return runInitHistory(c, args);
     if (command == "help") {
         out << kUsage;
         return kExitOk;

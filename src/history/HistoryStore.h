@@ -1,0 +1,80 @@
+#pragma once
+// The history store: one row per horse and evaluated race day (rating, odds and their ranks) in
+// table ZV_DB of a Firebird database, embedded (a file, no server process) or on a server.
+// Opened once, written by the race-day batch, read by the past-run cells of every shown race.
+
+#include "dataset/Result.h"
+#include "eval/PastPerformance.h"
+#include "eval/RaceEvaluation.h"
+#include "eval/RaceView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+// The user's texts (CP932).
+const std::string& HistoryConnectMessage(); // データベースの接続に失敗しました。
+const std::string& HistoryQueryMessage();   // DataSet Error...
+const std::string& HistoryCloseMessage();   // データベースの終了に失敗しました。
+
+struct HistoryError {
+    std::string message; // CP932, exactly what the user is shown
+    std::string detail;  // the engine's own words (ASCII), for the command line and bug reports
+};
+
+// How inserts are grouped. Both keep every row independent: a refused row is undone alone.
+// PerRow commits each row (one disk flush per row); PerRace commits once per WriteHistory call.
+enum class HistoryCommit { PerRow, PerRace };
+
+struct HistoryWriteReport {
+    int written = 0;
+    int refused = 0;
+    std::string firstRefusal; // the engine's text for the first refused row
+};
+
+class HistoryStore {
+public:
+    // `databaseName`: a file path (embedded engine) or host:/path, host/port:/path (a server).
+    explicit HistoryStore(std::string databaseName);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    const std::string& databaseName() const { return databaseName_; }
+    bool connected() const;
+
+    // Connects as sysdba with the SJIS_0208 character set in dialect 3. A missing, corrupt,
+    // locked or foreign file gives the connect message; the store then stays disconnected.
+    std::optional<HistoryError> OpenHistory();
+    // Closes the open query and disconnects. Disconnected afterwards even when it fails.
+    std::optional<HistoryError> CloseHistory();
+
+    // One row per entry, in horse-number order, for day `ymd` (YYYYMMDD). Values travel as bind
+    // parameters, so an odds text with a quote is stored as it is. Nothing is written when the
+    // store is not connected.
+    HistoryWriteReport WriteHistory(int ymd, const std::vector<RunnerEvaluation>& entries,
+                                    HistoryCommit mode = HistoryCommit::PerRace);
+
+    // The horse's rows in the order the table returns them (the order of insertion).
+    // A failure carries HistoryQueryMessage().
+    Result<std::vector<HistoryRow>> QueryHistory(int horseCode);
+
+private:
+    struct Connection;
+    std::string databaseName_;
+    std::unique_ptr<Connection> connection_;
+};
+
+// Creates the database file `path` with table ZV_DB and its index on UMACODE. Refuses to touch
+// an existing file. The program itself never creates the database; `zv-cli init-history` does.
+std::optional<HistoryError> CreateHistoryDatabase(const std::string& path);
+
+// The lookup the race view asks for each past run: queries the store once per horse (the last
+// horse's rows are kept) and returns the run's history text. Query failures add
+// HistoryQueryMessage() to `messages` (when given) and show no history for that horse.
+HistoryLookup MakeHistoryLookup(HistoryStore& store, std::vector<std::string>* messages = nullptr);
+
+} // namespace zv
