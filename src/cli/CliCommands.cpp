@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/ArchiveCommands.h"
 #include "cli/RaceJson.h"
 #include "cli/RaceText.h"
 #include "dataset/Cp932.h"
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "  picks N                        print the picks detail text of race N (0-based)\n"
     "  batch                          history rows + Gap/YYMMDD.gap for the loaded day\n"
     "  init-history                   create DATA/ZV.FDB with its table and index\n"
+    "  export KIND OUTFILE [RACE]     KIND: kmi (RACE needed), kmi-all, idx, csv, gap-kmi\n"
+    "  import ARCHIVE.lzh             import a data service archive (and its odds companion)\n"
     "\n"
     "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n"
     "--database NAME reaches another history database (host:/path/ZV.FDB for a server).\n";
@@ -317,6 +320,10 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return runBatch(c, args);
     if (command == "init-history")
         return runInitHistory(c, args);
+    if (command == "export")
+        return RunExportCommand(c.home, args, out, err);
+    if (command == "import")
+        return RunImportCommand(c.home, args, out, err);
     if (command == "help") {
         out << kUsage;
         return kExitOk;

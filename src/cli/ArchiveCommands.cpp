@@ -1,0 +1,180 @@
+#include "cli/ArchiveCommands.h"
+
+#include "archive/ImportArchive.h"
+#include "cli/CliCommands.h"
+#include "dataset/Cp932.h"
+#include "dataset/RaceDay.h"
+#include "dataset/TextHelpers.h"
+#include "eval/RaceView.h"
+#include "export/BuyTicket.h"
+#include "export/DayFileNames.h"
+#include "export/ExportAllRaces.h"
+#include "export/ExternalIndex.h"
+#include "export/GapTickets.h"
+#include "export/TextFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace zv {
+namespace {
+
+constexpr const char* kExportUsage =
+    "usage: zv-cli [--home DIR] export KIND OUTFILE [RACE]\n"
+    "  kmi      the buy-ticket file of race RACE (0-based)\n"
+    "  kmi-all  the whole day's buy-ticket file (comment lines, GAP horse bets)\n"
+    "  idx      the external index file\n"
+    "  csv      the CSV file\n"
+    "  gap-kmi  win and place bets on the day's GAP horses (needs Gap/YYMMDD.gap)\n"
+    "An existing OUTFILE is replaced.\n";
+
+int usage(std::ostream& err, const std::string& message, const char* text) {
+    err << "zv-cli: " << message << "\n\n" << text;
+    return kExitUsage;
+}
+
+std::optional<RaceDay> loadDay(const std::string& home, std::ostream& err) {
+    RaceDay day;
+    auto report = LoadDataSet(day, home);
+    if (!report) {
+        err << "zv-cli: " << fromCp932(report.error().message) << "\n";
+        return std::nullopt;
+    }
+    if (!report->loaded || day.raceCount == 0) {
+        err << "zv-cli: no race day in " << home << " (" << kHeaderFileName << ", "
+            << kEntryFileName << " and " << kHorseFileName << " are needed)\n";
+        return std::nullopt;
+    }
+    return day;
+}
+
+int write(const std::string& path, const std::vector<std::string>& lines, std::ostream& out,
+          std::ostream& err) {
+    if (auto r = WriteLinesFile(path, lines); !r) {
+        err << "zv-cli: " << fromCp932(r.error().message) << "\n";
+        return kExitFailure;
+    }
+    out << "wrote " << lines.size() << " line(s) to " << path << "\n";
+    return kExitOk;
+}
+
+int exportSingleRace(const std::string& home, const RaceDay& day, const std::string& raceText,
+                     const std::string& path, std::ostream& out, std::ostream& err) {
+    int race = 0;
+    if (!TryToInt(raceText, race) || race < 0 ||
+        raceText.find_first_not_of("0123456789") != std::string::npos)
+        return usage(err, "kmi needs a race index (0-based)", kExportUsage);
+    if (race >= day.raceCount) {
+        err << "zv-cli: race " << race << " does not exist; the day has " << day.raceCount
+            << " race(s)\n";
+        return kExitFailure;
+    }
+    auto view = BuildRaceView(day, race, RaceViewOptions{home, {}, {}});
+    if (!view) {
+        err << "zv-cli: race " << race << " cannot be shown: " << fromCp932(view.error().message)
+            << "\n";
+        return kExitFailure;
+    }
+    std::vector<std::string> lines;
+    AppendRaceTickets(lines, day.headerLines[static_cast<size_t>(race)], view->evaluation,
+                      view->picks, {});
+    return write(path, lines, out, err);
+}
+
+int exportWholeDay(const std::string& home, const RaceDay& day, const std::string& kind,
+                   const std::string& path, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> firstLine;
+    RaceLinesStep step;
+    if (kind == "kmi-all") {
+        step = WholeDayTicketStep();
+    } else if (kind == "idx") {
+        firstLine = kExternalIndexFirstLine;
+        step = ExternalIndexStep();
+    } else {
+        step = CsvStep();
+    }
+    auto run = ExportAllRaces(day, RaceViewOptions{home, {}, {}}, firstLine, step);
+    if (!run) {
+        err << "zv-cli: " << fromCp932(run.error().message) << "; nothing written\n";
+        return kExitFailure;
+    }
+    return write(path, run->lines, out, err);
+}
+
+int exportGapTickets(const std::string& home, const RaceDay& day, const std::string& path,
+                     std::ostream& out, std::ostream& err) {
+    const std::string gapPath = DayGapFilePath(home, day);
+    std::ifstream in(gapPath, std::ios::binary);
+    if (!in) {
+        err << "zv-cli: there is no GAP data file " << gapPath
+            << " for this day; `zv-cli batch` makes it\n";
+        return kExitFailure;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    const auto rows = GapMapRows(SplitLines(ss.str()));
+    if (rows.empty()) {
+        out << "the day has no GAP horses; no file written\n";
+        return kExitOk;
+    }
+    return write(path, GapTicketLines(rows, LongDayDigits(day)), out, err);
+}
+
+} // namespace
+
+int RunExportCommand(const std::string& home, const std::vector<std::string>& args,
+                     std::ostream& out, std::ostream& err) {
+    if (args.size() < 2)
+        return usage(err, "export needs KIND and OUTFILE", kExportUsage);
+    const std::string& kind = args[0];
+    const std::string& path = args[1];
+    const bool single = kind == "kmi";
+    if (!single && kind != "kmi-all" && kind != "idx" && kind != "csv" && kind != "gap-kmi")
+        return usage(err, "unknown export kind: " + kind, kExportUsage);
+    if (single ? args.size() != 3 : args.size() != 2)
+        return usage(err, single ? "kmi needs OUTFILE and RACE" : kind + " takes only OUTFILE",
+                     kExportUsage);
+    auto day = loadDay(home, err);
+    if (!day)
+        return kExitFailure;
+    if (single)
+        return exportSingleRace(home, *day, args[2], path, out, err);
+    if (kind == "gap-kmi")
+        return exportGapTickets(home, *day, path, out, err);
+    return exportWholeDay(home, *day, kind, path, out, err);
+}
+
+int RunImportCommand(const std::string& home, const std::vector<std::string>& args,
+                     std::ostream& out, std::ostream& err) {
+    if (args.size() != 1)
+        return usage(err, "import needs one archive",
+                     "usage: zv-cli [--home DIR] import ARCHIVE.lzh\n");
+    ImportCallbacks callbacks;
+    callbacks.showMessage = [&](const std::string& message) {
+        std::string text = ReplaceAll(fromCp932(message), "\r\n", "\n");
+        err << "zv-cli: " << text << "\n";
+    };
+    // The batch run is its own command; the import asks for it as the window does.
+    callbacks.runBatch = [&](const RaceDay&, const std::string& gapPath) {
+        std::ostringstream batchOut, batchErr;
+        const int status = RunCli({"--home", home, "batch"}, batchOut, batchErr);
+        if (status == kExitUsage) {
+            err << "zv-cli: " << gapPath << " is missing and this zv-cli has no batch command\n";
+            return;
+        }
+        out << batchOut.str();
+        err << batchErr.str();
+    };
+    const ImportResult result = ImportArchive(args[0], home, callbacks);
+    if (result.outcome != ImportOutcome::Loaded)
+        return kExitFailure;
+    for (const std::string& archive : result.extractedArchives)
+        out << "extracted " << archive << "\n";
+    out << "loaded " << result.day.raceCount << " race(s) of "
+        << fromCp932(result.day.headers.front().dateText) << " into " << home << "\n";
+    return kExitOk;
+}
+
+} // namespace zv
