@@ -1,0 +1,82 @@
+#include "download/DownloadList.h"
+
+#include "dataset/Cp932.h"
+#include "dataset/TextHelpers.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+namespace zv {
+
+std::vector<std::string> CollectFileNames(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_directory(typeError))
+            names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+bool IsPlainFileName(const std::string& fileName) {
+    if (fileName.empty() || fileName == "." || fileName == "..")
+        return false;
+    return std::none_of(fileName.begin(), fileName.end(), [](char c) {
+        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+}
+
+DownloadList FillList(const std::vector<Offer>& offers,
+                      const std::vector<std::string>& savedNames) {
+    const std::unordered_set<std::string> saved(savedNames.begin(), savedNames.end());
+    std::unordered_set<std::string> savedHzTails;
+    for (const auto& name : savedNames)
+        if (name.rfind("hz", 0) == 0)
+            savedHzTails.insert(name.substr(2));
+    DownloadList list;
+    std::unordered_set<std::string> listed;
+    for (const auto& offer : offers) {
+        if (!IsPlainFileName(offer.fileName) || listed.count(offer.fileName) ||
+            saved.count(offer.fileName))
+            continue;
+        if (offer.fileName.rfind("hb", 0) == 0 && savedHzTails.count(offer.fileName.substr(2)))
+            continue;
+        listed.insert(offer.fileName);
+        list.rows.push_back(
+            {offer.fileName, offer.kindText, offer.price + ZV_SJ("円"), offer.baseUrl, false});
+    }
+    list.instruction =
+        list.rows.empty()
+            ? ZV_SJ("現在ダウンロードできるファイルはありません")
+            : ZV_SJ("ダウンロードしたいファイルにチェックをしてOKボタンを押してください");
+    return list;
+}
+
+bool OkEnabled(const std::vector<DownloadRow>& rows, const std::string& saveFolder) {
+    return !saveFolder.empty() &&
+           std::any_of(rows.begin(), rows.end(), [](const DownloadRow& r) { return r.checked; });
+}
+
+long long CheckedTotal(const std::vector<DownloadRow>& rows) {
+    long long total = 0;
+    for (const auto& row : rows)
+        if (row.checked) {
+            std::string_view price = row.priceText;
+            const std::string& yen = ZV_SJ("円");
+            if (price.size() >= yen.size() && price.substr(price.size() - yen.size()) == yen)
+                price.remove_suffix(yen.size());
+            total += ToIntOrZero(price);
+        }
+    return total;
+}
+
+std::string TotalQuestion(long long total) {
+    return ZV_SJ("チェックされたファイルの合計金額は") + std::to_string(total) +
+           ZV_SJ("円(税込)になります。") + "\r\n\r\n" + ZV_SJ("ダウンロードしてもよろしいですか？");
+}
+
+} // namespace zv

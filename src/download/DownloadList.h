@@ -1,0 +1,47 @@
+#pragma once
+// The list of the download window: the offers not yet in the save folder, their check marks,
+// and the rules that read it (OK button, total to confirm).
+
+#include "download/SignIn.h"
+
+#include <string>
+#include <vector>
+
+namespace zv {
+
+struct DownloadRow {
+    std::string fileName;  // caption
+    std::string kindText;  // sub-item 0
+    std::string priceText; // sub-item 1: price + "円"
+    std::string baseUrl;   // sub-item 2 (hidden)
+    bool checked = false;
+    bool operator==(const DownloadRow&) const = default;
+};
+
+struct DownloadList {
+    std::vector<DownloadRow> rows;
+    std::string instruction; // lblList
+};
+
+// Names (without folders) of every file in the folder and, recursively, its subfolders; folder
+// names are not listed, hidden files are. A missing or unreadable folder contributes nothing.
+std::vector<std::string> CollectFileNames(const std::string& folder);
+
+// A file name the service offers that can be saved as it is: not empty, no folder part, not
+// "." or "..", no control bytes. Any other name could write outside the save folder.
+bool IsPlainFileName(const std::string& fileName);
+
+// Rows for the offers not already saved: a name listed once (the first offer wins), a name found
+// in the save folder left out, and an "hb" offer left out when its "hz" namesake is there.
+DownloadList FillList(const std::vector<Offer>& offers, const std::vector<std::string>& savedNames);
+
+// The OK button's rule after a click or key in the list: a row checked and a save folder given.
+bool OkEnabled(const std::vector<DownloadRow>& rows, const std::string& saveFolder);
+
+// Sum of the checked rows' prices (the price column read as an integer without its "円").
+long long CheckedTotal(const std::vector<DownloadRow>& rows);
+
+// The confirmation asked before downloading, for that total.
+std::string TotalQuestion(long long total);
+
+} // namespace zv

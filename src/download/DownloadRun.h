@@ -1,0 +1,64 @@
+#pragma once
+// The download window without its widgets: what pressing OK does (confirm the total, fetch the
+// checked files bottom-up with retries, log each purchase, hand the archive to the import) and
+// what closing does. Questions, messages and the import are the caller's callbacks.
+
+#include "download/DownloadList.h"
+#include "download/SignIn.h"
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+struct DownloadWindowState {
+    Login login; // provider, user ID, password, member label of the successful login
+    std::vector<DownloadRow> rows;
+    std::string saveFolder; // txtDir
+};
+
+struct DownloadCallbacks {
+    std::function<bool(const std::string& question)> confirm; // Yes/No; true only for Yes
+    std::function<void(const std::string& message)> inform;   // a message box
+    std::function<void()> pumpMessages;
+    std::function<void(int milliseconds)> sleep; // a real sleep when empty
+    std::function<void(bool enabled)> setButtonsEnabled;
+    // A file starts: show the gauge, lblDownFile = name + "をダウンロード中...", repaint.
+    std::function<void(const std::string& fileName, const std::string& label)> fileStarted;
+    std::function<void(size_t row)> rowRemoved;
+    // All rows done: the archive that stood highest among the downloaded ones. The window
+    // hides before it and closes after it.
+    std::function<void(const std::string& archivePath)> importArchive;
+    std::function<std::tm()> now; // local time for the purchase log; LocalNow() when empty
+    const TransferProgress* progress = nullptr;
+};
+
+enum class DownloadOutcome {
+    Declined,         // No to the total: nothing happened
+    NoCredentials,    // user ID or password missing: told so, nothing downloaded
+    FolderNotCreated, // error before any request
+    LocalFileError,   // a file could not be created; rows not yet done stay
+    Stopped,          // a file failed; it and the rows above it stay checked for another OK
+    Finished,         // every checked row done; the window closes
+};
+
+struct DownloadResult {
+    DownloadOutcome outcome = DownloadOutcome::Declined;
+    std::string error; // the error report for FolderNotCreated and LocalFileError
+    std::string lastDownloadedPath;
+};
+
+// OK pressed with the checked rows of state; rows are removed from state as they are done.
+DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& connection,
+                           const DownloadCallbacks& callbacks);
+
+// The save folder when none is stored: program folder + "VXD".
+std::string DefaultSaveFolder(const std::string& programFolder);
+
+// Every close of the download window: "settei.txt" leaves the program folder. (Storing the save
+// folder belongs to the settings of the caller.)
+void CloseDownloadWindow(const std::string& programFolder);
+
+} // namespace zv

@@ -1,0 +1,26 @@
+#pragma once
+// The purchase log "kakin.log" in the program folder: one CP932 line per downloaded file.
+
+#include <ctime>
+#include <string>
+
+namespace zv {
+
+inline constexpr const char* kPurchaseLogFileName = "kakin.log";
+
+// "yyyy/mm/dd hh:nn:ss", four blanks, file name, four blanks, price text (with "円"), four
+// blanks, the user ID (the login label up to its first "は"), "@BIGLOBE" or "@nifty", CR LF.
+std::string PurchaseLogLine(const std::tm& localTime, const std::string& fileName,
+                            const std::string& priceText, const std::string& memberLabel,
+                            const std::string& provider);
+
+// Appends the line to "kakin.log", creating the file when missing. A log that is read-only, or
+// whose attributes cannot be read, is left as it is: the purchase itself has happened.
+void WritePurchaseLog(const std::string& programFolder, const std::tm& localTime,
+                      const std::string& fileName, const std::string& priceText,
+                      const std::string& memberLabel, const std::string& provider);
+
+// The current local date and time.
+std::tm LocalNow();
+
+} // namespace zv

@@ -1,0 +1,146 @@
+#include "download/SignIn.h"
+
+#include "dataset/Cp932.h"
+#include "dataset/TextHelpers.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+namespace zv {
+namespace {
+
+struct ProductSection {
+    const char* name;
+    const char* kindUtf8;
+};
+
+constexpr ProductSection kProductSections[] = {
+    {"SYUTSUBA+KYOUSOUBA_ALL", "出馬表+競走馬"},
+    {"SUNDBL_SYUTSUBA+KYOUSOUBA", "出馬表+競走馬(日曜重賞付)"},
+    {"OZZ", "予想オッズ"},
+};
+
+bool IsBiglobe(const std::string& provider) {
+    return provider == kProviderBiglobe;
+}
+
+void Wait(const SignInCallbacks& callbacks, int milliseconds) {
+    if (callbacks.sleep)
+        callbacks.sleep(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void Pump(const SignInCallbacks& callbacks) {
+    if (callbacks.pumpMessages)
+        callbacks.pumpMessages();
+}
+
+std::string ConfigNotObtainedMessage() {
+    return ZV_SJ("FenrowOnLineの設定ファイルが取得できませんでした。") + "\r\n\r\n" +
+           ZV_SJ("もう一度認証をやり直してください。");
+}
+
+} // namespace
+
+LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& answer) {
+    if (answer.find(ZV_SJ("このページにはフレームが使用されていますが")) != std::string::npos)
+        return LoginAnswer::Member;
+    const char* guestMark = provider == kProviderNifty ? "200" : "403";
+    return answer.find(guestMark) != std::string::npos ? LoginAnswer::Guest : LoginAnswer::Failed;
+}
+
+std::string MemberLabel(const std::string& userId, const std::string& provider, bool member) {
+    if (IsBiglobe(provider))
+        return userId + (member ? ZV_SJ("はBIGLOBEメンバーとして認証されています")
+                                : ZV_SJ("はBIGLOBEゲストとして認証されています"));
+    return userId + (member ? ZV_SJ("は@niftyメンバーとして認証されています")
+                            : ZV_SJ("は@niftyゲストとして認証されています"));
+}
+
+long long PriceWithTax(long long priceBeforeTax) {
+    // long double is the x87 80-bit format here, as the price was always computed; the
+    // default rounding mode rounds ties to even.
+    const long double withTax = static_cast<long double>(priceBeforeTax) * 1.05L;
+    return std::llrint(withTax);
+}
+
+Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::string& provider,
+                                      int memberFlag) {
+    const bool biglobe = IsBiglobe(provider);
+    std::vector<Offer> offers;
+    for (const auto& section : kProductSections) {
+        if (!config.HasSection(section.name))
+            continue;
+        const std::string host = config.Value(
+            memberFlag == 1 ? "SITE_DATA_MEMBER" : "SITE_DATA_GUEST", biglobe ? "URLB" : "URLN");
+        const std::string path =
+            Trim(CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"),
+                            memberFlag));
+        const std::string priceText =
+            Trim(CommaField(",", config.Value(section.name, "PRICE"), memberFlag));
+        int price = 0;
+        if (!TryToInt(priceText, price))
+            return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(priceText)};
+        const std::string priceWithTax = std::to_string(PriceWithTax(price));
+        const std::string kindText = toCp932(section.kindUtf8);
+        for (const auto& line : config.Lines(section.name)) {
+            if (line.rfind("FILE=", 0) != 0)
+                continue;
+            offers.push_back(
+                {line.substr(5), kindText, priceWithTax, "https://" + host + path});
+        }
+    }
+    return offers;
+}
+
+Result<Login> SignIn(const ServiceConnection& connection, const std::string& provider,
+                     const std::string& userId, const std::string& password,
+                     const SignInCallbacks& callbacks) {
+    const std::string configPath =
+        (std::filesystem::path(connection.programFolder) / kServiceConfigFileName).string();
+    const std::string configUrl =
+        "http://" + connection.configHost + "/keibaguest/settei/settei.txt";
+    bool fetched = false;
+    for (int attempt = 0; attempt < 3 && !fetched; ++attempt) {
+        if (attempt > 0) {
+            Pump(callbacks);
+            Wait(callbacks, 1000);
+        }
+        Result<bool> got = RequestFile(connection.http, kProviderBiglobe, "", "", configUrl,
+                                       configPath, callbacks.progress);
+        if (!got)
+            return got.error();
+        fetched = *got;
+    }
+    if (!fetched)
+        return Error{ErrorCode::MissingFile, ConfigNotObtainedMessage()};
+    const std::optional<ServiceConfig> config = LoadServiceConfig(configPath);
+    if (!config)
+        return Error{ErrorCode::InvalidData, ConfigNotObtainedMessage()};
+
+    const std::string loginAddress =
+        config->Value("SITE_AUTH", provider == kProviderNifty ? "URLN" : "URLB");
+    const std::string answer = RequestPage(connection.http, provider, userId, password,
+                                           "https://" + loginAddress, callbacks.progress);
+    const LoginAnswer judged = JudgeLoginAnswer(provider, answer);
+    if (judged == LoginAnswer::Failed)
+        return Error{ErrorCode::InvalidData,
+                     ZV_SJ("認証できませんでした。ユーザーIDとパスワードをお確かめください。")};
+
+    Login login;
+    login.provider = provider;
+    login.userId = userId;
+    login.password = password;
+    login.memberFlag = judged == LoginAnswer::Member ? 1 : 0;
+    login.memberLabel = MemberLabel(userId, provider, judged == LoginAnswer::Member);
+    Result<std::vector<Offer>> offers = ReadOffers(*config, provider, login.memberFlag);
+    if (!offers)
+        return offers.error();
+    login.offers = std::move(*offers);
+    return login;
+}
+
+} // namespace zv

@@ -1,0 +1,76 @@
+#pragma once
+// The login to the data service: fetch its configuration file, check the credentials through the
+// provider's login page, and read the offered files with their prices for this user.
+
+#include "dataset/Result.h"
+#include "download/HttpTransport.h"
+#include "download/ServiceConfig.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+// The plain-HTTP host that serves "/keibaguest/settei/settei.txt"; the fake service of
+// tools/fake-service listens here by default. The option file's "ServiceHost" replaces it.
+inline constexpr const char* kDefaultConfigHost = "127.0.0.1:18080";
+inline constexpr const char* kServiceConfigFileName = "settei.txt";
+
+// Where the service is and how to reach it.
+struct ServiceConnection {
+    std::string programFolder; // "settei.txt" is fetched into it
+    std::string configHost = kDefaultConfigHost;
+    HttpOptions http;
+};
+
+// One offered data file (the service's "FILE=" line with what its section says about it).
+struct Offer {
+    std::string fileName; // the whole rest of the "FILE=" line
+    std::string kindText; // display text of the product section
+    std::string price;    // yen including tax, decimal text without unit
+    std::string baseUrl;  // "https://" + data host + path; the file is at baseUrl + fileName
+    bool operator==(const Offer&) const = default;
+};
+
+struct Login {
+    std::string provider; // "BIGLOBE" or "@nifty"
+    std::string userId;
+    std::string password; // clear text, in memory only
+    int memberFlag = 0;   // 0 guest, 1 member
+    std::string memberLabel;
+    std::vector<Offer> offers;
+};
+
+// The caller's hands while the login runs on its thread: keep windows painted, wait.
+struct SignInCallbacks {
+    std::function<void()> pumpMessages;
+    std::function<void(int milliseconds)> sleep; // a real sleep when empty
+    const TransferProgress* progress = nullptr;
+};
+
+enum class LoginAnswer { Member, Guest, Failed };
+
+// Plain substring rules on the login page text: the frame text means member for both providers;
+// then "200" means guest for "@nifty", "403" a guest for any other provider.
+LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& answer);
+
+// User ID + "はBIGLOBEメンバーとして認証されています" and its guest/@nifty forms (CP932).
+std::string MemberLabel(const std::string& userId, const std::string& provider, bool member);
+
+// P yen before tax times 1.05 in extended precision, rounded to nearest with ties to even.
+long long PriceWithTax(long long priceBeforeTax);
+
+// The offers of the product sections in their fixed order, for this provider and member flag.
+// A "PRICE" field that is not an integer is the error.
+Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::string& provider,
+                                      int memberFlag);
+
+// The whole login. The error's message is what the user is shown: the configuration file not
+// obtained in three attempts, the login refused, a price that is not a number, or the local
+// configuration file that cannot be created.
+Result<Login> SignIn(const ServiceConnection& connection, const std::string& provider,
+                     const std::string& userId, const std::string& password,
+                     const SignInCallbacks& callbacks);
+
+} // namespace zv
