@@ -495,13 +495,21 @@ void MainWindow::runCommand(CommandId command) {
     case CommandId::Options:
         popOptionClick();
         break;
-    case CommandId::Print:
     case CommandId::BuyTicketFile:
+        popLXClick();
+        break;
     case CommandId::ExternalIndexFile:
+        popGaibuShisuClick();
+        break;
     case CommandId::CsvFile:
+        popCSVClick();
+        break;
     case CommandId::BulkBuyTicketFile:
+        popBrixelClick();
+        break;
+    case CommandId::Print:
     case CommandId::NewsletterHtml:
-        // Printing and the exports come with their own features.
+        // Printing and the newsletter come with their own features.
         break;
     }
 }
@@ -551,8 +559,8 @@ void MainWindow::rebuildRaceMenu() {
 }
 
 void MainWindow::importArchive(const QString& path) {
-    // The archive import arrives with its own feature; until then the request is only noted.
     importRequests_ << path;
+    ImportArchive(path);
 }
 
 void MainWindow::showCoreError(const std::string& cp932Message) {

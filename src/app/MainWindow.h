@@ -8,6 +8,7 @@
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
 #include "eval/RaceView.h"
+#include "export/ExportAllRaces.h"
 #include "ui/OptionWindow.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompts.h"
@@ -120,6 +121,16 @@ public:
     // and file dialogs of these commands, replaceable as a whole for the tests.
     ui::Prompts prompts;
     void popOptionClick();
+    // The archive import (open archive, a drop, the command line, the end of a download): a
+    // failed import leaves the day loaded before.
+    void ImportArchive(const QString& path);
+    // The batch run of the loaded day under the progress window; true when the GAP data file
+    // was written (false: cancelled, or the odds belong to another day).
+    bool RunBatch(const QString& gapPath);
+    void popLXClick();
+    void popGaibuShisuClick();
+    void popCSVClick();
+    void popBrixelClick();
     // The proxy settings of this run: empty at start, stored by the options window's OK.
     const ui::ProxyFields& proxySettings() const { return proxy_; }
 
@@ -194,6 +205,19 @@ private:
 
     // Obtaining a race day and writing files from it (MainWindowDataSet.cpp).
     ui::ProxyFields proxy_;
+    struct HiddenWindows {
+        bool kaime = false;
+    };
+    // The long runs hide the windows, show the progress window, and bring them back after.
+    HiddenWindows beginLongRun();
+    void endLongRun(const HiddenWindows& hidden, bool cancelled);
+    bool runBatchOn(const RaceDay& day, const QString& gapPath);
+    void exportWholeDay(const std::string& proposedName, const std::string& suffix,
+                        const std::string& filter, const std::optional<std::string>& firstLine,
+                        const RaceLinesStep& step);
+    QString chooseExportFile(const std::string& proposedName, const std::string& suffix,
+                             const std::string& filter);
+    RaceViewOptions viewOptions() const;
 };
 
 // Tool tips show after 250 ms, again after 250 ms on the next control, for 8000 ms.

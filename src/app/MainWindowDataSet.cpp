@@ -1,14 +1,225 @@
 // The main window's commands that obtain a race day or write files from it: the proxy settings,
-// the download, the archive import, the exports and the batch run.
+// the download, the archive import, the batch run and the exports.
 
 #include "app/MainWindow.h"
+#include "archive/ImportArchive.h"
+#include "export/BuyTicket.h"
+#include "export/CsvExport.h"
+#include "export/DayFileNames.h"
+#include "export/ExternalIndex.h"
+#include "export/TextFile.h"
+#include "history/RaceDayBatch.h"
 #include "ui/OptionWindow.h"
+#include "ui/PicksDetailWindow.h"
+#include "ui/QtText.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
 
 namespace zv::app {
+namespace {
+
+std::string pathBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// A filter of the form "Text|*.a;*.b|Text 2|*.c" in the file dialog's own syntax. A text that
+// already ends with its patterns in brackets is taken as it is.
+QString dialogFilter(const std::string& cp932Filter) {
+    const QStringList parts = ui::fromCp932(cp932Filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' '));
+        const QString& text = parts[i];
+        filters << (text.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')'))
+                        ? text
+                        : text + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace
 
 void MainWindow::popOptionClick() {
     ui::OptionWindow window(proxy_, this);
     window.exec();
+}
+
+RaceViewOptions MainWindow::viewOptions() const {
+    RaceViewOptions options;
+    options.programFolder = pathBytes(options_.programFolder);
+    return options;
+}
+
+void MainWindow::ImportArchive(const QString& path) {
+    ImportCallbacks callbacks;
+    callbacks.progress = [this](int percent) {
+        gauData->setValue(percent);
+        gauData->repaint();
+    };
+    callbacks.showMessage = [this](const std::string& message) {
+        prompts.tell(this, ui::fromCp932(message));
+    };
+    callbacks.runBatch = [this](const RaceDay& day, const std::string& gapPath) {
+        runBatchOn(day, QFile::decodeName(QByteArray::fromStdString(gapPath)));
+    };
+    ImportResult result =
+        zv::ImportArchive(pathBytes(path), pathBytes(options_.programFolder), callbacks);
+    gauData->setValue(0);
+    if (result.outcome != ImportOutcome::Loaded)
+        return;
+    day_ = std::move(result.day);
+    day_.currentRace = -1;
+    rebuildRaceMenu();
+    ShowRace(0);
+    // The GAP horse map, when open, runs its command again here once it exists.
+}
+
+bool MainWindow::RunBatch(const QString& gapPath) {
+    if (day_.raceCount <= 0)
+        return false;
+    const int shown = day_.currentRace;
+    const bool written = runBatchOn(day_, gapPath);
+    if (shown >= 0)
+        ShowRace(shown);
+    return written;
+}
+
+MainWindow::HiddenWindows MainWindow::beginLongRun() {
+    longRun_.cancel = false;
+    HiddenWindows hidden;
+    hidden.kaime = frmKaime->isVisible();
+    if (hidden.kaime)
+        frmKaime->hide();
+    hide();
+    ui::ProgressWindow* progress = ProgressWindow();
+    progress->setProgress(0);
+    progress->show();
+    QCoreApplication::processEvents();
+    return hidden;
+}
+
+void MainWindow::endLongRun(const HiddenWindows& hidden, bool cancelled) {
+    if (frmProgress) {
+        if (!cancelled)
+            frmProgress->setProgress(100);
+        // Going, the progress window shows this window again.
+        frmProgress->close();
+        delete frmProgress;
+    }
+    showNormal();
+    if (hidden.kaime)
+        frmKaime->show();
+}
+
+bool MainWindow::runBatchOn(const RaceDay& day, const QString& gapPath) {
+    if (!FirstRaceOddsMatch(day))
+        return false;
+    const HiddenWindows hidden = beginLongRun();
+    BatchCallbacks callbacks;
+    callbacks.progress = [this](int percent) {
+        if (frmProgress)
+            frmProgress->setProgress(percent);
+    };
+    callbacks.shouldStop = [this] {
+        // The abort button is heard here, once per race.
+        QCoreApplication::processEvents();
+        return longRun_.cancel;
+    };
+    BatchOptions options;
+    options.programFolder = pathBytes(options_.programFolder);
+    // History rows are written once the main window holds a history connection.
+    const BatchResult result = zv::RunBatch(day, pathBytes(gapPath), nullptr, options, callbacks);
+    endLongRun(hidden, result.cancelled);
+    for (const auto& [race, error] : result.skippedRaces)
+        showCoreError(error.message);
+    if (result.fileError)
+        showCoreError(result.fileError->message);
+    return result.fileWritten;
+}
+
+QString MainWindow::chooseExportFile(const std::string& proposedName, const std::string& suffix,
+                                     const std::string& filter) {
+    ui::FileRequest request;
+    request.proposedName = QString::fromStdString(proposedName);
+    request.defaultSuffix = QString::fromStdString(suffix);
+    request.filter = dialogFilter(filter);
+    const QString path = prompts.saveFile(this, request);
+    if (path.isEmpty())
+        return {};
+    const bool mayWrite = ConfirmOverwrite(pathBytes(path), [this](const std::string& question) {
+        return prompts.confirm(this, ui::fromCp932(question),
+                               QMessageBox::Yes | QMessageBox::Cancel);
+    });
+    return mayWrite ? path : QString();
+}
+
+void MainWindow::popLXClick() {
+    const QString path =
+        chooseExportFile(kSingleRaceTicketFileName, "kmi", SingleRaceTicketFilter());
+    if (path.isEmpty())
+        return;
+    // With no race shown, or a race without picks, the file is written empty.
+    std::vector<std::string> lines;
+    if (view_ && day_.currentRace >= 0)
+        AppendRaceTickets(lines, day_.headerLines[static_cast<size_t>(day_.currentRace)],
+                          view_->evaluation, view_->picks, TicketOptions{});
+    const Result<bool> written = WriteLinesFile(pathBytes(path), lines);
+    if (!written)
+        showCoreError(written.error().message);
+}
+
+void MainWindow::exportWholeDay(const std::string& proposedName, const std::string& suffix,
+                                const std::string& filter,
+                                const std::optional<std::string>& firstLine,
+                                const RaceLinesStep& step) {
+    // Without a race day there is no race to come back to: the whole-day commands do nothing.
+    if (day_.raceCount <= 0 || day_.currentRace < 0)
+        return;
+    longRun_.cancel = false;
+    const QString path = chooseExportFile(proposedName, suffix, filter);
+    if (path.isEmpty())
+        return;
+    const int shown = day_.currentRace;
+    const HiddenWindows hidden = beginLongRun();
+    ExportRunCallbacks callbacks;
+    callbacks.progress = [this](int percent) {
+        if (frmProgress)
+            frmProgress->setProgress(percent);
+    };
+    callbacks.cancelled = [this] {
+        QCoreApplication::processEvents();
+        return longRun_.cancel;
+    };
+    const Result<ExportRun> run = ExportAllRaces(day_, viewOptions(), firstLine, step, callbacks);
+    endLongRun(hidden, !run || run->aborted);
+    ShowRace(shown);
+    if (!run) {
+        showCoreError(run.error().message);
+        return;
+    }
+    // An aborted run keeps the races done so far.
+    const Result<bool> written = WriteLinesFile(pathBytes(path), run->lines);
+    if (!written)
+        showCoreError(written.error().message);
+}
+
+void MainWindow::popBrixelClick() {
+    if (!developerMode_)
+        return;
+    exportWholeDay(WholeDayFileName(day_, ".kmi"), "kmi", WholeDayTicketFilter(), std::nullopt,
+                   WholeDayTicketStep());
+}
+
+void MainWindow::popGaibuShisuClick() {
+    exportWholeDay(WholeDayFileName(day_, ".idx"), "idx", ExternalIndexFilter(), std::string("ZV"),
+                   ExternalIndexStep());
+}
+
+void MainWindow::popCSVClick() {
+    exportWholeDay(WholeDayFileName(day_, ".csv"), "csv", CsvFilter(), std::nullopt, CsvStep());
 }
 
 } // namespace zv::app

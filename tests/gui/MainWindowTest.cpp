@@ -113,6 +113,7 @@ private:
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<QTemporaryDir> store_;
     QStringList reports_;
+    QStringList told_; // messages of the import (the dropped paths here name no archive)
     StartupOptions options() const;
     std::unique_ptr<MainWindow> openWindow(bool withData, int* beeps = nullptr);
 };
@@ -144,6 +145,7 @@ std::unique_ptr<MainWindow> MainWindowTest::openWindow(bool withData, int* beeps
         return nullptr;
     auto window = std::make_unique<MainWindow>(options());
     window->report = [this](const QString& message) { reports_ << message; };
+    window->prompts.tell = [this](QWidget*, const QString& message) { told_ << message; };
     if (beeps)
         window->beep = [beeps] { ++*beeps; };
     window->show();
@@ -713,8 +715,11 @@ void MainWindowTest::droppedFiles() {
     QFETCH(QStringList, paths);
     QFETCH(QStringList, imported);
     auto w = openWindow(false);
+    told_.clear();
     w->FilesDropped(paths);
     QCOMPARE(w->importRequests(), imported);
+    // A path that names no archive is refused with the import's message.
+    QCOMPARE(told_.size(), imported.size());
 }
 
 void MainWindowTest::startupOptions() {
