@@ -28,6 +28,7 @@ constexpr const char* kUsage =
     "commands:\n"
     "  sample OUTDIR [--seed N]       write a synthetic race day (all four files, course "
     "statistics)\n"
+    "         [--next-day]            the day after the seed's day, sharing half its horses\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
     "  batch                          history rows + Gap/YYMMDD.gap for the loaded day\n"
@@ -179,8 +180,11 @@ int runBatch(const Context& c, const std::vector<std::string>& args) {
 int runSample(const Context& c, const std::vector<std::string>& args) {
     std::optional<std::string> outDir;
     unsigned seed = 1;
+    bool nextDay = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--seed" && i + 1 < args.size()) {
+        if (args[i] == "--next-day") {
+            nextDay = true;
+        } else if (args[i] == "--seed" && i + 1 < args.size()) {
             auto v = parseIndex(args[++i]);
             if (!v)
                 return usageError(c.err, "--seed needs a whole number");
@@ -194,11 +198,12 @@ int runSample(const Context& c, const std::vector<std::string>& args) {
     if (!outDir)
         return usageError(c.err, "sample needs OUTDIR");
     std::string error;
-    if (!WriteSampleDay(*outDir, seed, error)) {
+    if (!WriteSampleDay(*outDir, seed, error, nextDay)) {
         c.err << "zv-cli: " << error << "\n";
         return kExitFailure;
     }
-    c.out << "wrote a sample race day (seed " << seed << ") to " << *outDir << "\n";
+    c.out << "wrote a sample race day (seed " << seed << (nextDay ? ", the day after" : "")
+          << ") to " << *outDir << "\n";
     return kExitOk;
 }
 

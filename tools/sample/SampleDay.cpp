@@ -428,7 +428,7 @@ struct Race {
 class DayBuilder {
 public:
     explicit DayBuilder(unsigned seed) : random_(seed) {}
-    std::vector<SampleFile> Build();
+    std::vector<SampleFile> Build(bool nextDay = false);
 
 private:
     void PlanCard();
@@ -442,6 +442,7 @@ private:
     void CornerCodes(const Horse& horse, Run& run, int finishPosition);
     void EnsureVariety();
     void SetOdds(Race& race, int raceIndex);
+    void ShareHorses(const std::vector<Race>& previousDay);
 
     std::string HeaderLine(const Race& race) const;
     std::string RaceKey(const Race& race, int date) const;
@@ -452,6 +453,7 @@ private:
     std::string CourseStatisticsFile();
 
     Random random_;
+    int fixedDay_ = 0; // when set, the card is for this day instead of a drawn one
     int day_ = 0;
     int month_ = 1;
     std::vector<Race> races_;
@@ -465,7 +467,7 @@ void DayBuilder::PlanCard() {
     // A Saturday or Sunday between 2005 and 2011.
     const int week = random_.between(0, 360);
     const int sunday = random_.between(0, 1);
-    day_ = DaysFromCivil(2005, 1, 1) + 7 * week + sunday;
+    day_ = fixedDay_ ? fixedDay_ : DaysFromCivil(2005, 1, 1) + 7 * week + sunday;
     month_ = CivilFromDays(day_).month;
 
     std::vector<int> jumpVenues = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -1350,8 +1352,67 @@ std::string DayBuilder::CourseStatisticsFile() {
     return text;
 }
 
-std::vector<SampleFile> DayBuilder::Build() {
+// Every other runner of the day is a horse that ran the day before: its last run is that race,
+// with the same horse code, so the history the batch wrote for that day shows on its cells.
+void DayBuilder::ShareHorses(const std::vector<Race>& previousDay) {
+    std::vector<std::pair<const Race*, size_t>> pool;
+    for (const Race& race : previousDay)
+        for (size_t k = 0; k < race.horses.size(); ++k)
+            pool.emplace_back(&race, k);
+    size_t next = 0;
+    for (Race& race : races_) {
+        for (size_t k = 0; k < race.horses.size() && next < pool.size(); k += 2) {
+            const auto [before, number] = pool[next++];
+            Horse& slot = race.horses[k];
+            Horse shared = before->horses[number];
+            // What belongs to today's entry stays with the slot.
+            shared.bracket = slot.bracket;
+            shared.rating = slot.rating;
+            shared.oddsText = slot.oddsText;
+            shared.weightTenths = slot.weightTenths;
+            shared.jockey = slot.jockey;
+
+            const Horse& yesterday = before->horses[number];
+            Run run;
+            run.exists = true;
+            run.venueCode = Venues()[static_cast<size_t>(before->venue)].code;
+            run.meetingNumber = before->meetingNumber;
+            run.meetingDay = before->meetingDay;
+            run.raceNumber = before->raceNumber;
+            run.date = before->date;
+            run.jump = before->jump;
+            run.grade = before->grade;
+            run.weightRule = before->weightRule;
+            run.level = before->level;
+            run.surface = before->surface;
+            run.direction = before->direction;
+            run.course = before->course;
+            run.courseLetter = before->courseLetter;
+            run.distance = before->distance;
+            run.runners = static_cast<int>(before->horses.size());
+            run.horseNumber = static_cast<int>(number) + 1;
+            run.weightTenths = yesterday.weightTenths;
+            run.bodyWeight = random_.between(420, 540);
+            run.jockey = toCp932(yesterday.jockey.name);
+            run.pace = random_.between(0, 2);
+            MakeOutcome(shared, run, 0);
+            shared.runs.insert(shared.runs.begin(), run);
+            if (shared.runs.size() > 5)
+                shared.runs.resize(5);
+            slot = std::move(shared);
+        }
+    }
+}
+
+std::vector<SampleFile> DayBuilder::Build(bool nextDay) {
     PlanCard();
+    if (nextDay) {
+        const std::vector<Race> previousDay = std::move(races_);
+        races_.clear();
+        fixedDay_ = day_ + 1;
+        PlanCard();
+        ShareHorses(previousDay);
+    }
 
     std::string headers, entries, horses, odds;
     for (Race& race : races_) {
@@ -1415,11 +1476,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
 
 std::vector<SampleFile> BuildSampleDay(const SampleOptions& options) {
     DayBuilder builder(options.seed);
-    return builder.Build();
+    return builder.Build(options.nextDay);
 }
 
-bool WriteSampleDay(const std::string& outDir, unsigned seed, std::string& error) {
-    const std::vector<SampleFile> files = BuildSampleDay(SampleOptions{seed});
+bool WriteSampleDay(const std::string& outDir, unsigned seed, std::string& error, bool nextDay) {
+    const std::vector<SampleFile> files = BuildSampleDay(SampleOptions{seed, nextDay});
     const std::filesystem::path root(outDir);
     std::error_code ec;
     std::filesystem::create_directories(root / "Data", ec);

@@ -10,6 +10,9 @@ namespace zv {
 
 struct SampleOptions {
     unsigned seed = 7;
+    // The race day after the seed's day: a card of its own in which every other runner is a
+    // horse of the seed's day, whose last run is that day's race (same horse code).
+    bool nextDay = false;
 };
 
 // One generated file: its path below the output folder ("vxd_den1.qz2", "Data/04S1600.dat")
@@ -24,6 +27,7 @@ std::vector<SampleFile> BuildSampleDay(const SampleOptions& options);
 
 // Writes the race day into outDir (created when missing) and its "Data" folder. On failure
 // returns false with a description of the failed step in `error`.
-bool WriteSampleDay(const std::string& outDir, unsigned seed, std::string& error);
+bool WriteSampleDay(const std::string& outDir, unsigned seed, std::string& error,
+                    bool nextDay = false);
 
 } // namespace zv
