@@ -63,7 +63,8 @@ struct MenuSpec {
 const std::vector<MenuItemSpec>& menuItems();
 const MenuItemSpec* findMenuItem(const char* name);
 const std::vector<ToolButtonSpec>& toolButtons();
-// The top-level menus of MainMenu1 in order, then the pop-up menus popOutput, pop3, H2, popGrid.
+// The top-level menus of the menu bar (MainMenu1) in order, then the pop-up menus popOutput, pop3,
+// H2, popGrid.
 const std::vector<MenuSpec>& menus();
 
 // The product's and the data service's web pages (configuration of the product).

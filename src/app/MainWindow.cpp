@@ -134,19 +134,19 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
     setObjectName(QStringLiteral("frmZV"));
     setWindowTitle(QStringLiteral("Mr.ZV"));
     setWindowIcon(ui::windowIcon());
-    FormCreate();
+    createControls();
 }
 
 MainWindow::~MainWindow() {
     // The owned windows go first, while this window can still hear from them.
-    if (frmProgress) {
-        frmProgress->disconnect(this);
-        delete frmProgress;
+    if (progress_) {
+        progress_->disconnect(this);
+        delete progress_;
     }
-    frmKaime->disconnect(this);
+    picksDetail_->disconnect(this);
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::createControls() {
     // 1-2: folders and files.
     gapFolder_ = options_.programFolder + QStringLiteral("Gap/");
     if (!QDir().mkpath(gapFolder_))
@@ -157,7 +157,7 @@ void MainWindow::FormCreate() {
     day_.currentRace = -1;
     sortMode_ = SortMode::HorseNumber;
     detailShown_ = false;
-    kaimeShown_ = false;
+    picksDetailShown_ = false;
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnlClient"));
@@ -169,27 +169,27 @@ void MainWindow::FormCreate() {
     band->resized = [this] { layoutBand(); };
     band_ = band;
     layout->addWidget(band_);
-    Grid1 = new ui::RaceGridView(central);
-    layout->addWidget(Grid1, 1);
-    Grid1->hide();
+    raceGrid_ = new ui::RaceGridView(central);
+    layout->addWidget(raceGrid_, 1);
+    raceGrid_->hide();
     setCentralWidget(central);
 
     // 4: column widths.
     for (int c = 0; c < kGridColumnCount; ++c)
-        Grid1->setColumnWidth(c, kGridColumnWidths[static_cast<size_t>(c)]);
-    connect(Grid1, &ui::RaceGridView::headerClicked, this, &MainWindow::Grid1HeaderClick);
-    connect(Grid1, &ui::RaceGridView::linkClicked, this, &MainWindow::Grid1LinkClick);
-    Grid1->setContextMenuPolicy(Qt::CustomContextMenu);
+        raceGrid_->setColumnWidth(c, kGridColumnWidths[static_cast<size_t>(c)]);
+    connect(raceGrid_, &ui::RaceGridView::headerClicked, this, &MainWindow::sortByHeader);
+    connect(raceGrid_, &ui::RaceGridView::linkClicked, this, &MainWindow::openHorseDetail);
+    raceGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
 
     buildBand();
     buildStatusBar();
     buildCommands();
-    connect(Grid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(raceGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // popGridPopup: the two past-run items act as a radio pair.
-        action(QStringLiteral("pop2Sou"))->setChecked(!show3Sou_);
-        action(QStringLiteral("pop3Sou"))->setChecked(show3Sou_);
+        action(QStringLiteral("pop2Sou"))->setChecked(!threePastRuns_);
+        action(QStringLiteral("pop3Sou"))->setChecked(threePastRuns_);
         action(QStringLiteral("popResize"))->setChecked(autoResize_);
-        menu(QStringLiteral("popGrid"))->popup(Grid1->viewport()->mapToGlobal(pos));
+        menu(QStringLiteral("popGrid"))->popup(raceGrid_->viewport()->mapToGlobal(pos));
     });
 
     // 6: dropped files.
@@ -218,53 +218,53 @@ void MainWindow::FormCreate() {
     const int top = settings_.readInt(Setting::MainTop, screen.height() / 2 - this->height() / 2);
     const int left = settings_.readInt(Setting::MainLeft, screen.width() / 2 - this->width() / 2);
     move(left, top);
-    show3Sou_ = settings_.readBool(Setting::Show3Sou, false);
+    threePastRuns_ = settings_.readBool(Setting::Show3Sou, false);
     autoResize_ = settings_.readBool(Setting::AutoResize, true);
     userOddsMode_ = settings_.readBool(Setting::UserOddsMode, false);
 
     // The picks detail window lives from start to end; closing only hides it.
-    frmKaime = new ui::PicksDetailWindow(this);
-    connect(frmKaime, &ui::PicksDetailWindow::shownChanged, this,
-            [this](bool shown) { kaimeShown_ = shown; });
+    picksDetail_ = new ui::PicksDetailWindow(this);
+    connect(picksDetail_, &ui::PicksDetailWindow::shownChanged, this,
+            [this](bool shown) { picksDetailShown_ = shown; });
     const int kaimeTop =
-        settings_.readInt(Setting::KaimeTop, screen.height() / 2 - frmKaime->height() / 2);
+        settings_.readInt(Setting::KaimeTop, screen.height() / 2 - picksDetail_->height() / 2);
     const int kaimeLeft =
-        settings_.readInt(Setting::KaimeLeft, screen.width() / 2 - frmKaime->width() / 2);
-    frmKaime->move(kaimeLeft, kaimeTop);
+        settings_.readInt(Setting::KaimeLeft, screen.width() / 2 - picksDetail_->width() / 2);
+    picksDetail_->move(kaimeLeft, kaimeTop);
 
     // 10: the history database connects here once its store exists; without it the program
     // runs without history, as it does when the database is unavailable.
 }
 
 void MainWindow::buildBand() {
-    imgLogo = new QLabel(band_);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(ui::bandLogo());
-    imgLogo->setGeometry(4, 0, 190, 54);
-    imgLogo->setToolTip(QString::fromUtf8(kLogoTip));
-    imgLogo->setToolTipDuration(kToolTipDuration);
-    imgLogo->setCursor(Qt::PointingHandCursor);
-    imgLogo->installEventFilter(this);
+    logo_ = new QLabel(band_);
+    logo_->setObjectName(QStringLiteral("imgLogo"));
+    logo_->setPixmap(ui::bandLogo());
+    logo_->setGeometry(4, 0, 190, 54);
+    logo_->setToolTip(QString::fromUtf8(kLogoTip));
+    logo_->setToolTipDuration(kToolTipDuration);
+    logo_->setCursor(Qt::PointingHandCursor);
+    logo_->installEventFilter(this);
 
-    lblTitle1 = new QLabel(band_);
-    lblTitle1->setObjectName(QStringLiteral("lblTitle1"));
-    lblTitle1->setFont(ui::proportionalFont(15, true));
-    lblTitle1->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
-    lblTitle2 = new QLabel(band_);
-    lblTitle2->setObjectName(QStringLiteral("lblTitle2"));
-    lblTitle2->setFont(ui::proportionalFont(12));
-    lblTitle2->setStyleSheet(QStringLiteral("color: #F2D88A; background: transparent;"));
+    titleLine1_ = new QLabel(band_);
+    titleLine1_->setObjectName(QStringLiteral("lblTitle1"));
+    titleLine1_->setFont(ui::proportionalFont(15, true));
+    titleLine1_->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    titleLine2_ = new QLabel(band_);
+    titleLine2_->setObjectName(QStringLiteral("lblTitle2"));
+    titleLine2_->setFont(ui::proportionalFont(12));
+    titleLine2_->setStyleSheet(QStringLiteral("color: #F2D88A; background: transparent;"));
 
     for (int i = 0; i < 4; ++i) {
         auto* image = new QLabel(band_);
         image->setObjectName(QStringLiteral("imgPatt%1").arg(i));
         image->setPixmap(ui::patternPicture(i, false));
         image->setGeometry(318 + i * 39, 60, ui::kPatternSize.width(), ui::kPatternSize.height());
-        imgPatt[static_cast<size_t>(i)] = image;
+        patternImages_[static_cast<size_t>(i)] = image;
         auto* link = new QLabel(band_);
         link->setObjectName(QStringLiteral("kai%1").arg(i));
         link->hide();
-        kai[static_cast<size_t>(i)] = link;
+        picksLinks_[static_cast<size_t>(i)] = link;
     }
 
     const QFont panelFont = ui::proportionalFont(12);
@@ -273,12 +273,12 @@ void MainWindow::buildBand() {
         label->setObjectName(lblKaiName(i));
         label->setFont(panelFont);
         label->hide();
-        lblKai[static_cast<size_t>(i)] = label;
+        picksLabels_[static_cast<size_t>(i)] = label;
     }
     // The nine labels of the three-by-three panel: 馬連 0-2, 3連複 5-7, 3連単 10-12.
     for (int column = 0; column < 3; ++column) {
         for (int row = 0; row < 3; ++row) {
-            QLabel* label = lblKai[static_cast<size_t>(column * 5 + row)];
+            QLabel* label = picksLabels_[static_cast<size_t>(column * 5 + row)];
             label->setGeometry(kPanelColumnX[static_cast<size_t>(column)],
                                kPanelRowY[static_cast<size_t>(row)], kPanelLabelWidth, 16);
             label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
@@ -299,49 +299,49 @@ void MainWindow::buildBand() {
         button->setVisible(!spec.hidden);
         const CommandId command = spec.command;
         connect(button, &QAbstractButton::clicked, this, [this, command] { runCommand(command); });
-        ImageButton[static_cast<size_t>(spec.index)] = button;
+        toolButtons_[static_cast<size_t>(spec.index)] = button;
     }
     layoutBand();
 }
 
 void MainWindow::layoutBand() {
-    if (!lblTitle1)
+    if (!titleLine1_)
         return;
     int x = 8;
-    for (ui::ImageButton* button : ImageButton) {
+    for (ui::ImageButton* button : toolButtons_) {
         if (button->isHidden())
             continue;
         button->move(x, 65);
         x += ui::kToolButtonSize.width() + 2;
     }
     const int titleWidth = std::max(100, band_->width() - 200);
-    lblTitle1->setGeometry(198, 7, titleWidth, 22);
-    lblTitle2->setGeometry(198, 31, titleWidth, 18);
+    titleLine1_->setGeometry(198, 7, titleWidth, 22);
+    titleLine2_->setGeometry(198, 31, titleWidth, 18);
 }
 
 void MainWindow::buildStatusBar() {
-    staFixed = new QLabel(QStringLiteral(" Mr.ZV  競馬予想支援ソフト "), this);
-    staFixed->setObjectName(QStringLiteral("staFixed"));
-    staUserOdds = new QLabel(this);
-    staUserOdds->setObjectName(QStringLiteral("staUserOdds"));
-    staUserOdds->setMinimumWidth(160);
-    gauData = new QProgressBar(this);
-    gauData->setObjectName(QStringLiteral("gauData"));
-    gauData->setRange(0, 100);
-    gauData->setValue(0);
-    gauData->setTextVisible(false);
-    gauData->setFixedSize(150, 14);
+    fixedStatus_ = new QLabel(QStringLiteral(" Mr.ZV  競馬予想支援ソフト "), this);
+    fixedStatus_->setObjectName(QStringLiteral("staFixed"));
+    sortStatus_ = new QLabel(this);
+    sortStatus_->setObjectName(QStringLiteral("staUserOdds"));
+    sortStatus_->setMinimumWidth(160);
+    dataGauge_ = new QProgressBar(this);
+    dataGauge_->setObjectName(QStringLiteral("gauData"));
+    dataGauge_->setRange(0, 100);
+    dataGauge_->setValue(0);
+    dataGauge_->setTextVisible(false);
+    dataGauge_->setFixedSize(150, 14);
     statusBar()->setFont(ui::proportionalFont(12));
-    statusBar()->addWidget(staFixed);
-    statusBar()->addWidget(staUserOdds, 1);
-    statusBar()->addPermanentWidget(gauData);
+    statusBar()->addWidget(fixedStatus_);
+    statusBar()->addWidget(sortStatus_, 1);
+    statusBar()->addPermanentWidget(dataGauge_);
 }
 
 void MainWindow::buildCommands() {
     // The main menu acts through its shortcut keys only; it is not shown as a bar.
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    MainMenu1->hide();
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("MainMenu1"));
+    menuBar_->hide();
 
     for (const MenuItemSpec& item : menuItems()) {
         const QString name = QString::fromLatin1(item.name);
@@ -401,12 +401,12 @@ void MainWindow::buildCommands() {
             }
         }
         if (*spec.caption && QString::fromLatin1(spec.name) != QLatin1String("H2"))
-            MainMenu1->addMenu(m);
+            menuBar_->addMenu(m);
     }
-    popMenu = new QMenu(this);
-    popMenu->setObjectName(QStringLiteral("popMenu"));
-    popMenu->setFont(ui::proportionalFont(12));
-    menus_[QStringLiteral("popMenu")] = popMenu;
+    raceMenu_ = new QMenu(this);
+    raceMenu_->setObjectName(QStringLiteral("popMenu"));
+    raceMenu_->setFont(ui::proportionalFont(12));
+    menus_[QStringLiteral("popMenu")] = raceMenu_;
 }
 
 QMenu* MainWindow::menu(const QString& name) const {
@@ -429,83 +429,83 @@ QLabel* MainWindow::label(const QString& name) const {
 }
 
 ui::ImageButton* MainWindow::toolButton(int index) const {
-    return ImageButton[static_cast<size_t>(index)];
+    return toolButtons_[static_cast<size_t>(index)];
 }
 
 QString MainWindow::sortStatusText() const {
-    return staUserOdds->text();
+    return sortStatus_->text();
 }
 
 void MainWindow::runCommand(CommandId command) {
     switch (command) {
     case CommandId::Download:
-        ImgBtn0Click();
+        startDownload();
         break;
     case CommandId::OpenArchive:
-        ImgBtn1Click();
+        openArchive();
         break;
     case CommandId::SelectRace:
-        ImgBtn2Click();
+        selectRace();
         break;
     case CommandId::PreviousRace:
-        ImgBtn3Click();
+        showPreviousRace();
         break;
     case CommandId::NextRace:
-        ImgBtn4Click();
+        showNextRace();
         break;
     case CommandId::DevelopmentMap:
-        ImgBtn5Click();
+        showDevelopmentMap();
         break;
     case CommandId::UserOddsMode:
-        ImgBtn6Click();
+        toggleUserOddsMode();
         break;
     case CommandId::OutputMenu:
-        ImgBtn7Click();
+        openOutputMenu();
         break;
     case CommandId::GapHorseMap:
-        ImgBtn8Click();
+        showGapHorseMap();
         break;
     case CommandId::HelpMenu:
-        ImgBtn9Click();
+        openHelpMenu();
         break;
     case CommandId::PicksDetail:
-        popKaimeClick();
+        openPicksDetail();
         break;
     case CommandId::Help:
-        popHelpClick();
+        showHelp();
         break;
     case CommandId::ProductWebPage:
-        popURL1Click();
+        openProductWebPage();
         break;
     case CommandId::ServiceWebPage:
-        popURL2Click();
+        openServiceWebPage();
         break;
     case CommandId::About:
-        mnuAboutClick();
+        showAbout();
         break;
     case CommandId::TwoPastRuns:
-        pop2SouClick();
+        showTwoPastRuns();
         break;
     case CommandId::ThreePastRuns:
-        pop3SouClick();
+        showThreePastRuns();
         break;
     case CommandId::AutomaticResize:
-        popResizeClick();
+        toggleAutomaticResize();
         break;
     case CommandId::Options:
-        popOptionClick();
+        openOptions();
         break;
     case CommandId::BuyTicketFile:
-        popLXClick();
+        writeBuyTicketFile();
         break;
     case CommandId::ExternalIndexFile:
-        popGaibuShisuClick();
+        writeExternalIndexFile();
         break;
     case CommandId::CsvFile:
-        popCSVClick();
+        writeCsvFile();
         break;
     case CommandId::BulkBuyTicketFile:
-        popBrixelClick();
+        writeBulkBuyTicketFile();
         break;
     case CommandId::Print:
     case CommandId::NewsletterHtml:
@@ -518,20 +518,20 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!firstShowDone_) {
         firstShowDone_ = true;
-        FormShow();
+        startUp();
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::startUp() {
     // 1: the user-odds mode is applied here once that mode exists; the stored value is kept.
     // 2: an archive named on the command line is imported first.
     if (!options_.arguments.isEmpty())
         importArchive(options_.arguments.front());
     // 3: the data set of the program folder.
-    LoadProgramFolderDataSet();
+    loadProgramFolderDataSet();
 }
 
-bool MainWindow::LoadProgramFolderDataSet() {
+bool MainWindow::loadProgramFolderDataSet() {
     const QString folder = options_.programFolder;
     if (!QFileInfo::exists(folder + QString::fromLatin1(kHeaderFileName)) ||
         !QFileInfo::exists(folder + QString::fromLatin1(kHorseFileName)))
@@ -550,10 +550,10 @@ bool MainWindow::LoadProgramFolderDataSet() {
 }
 
 void MainWindow::rebuildRaceMenu() {
-    popMenu->clear();
+    raceMenu_->clear();
     for (int r = 0; r < static_cast<int>(day_.headers.size()) && r < day_.raceCount; ++r) {
         QAction* item =
-            popMenu->addAction(ui::fromCp932(day_.headers[static_cast<size_t>(r)].menuCaption));
+            raceMenu_->addAction(ui::fromCp932(day_.headers[static_cast<size_t>(r)].menuCaption));
         connect(item, &QAction::triggered, this, [this, r] { ShowRace(r); });
     }
 }
@@ -572,8 +572,8 @@ bool MainWindow::ShowRace(int race) {
         return false;
     day_.currentRace = race;
     const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
-    lblTitle1->setText(ui::fromCp932(header.titleLine1));
-    lblTitle2->setText(ui::fromCp932(header.titleLine2));
+    titleLine1_->setText(ui::fromCp932(header.titleLine1));
+    titleLine2_->setText(ui::fromCp932(header.titleLine2));
 
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
@@ -588,24 +588,24 @@ bool MainWindow::ShowRace(int race) {
     for (const GridRow& row : view_->rows)
         order.push_back(row.horseNumber);
     if (sortMode_ == SortMode::HorseNumber) {
-        Grid1->setSortIndicatorColumn(1, Qt::AscendingOrder);
+        raceGrid_->setSortIndicatorColumn(1, Qt::AscendingOrder);
     } else {
         const SortDirection direction = ShowDirection(sortMode_);
-        staUserOdds->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
+        sortStatus_->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
         order = ApplySortMode(view_->rows, order, sortMode_, direction);
-        Grid1->setSortIndicatorColumn(indicatorColumnForShow(sortMode_), toOrder(direction));
+        raceGrid_->setSortIndicatorColumn(indicatorColumnForShow(sortMode_), toOrder(direction));
     }
-    Grid1->raceModel()->setRaceView(view_, order);
+    raceGrid_->raceModel()->setRaceView(view_, order);
 
     const RaceEvaluation& evaluation = view_->evaluation;
     setPatternImages(evaluation.marksShown ? evaluation.pattern : 0);
-    UpdatePicksPanel(evaluation.marksShown);
+    updatePicksPanel(evaluation.marksShown);
 
-    Grid1->setCurrentIndex(Grid1->raceModel()->index(0, 0));
-    Grid1->scrollToTop();
-    Grid1->show();
-    ApplyDisplayOptions();
-    RefreshPickDetail();
+    raceGrid_->setCurrentIndex(raceGrid_->raceModel()->index(0, 0));
+    raceGrid_->scrollToTop();
+    raceGrid_->show();
+    applyDisplayOptions();
+    refreshPicksDetail();
     // A malformed course statistics line is reported once, with the race already on screen.
     for (const std::string& notice : view_->notices)
         showCoreError(notice);
@@ -617,15 +617,15 @@ void MainWindow::setPatternImages(int pattern) {
     for (int i = 0; i < 4; ++i) {
         const bool on = pattern == i + 1;
         patternOn_[static_cast<size_t>(i)] = on;
-        imgPatt[static_cast<size_t>(i)]->setPixmap(ui::patternPicture(i, on));
+        patternImages_[static_cast<size_t>(i)]->setPixmap(ui::patternPicture(i, on));
     }
 }
 
-void MainWindow::UpdatePicksPanel(bool visible) {
-    for (QLabel* link : kai)
+void MainWindow::updatePicksPanel(bool visible) {
+    for (QLabel* link : picksLinks_)
         link->hide();
     for (int i = 0; i < 19; ++i) {
-        QLabel* label = lblKai[static_cast<size_t>(i)];
+        QLabel* label = picksLabels_[static_cast<size_t>(i)];
         bool shown = false;
         if (visible && view_) {
             // A label the core left out of the panel is one the window hides.
@@ -639,28 +639,29 @@ void MainWindow::UpdatePicksPanel(bool visible) {
     }
     if (visible && view_) {
         const bool longShot = view_->evaluation.pattern == kLongShotPattern;
-        lblKai[6]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1], kPanelRowY[1]);
-        lblKai[7]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1], kPanelRowY[2]);
+        picksLabels_[6]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1], kPanelRowY[1]);
+        picksLabels_[7]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1], kPanelRowY[2]);
     }
-    RefreshPickDetail();
+    refreshPicksDetail();
 }
 
-void MainWindow::RefreshPickDetail() {
-    if (!kaimeShown_ || !view_ || day_.currentRace < 0)
+void MainWindow::refreshPicksDetail() {
+    if (!picksDetailShown_ || !view_ || day_.currentRace < 0)
         return;
-    frmKaime->setDetail(view_->picksDetail,
-                        day_.headers[static_cast<size_t>(day_.currentRace)].raceLine);
+    picksDetail_->setDetail(view_->picksDetail,
+                            day_.headers[static_cast<size_t>(day_.currentRace)].raceLine);
 }
 
-void MainWindow::ApplyDisplayOptions() {
+void MainWindow::applyDisplayOptions() {
     if (!autoResize_)
         return;
-    const int rows = Grid1->raceModel()->rowCount() + 1;
-    Grid1->setColumnWidth(3, show3Sou_ ? kPastRunColumnWidth : 0);
-    resize(show3Sou_ ? kThreeRunsWidth : kTwoRunsWidth, rows * ui::RaceGridView::kRowHeight + 150);
+    const int rows = raceGrid_->raceModel()->rowCount() + 1;
+    raceGrid_->setColumnWidth(3, threePastRuns_ ? kPastRunColumnWidth : 0);
+    resize(threePastRuns_ ? kThreeRunsWidth : kTwoRunsWidth,
+           rows * ui::RaceGridView::kRowHeight + 150);
 }
 
-void MainWindow::Grid1HeaderClick(int column) {
+void MainWindow::sortByHeader(int column) {
     if (!view_)
         return;
     const std::optional<SortChoice> choice =
@@ -668,20 +669,20 @@ void MainWindow::Grid1HeaderClick(int column) {
     if (!choice)
         return;
     sortMode_ = choice->mode;
-    staUserOdds->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
-    const std::vector<int> order =
-        ApplySortMode(view_->rows, Grid1->raceModel()->rowOrder(), sortMode_, choice->direction);
-    Grid1->raceModel()->setRowOrder(order);
-    Grid1->setSortIndicatorColumn(sortMode_ == SortMode::HorseNumber ? 1 : column,
-                                  toOrder(choice->direction));
+    sortStatus_->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
+    const std::vector<int> order = ApplySortMode(view_->rows, raceGrid_->raceModel()->rowOrder(),
+                                                 sortMode_, choice->direction);
+    raceGrid_->raceModel()->setRowOrder(order);
+    raceGrid_->setSortIndicatorColumn(sortMode_ == SortMode::HorseNumber ? 1 : column,
+                                      toOrder(choice->direction));
 }
 
-void MainWindow::Grid1LinkClick(int horseNumber) {
+void MainWindow::openHorseDetail(int horseNumber) {
     // The horse detail window arrives with its own feature; it opens on this horse.
     detailRequest_ = horseNumber;
 }
 
-void MainWindow::ImgBtn0Click() {
+void MainWindow::startDownload() {
     QMessageBox box(
         QMessageBox::Question, QStringLiteral("Mr.ZV"),
         handBrokenLines(QStringLiteral(
@@ -696,7 +697,7 @@ void MainWindow::ImgBtn0Click() {
     // The login window comes with the download feature.
 }
 
-void MainWindow::ImgBtn1Click() {
+void MainWindow::openArchive() {
     const QString stored = settings_.readText(Setting::DataDir);
     const QString folder = !stored.isEmpty() && QFileInfo(stored).isDir() ? stored : QString();
     // The two entries of the original filter, in the dialog's own pattern syntax.
@@ -716,7 +717,7 @@ void MainWindow::navigate(const Navigation& step) {
         beep();
         break;
     case NavigationAction::OpenRaceMenu:
-        popMenu->popup(QCursor::pos());
+        raceMenu_->popup(QCursor::pos());
         break;
     case NavigationAction::ShowRace:
         ShowRace(step.race);
@@ -724,55 +725,54 @@ void MainWindow::navigate(const Navigation& step) {
     }
 }
 
-void MainWindow::ImgBtn2Click() {
-    navigate(SelectRace(static_cast<int>(popMenu->actions().size())));
+void MainWindow::selectRace() {
+    navigate(SelectRace(static_cast<int>(raceMenu_->actions().size())));
 }
 
-void MainWindow::ImgBtn3Click() {
+void MainWindow::showPreviousRace() {
     navigate(PreviousRace(day_.currentRace));
 }
 
-void MainWindow::ImgBtn4Click() {
+void MainWindow::showNextRace() {
     navigate(NextRace(day_.currentRace, day_.raceCount));
 }
 
-void MainWindow::ImgBtn5Click() {
+void MainWindow::showDevelopmentMap() {
     // The development chart window comes with its own feature.
 }
 
-void MainWindow::ImgBtn6Click() {
+void MainWindow::toggleUserOddsMode() {
     // The user-odds entry mode comes with its own feature.
 }
 
-void MainWindow::ImgBtn7Click() {
+void MainWindow::openOutputMenu() {
     menu(QStringLiteral("popOutput"))->popup(QCursor::pos());
 }
 
-void MainWindow::ImgBtn8Click() {
+void MainWindow::showGapHorseMap() {
     // The GAP horse map comes with its own feature.
 }
 
-void MainWindow::ImgBtn9Click() {
+void MainWindow::openHelpMenu() {
     menu(QStringLiteral("pop3"))->popup(QCursor::pos());
 }
 
-void MainWindow::popKaimeClick() {
-    if (Grid1->isHidden())
+void MainWindow::openPicksDetail() {
+    if (raceGrid_->isHidden())
         return;
-    if (!kaimeShown_) {
-        kaimeShown_ = true;
-        RefreshPickDetail();
+    if (!picksDetailShown_) {
+        picksDetailShown_ = true;
+        refreshPicksDetail();
     }
-    bringForward(frmKaime);
+    bringForward(picksDetail_);
 }
 
-ui::ProgressWindow* MainWindow::ProgressWindow() {
-    if (!frmProgress) {
-        frmProgress = new ui::ProgressWindow(longRun_, this);
-        connect(frmProgress, &ui::ProgressWindow::destroyedProgress, this,
-                [this] { showNormal(); });
+ui::ProgressWindow* MainWindow::progressWindow() {
+    if (!progress_) {
+        progress_ = new ui::ProgressWindow(longRun_, this);
+        connect(progress_, &ui::ProgressWindow::destroyedProgress, this, [this] { showNormal(); });
     }
-    return frmProgress;
+    return progress_;
 }
 
 void MainWindow::bringForward(QWidget* window) {
@@ -781,42 +781,42 @@ void MainWindow::bringForward(QWidget* window) {
     window->activateWindow();
 }
 
-void MainWindow::pop2SouClick() {
-    show3Sou_ = false;
-    ApplyDisplayOptions();
+void MainWindow::showTwoPastRuns() {
+    threePastRuns_ = false;
+    applyDisplayOptions();
 }
 
-void MainWindow::pop3SouClick() {
-    show3Sou_ = true;
-    ApplyDisplayOptions();
+void MainWindow::showThreePastRuns() {
+    threePastRuns_ = true;
+    applyDisplayOptions();
 }
 
-void MainWindow::popResizeClick() {
+void MainWindow::toggleAutomaticResize() {
     autoResize_ = !autoResize_;
 }
 
-void MainWindow::popHelpClick() {
+void MainWindow::showHelp() {
     // F1 must not pass in silence when the help file is missing or nothing can show it.
     if (!QFileInfo::exists(helpFile_) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
         report(
             QStringLiteral("Cannot open the file: %1.").arg(QDir::toNativeSeparators(helpFile_)));
 }
 
-void MainWindow::popURL1Click() {
+void MainWindow::openProductWebPage() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductWebPage)));
 }
 
-void MainWindow::popURL2Click() {
+void MainWindow::openServiceWebPage() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kServiceWebPage)));
 }
 
-void MainWindow::mnuAboutClick() {
+void MainWindow::showAbout() {
     auto* about = new ui::AboutWindow(this);
     about->startFade();
     about->exec();
 }
 
-void MainWindow::FilesDropped(const QStringList& paths) {
+void MainWindow::handleDroppedFiles(const QStringList& paths) {
     if (paths.isEmpty())
         return;
     // The whole path counts: a long path is not cut short, so its extension is never lost.
@@ -834,19 +834,19 @@ void MainWindow::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         paths << url.toLocalFile();
-    FilesDropped(paths);
+    handleDroppedFiles(paths);
     event->acceptProposedAction();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease) {
-        popURL1Click();
+    if (watched == logo_ && event->type() == QEvent::MouseButtonRelease) {
+        openProductWebPage();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::BringToFront() {
+void MainWindow::bringToFront() {
     if (isMinimized())
         showNormal();
     show();
@@ -854,25 +854,25 @@ void MainWindow::BringToFront() {
     activateWindow();
 }
 
-void MainWindow::SaveSettings() {
+void MainWindow::saveSettings() {
     settings_.writeInt(Setting::MainTop, y());
     settings_.writeInt(Setting::MainLeft, x());
     settings_.writeInt(Setting::MainHeight, height());
     settings_.writeInt(Setting::MainHeight2, height2_);
     settings_.writeInt(Setting::MainWidth, width());
     settings_.writeBool(Setting::AutoResize, autoResize_);
-    settings_.writeBool(Setting::Show3Sou, show3Sou_);
+    settings_.writeBool(Setting::Show3Sou, threePastRuns_);
     settings_.writeBool(Setting::UserOddsMode, userOddsMode_);
     // frmDetail is written here too once the horse detail window exists.
-    settings_.writeInt(Setting::KaimeLeft, frmKaime->x());
-    settings_.writeInt(Setting::KaimeTop, frmKaime->y());
+    settings_.writeInt(Setting::KaimeLeft, picksDetail_->x());
+    settings_.writeInt(Setting::KaimeTop, picksDetail_->y());
     settings_.sync();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    SaveSettings();
+    saveSettings();
     // The history database disconnects here once its store exists.
-    frmKaime->hide();
+    picksDetail_->hide();
     event->accept();
 }
 

@@ -7,11 +7,11 @@
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
-#include "eval/RaceView.h"
 #include "export/ExportAllRaces.h"
 #include "ui/OptionWindow.h"
 #include "ui/ProgressWindow.h"
 #include "ui/Prompts.h"
+#include "view/RaceView.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -51,51 +51,54 @@ public:
     // Shows race r of the loaded day; false (after the error report) when it cannot be shown.
     bool ShowRace(int race);
     // Loads the data set of the program folder and, when it loaded, shows race 0.
-    bool LoadProgramFolderDataSet();
+    bool loadProgramFolderDataSet();
 
-    // Commands.
-    void ImgBtn0Click();
-    void ImgBtn1Click();
-    void ImgBtn2Click();
-    void ImgBtn3Click();
-    void ImgBtn4Click();
-    void ImgBtn5Click();
-    void ImgBtn6Click();
-    void ImgBtn7Click();
-    void ImgBtn8Click();
-    void ImgBtn9Click();
-    void popKaimeClick();
-    void pop2SouClick();
-    void pop3SouClick();
-    void popResizeClick();
-    void popHelpClick();
-    void popURL1Click();
-    void popURL2Click();
-    void mnuAboutClick();
-    void Grid1HeaderClick(int column);
-    void Grid1LinkClick(int horseNumber);
-    void ApplyDisplayOptions();
-    void UpdatePicksPanel(bool visible);
-    void RefreshPickDetail();
-    // The dropped-files rule: the first path only, at most 255 bytes, extension ".lzh" exactly.
-    void FilesDropped(const QStringList& paths);
+public slots:
+    // The commands of the menus, tool buttons and keys.
+    void startDownload();
+    void openArchive();
+    void selectRace();
+    void showPreviousRace();
+    void showNextRace();
+    void showDevelopmentMap();
+    void toggleUserOddsMode();
+    void openOutputMenu();
+    void showGapHorseMap();
+    void openHelpMenu();
+    void openPicksDetail();
+    void showTwoPastRuns();
+    void showThreePastRuns();
+    void toggleAutomaticResize();
+    void showHelp();
+    void openProductWebPage();
+    void openServiceWebPage();
+    void showAbout();
+    void sortByHeader(int column);
+    void openHorseDetail(int horseNumber);
+
+public:
+    void applyDisplayOptions();
+    void updatePicksPanel(bool visible);
+    void refreshPicksDetail();
+    // The dropped-files rule: the first path only, whole, with the extension ".lzh" exactly.
+    void handleDroppedFiles(const QStringList& paths);
     // Brings this window to the front (a second start asked for it).
-    void BringToFront();
+    void bringToFront();
     // Writes the settings as closing does (closing is never refused).
-    void SaveSettings();
+    void saveSettings();
 
     // State, for the status and the tests.
     const RaceDay& raceDay() const { return day_; }
     const RaceView* raceView() const { return view_.get(); }
     SortMode sortMode() const { return sortMode_; }
-    bool show3Sou() const { return show3Sou_; }
+    bool threePastRuns() const { return threePastRuns_; }
     bool autoResize() const { return autoResize_; }
     bool userOddsMode() const { return userOddsMode_; }
     bool developerMode() const { return developerMode_; }
     int height2() const { return height2_; }
     const QString& programFolder() const { return options_.programFolder; }
-    ui::RaceGridView* grid() const { return Grid1; }
-    ui::PicksDetailWindow* kaimeWindow() const { return frmKaime; }
+    ui::RaceGridView* grid() const { return raceGrid_; }
+    ui::PicksDetailWindow* picksDetailWindow() const { return picksDetail_; }
     QMenu* menu(const QString& name) const;
     QAction* action(const QString& name) const;
     QAction* commandShortcut(CommandId command) const;
@@ -106,7 +109,7 @@ public:
     ui::LongRunState& longRunState() { return longRun_; }
     // The progress window of a long run, created when it does not exist yet; when it goes, this
     // window is shown again in its normal state.
-    ui::ProgressWindow* ProgressWindow();
+    ui::ProgressWindow* progressWindow();
 
     // What reaches the hooks of later features (archive import, horse detail), for their tests.
     const QStringList& importRequests() const { return importRequests_; }
@@ -120,17 +123,17 @@ public:
     // Obtaining a race day and writing files from it (MainWindowDataSet.cpp). The message boxes
     // and file dialogs of these commands, replaceable as a whole for the tests.
     ui::Prompts prompts;
-    void popOptionClick();
+    void openOptions();
     // The archive import (open archive, a drop, the command line, the end of a download): a
     // failed import leaves the day loaded before.
     void ImportArchive(const QString& path);
     // The batch run of the loaded day under the progress window; true when the GAP data file
     // was written (false: cancelled, or the odds belong to another day).
-    bool RunBatch(const QString& gapPath);
-    void popLXClick();
-    void popGaibuShisuClick();
-    void popCSVClick();
-    void popBrixelClick();
+    bool runBatch(const QString& gapPath);
+    void writeBuyTicketFile();
+    void writeExternalIndexFile();
+    void writeCsvFile();
+    void writeBulkBuyTicketFile();
     // The proxy settings of this run: empty at start, stored by the options window's OK.
     const ui::ProxyFields& proxySettings() const { return proxy_; }
 
@@ -155,41 +158,41 @@ private:
     std::shared_ptr<const RaceView> view_;
     SortMode sortMode_ = SortMode::HorseNumber;
     bool developerMode_ = false;
-    bool show3Sou_ = false;
+    bool threePastRuns_ = false;
     bool autoResize_ = true;
     bool userOddsMode_ = false;
     bool detailShown_ = false;
-    bool kaimeShown_ = false;
+    bool picksDetailShown_ = false;
     bool firstShowDone_ = false;
     int height2_ = kDefaultHeight;
     std::array<bool, 4> patternOn_{};
     ui::LongRunState longRun_;
-    QPointer<ui::ProgressWindow> frmProgress;
+    QPointer<ui::ProgressWindow> progress_;
     QStringList importRequests_;
     int detailRequest_ = 0;
 
     // Controls.
     QWidget* band_ = nullptr;
-    QLabel* imgLogo = nullptr;
-    QLabel* lblTitle1 = nullptr;
-    QLabel* lblTitle2 = nullptr;
-    std::array<QLabel*, 4> imgPatt{};
-    std::array<QLabel*, 4> kai{};
-    std::array<QLabel*, 19> lblKai{};
-    std::array<ui::ImageButton*, 10> ImageButton{};
-    ui::RaceGridView* Grid1 = nullptr;
-    QLabel* staFixed = nullptr;
-    QLabel* staUserOdds = nullptr;
-    QProgressBar* gauData = nullptr;
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* popMenu = nullptr;
+    QLabel* logo_ = nullptr;
+    QLabel* titleLine1_ = nullptr;
+    QLabel* titleLine2_ = nullptr;
+    std::array<QLabel*, 4> patternImages_{};
+    std::array<QLabel*, 4> picksLinks_{};
+    std::array<QLabel*, 19> picksLabels_{};
+    std::array<ui::ImageButton*, 10> toolButtons_{};
+    ui::RaceGridView* raceGrid_ = nullptr;
+    QLabel* fixedStatus_ = nullptr;
+    QLabel* sortStatus_ = nullptr;
+    QProgressBar* dataGauge_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* raceMenu_ = nullptr;
     std::map<QString, QMenu*> menus_;
     std::map<QString, QAction*> actions_;
     std::map<CommandId, QAction*> shortcuts_;
-    ui::PicksDetailWindow* frmKaime = nullptr;
+    ui::PicksDetailWindow* picksDetail_ = nullptr;
 
-    void FormCreate();
-    void FormShow();
+    void createControls();
+    void startUp();
     void buildBand();
     void buildStatusBar();
     void buildCommands();

@@ -42,7 +42,7 @@ QString dialogFilter(const std::string& cp932Filter) {
 
 } // namespace
 
-void MainWindow::popOptionClick() {
+void MainWindow::openOptions() {
     ui::OptionWindow window(proxy_, this);
     window.exec();
 }
@@ -56,8 +56,8 @@ RaceViewOptions MainWindow::viewOptions() const {
 void MainWindow::ImportArchive(const QString& path) {
     ImportCallbacks callbacks;
     callbacks.progress = [this](int percent) {
-        gauData->setValue(percent);
-        gauData->repaint();
+        dataGauge_->setValue(percent);
+        dataGauge_->repaint();
     };
     callbacks.showMessage = [this](const std::string& message) {
         prompts.tell(this, ui::fromCp932(message));
@@ -67,7 +67,7 @@ void MainWindow::ImportArchive(const QString& path) {
     };
     ImportResult result =
         zv::ImportArchive(pathBytes(path), pathBytes(options_.programFolder), callbacks);
-    gauData->setValue(0);
+    dataGauge_->setValue(0);
     if (result.outcome != ImportOutcome::Loaded)
         return;
     day_ = std::move(result.day);
@@ -77,7 +77,7 @@ void MainWindow::ImportArchive(const QString& path) {
     // The GAP horse map, when open, runs its command again here once it exists.
 }
 
-bool MainWindow::RunBatch(const QString& gapPath) {
+bool MainWindow::runBatch(const QString& gapPath) {
     if (day_.raceCount <= 0)
         return false;
     const int shown = day_.currentRace;
@@ -90,11 +90,11 @@ bool MainWindow::RunBatch(const QString& gapPath) {
 MainWindow::HiddenWindows MainWindow::beginLongRun() {
     longRun_.cancel = false;
     HiddenWindows hidden;
-    hidden.kaime = frmKaime->isVisible();
+    hidden.kaime = picksDetail_->isVisible();
     if (hidden.kaime)
-        frmKaime->hide();
+        picksDetail_->hide();
     hide();
-    ui::ProgressWindow* progress = ProgressWindow();
+    ui::ProgressWindow* progress = progressWindow();
     progress->setProgress(0);
     progress->show();
     QCoreApplication::processEvents();
@@ -102,16 +102,16 @@ MainWindow::HiddenWindows MainWindow::beginLongRun() {
 }
 
 void MainWindow::endLongRun(const HiddenWindows& hidden, bool cancelled) {
-    if (frmProgress) {
+    if (progress_) {
         if (!cancelled)
-            frmProgress->setProgress(100);
+            progress_->setProgress(100);
         // Going, the progress window shows this window again.
-        frmProgress->close();
-        delete frmProgress;
+        progress_->close();
+        delete progress_;
     }
     showNormal();
     if (hidden.kaime)
-        frmKaime->show();
+        picksDetail_->show();
 }
 
 bool MainWindow::runBatchOn(const RaceDay& day, const QString& gapPath) {
@@ -120,8 +120,8 @@ bool MainWindow::runBatchOn(const RaceDay& day, const QString& gapPath) {
     const HiddenWindows hidden = beginLongRun();
     BatchCallbacks callbacks;
     callbacks.progress = [this](int percent) {
-        if (frmProgress)
-            frmProgress->setProgress(percent);
+        if (progress_)
+            progress_->setProgress(percent);
     };
     callbacks.shouldStop = [this] {
         // The abort button is heard here, once per race.
@@ -156,7 +156,7 @@ QString MainWindow::chooseExportFile(const std::string& proposedName, const std:
     return mayWrite ? path : QString();
 }
 
-void MainWindow::popLXClick() {
+void MainWindow::writeBuyTicketFile() {
     const QString path =
         chooseExportFile(kSingleRaceTicketFileName, "kmi", SingleRaceTicketFilter());
     if (path.isEmpty())
@@ -186,8 +186,8 @@ void MainWindow::exportWholeDay(const std::string& proposedName, const std::stri
     const HiddenWindows hidden = beginLongRun();
     ExportRunCallbacks callbacks;
     callbacks.progress = [this](int percent) {
-        if (frmProgress)
-            frmProgress->setProgress(percent);
+        if (progress_)
+            progress_->setProgress(percent);
     };
     callbacks.cancelled = [this] {
         QCoreApplication::processEvents();
@@ -206,19 +206,19 @@ void MainWindow::exportWholeDay(const std::string& proposedName, const std::stri
         showCoreError(written.error().message);
 }
 
-void MainWindow::popBrixelClick() {
+void MainWindow::writeBulkBuyTicketFile() {
     if (!developerMode_)
         return;
     exportWholeDay(WholeDayFileName(day_, ".kmi"), "kmi", WholeDayTicketFilter(), std::nullopt,
                    WholeDayTicketStep());
 }
 
-void MainWindow::popGaibuShisuClick() {
+void MainWindow::writeExternalIndexFile() {
     exportWholeDay(WholeDayFileName(day_, ".idx"), "idx", ExternalIndexFilter(), std::string("ZV"),
                    ExternalIndexStep());
 }
 
-void MainWindow::popCSVClick() {
+void MainWindow::writeCsvFile() {
     exportWholeDay(WholeDayFileName(day_, ".csv"), "csv", CsvFilter(), std::nullopt, CsvStep());
 }
 

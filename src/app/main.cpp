@@ -37,7 +37,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QObject::connect(&instance, &zv::app::SingleInstance::raiseRequested, &window,
-                     &zv::app::MainWindow::BringToFront);
+                     &zv::app::MainWindow::bringToFront);
     window.show();
     window.activateWindow();
     return app.exec();

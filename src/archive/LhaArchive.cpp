@@ -193,7 +193,7 @@ DecodedArchive DecodeArchive(std::string_view archive,
         }
         const std::size_t expected = h->length;
         const std::uint16_t crc = h->crc;
-        member.bytes.reserve(expected);
+        member.bytes.reserve(std::min<std::size_t>(expected, 1u << 20));
         for (;;) {
             const std::size_t want = std::min(buffer.size(), expected - member.bytes.size() + 1);
             const std::size_t n = reader.read(buffer.data(), want);

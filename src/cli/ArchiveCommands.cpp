@@ -5,7 +5,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 #include "export/BuyTicket.h"
 #include "export/DayFileNames.h"
 #include "export/ExportAllRaces.h"
@@ -153,7 +153,7 @@ int RunImportCommand(const std::string& home, const std::vector<std::string>& ar
                      "usage: zv-cli [--home DIR] import ARCHIVE.lzh\n");
     ImportCallbacks callbacks;
     callbacks.showMessage = [&](const std::string& message) {
-        std::string text = ReplaceAll(fromCp932(message), "\r\n", "\n");
+        std::string text = fromCp932(ReplaceAll(message, "\r\n", "\n"));
         err << "zv-cli: " << text << "\n";
     };
     // The batch run is its own command; the import asks for it as the window does.

@@ -7,7 +7,7 @@
 #include "dataset/ProgramFolder.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 #include "history/GapFile.h"
 #include "history/HistoryLocation.h"
 #include "history/HistoryStore.h"
@@ -232,7 +232,14 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
     auto history = openHistory(c, false);
     RaceViewOptions options{c.home, {}, {}};
     int status = kExitOk;
-    nlohmann::json races = nlohmann::json::array();
+    // JSON is written race by race as it is made: no document of the whole day is ever held.
+    std::string buffer;
+    JsonWriter json(buffer);
+    if (asJson) {
+        json.beginObject();
+        json.key("races");
+        json.beginArray();
+    }
     for (int r = 0; r < day->raceCount; ++r) {
         if (onlyRace && r != *onlyRace)
             continue;
@@ -249,12 +256,18 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
             continue;
         }
         if (asJson)
-            races.push_back(RaceJson(*day, *view));
+            WriteRaceJson(json, *day, *view);
         else
-            PrintRaceText(c.out, *day, *view);
+            AppendRaceText(buffer, *day, *view);
+        c.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
     }
-    if (asJson)
-        c.out << nlohmann::json{{"races", races}}.dump(1) << "\n";
+    if (asJson) {
+        json.endArray();
+        json.endObject();
+        buffer += '\n';
+        c.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    }
     return status;
 }
 

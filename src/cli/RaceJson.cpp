@@ -1,72 +1,117 @@
 #include "cli/RaceJson.h"
 
-#include "dataset/Cp932.h"
-
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace zv {
 
-using nlohmann::json;
-
 namespace {
 
-json texts(const auto& cp932Texts) {
-    json a = json::array();
+void cp932Texts(JsonWriter& w, const auto& cp932Texts) {
+    w.beginArray();
     for (const std::string& t : cp932Texts)
-        a.push_back(fromCp932(t));
-    return a;
+        w.cp932Text(t);
+    w.endArray();
 }
 
-json entryJson(int horseNumber, const RunnerEvaluation& e) {
-    return {
-        {"horseNumber", horseNumber},
-        {"horseCode", e.horseCode},
-        {"horseName", fromCp932(e.horseName)},
-        {"rating", e.rating},
-        {"ratingRank", e.ratingRank},
-        {"oddsRank", e.oddsRank},
-        {"oddsText", fromCp932(e.oddsText)},
-        {"rIndex", e.rIndex},
-        {"oIndex", e.oIndex},
-        {"zvIndex", e.zvIndex},
-        {"runningStyle", fromCp932(e.runningStyle)},
-        {"distanceChange", fromCp932(e.distanceChange)},
-        {"weight", fromCp932(e.weight)},
-        {"jockey", fromCp932(e.jockey)},
-        {"pastRunText", texts(e.pastRunText)},
-    };
+void numbers(JsonWriter& w, const auto& values) {
+    w.beginArray();
+    for (const auto v : values)
+        w.value(v);
+    w.endArray();
 }
 
-json sortRowJson(const SortRow& s) {
-    return json::array({s.horseNumber, s.markValue, fromCp932(s.weight), s.rating, s.ratingRank,
-                        s.rIndex, s.odds, s.oddsRank, s.oIndex, s.zvIndex});
+void writeHeader(JsonWriter& w, const RaceHeader& h) {
+    w.beginObject();
+    w.cp932Member("classOrNameText", h.classOrNameText);
+    w.cp932Member("classText", h.classText);
+    w.cp932Member("courseText", h.courseText);
+    w.cp932Member("dateDigits", h.dateDigits);
+    w.cp932Member("dateText", h.dateText);
+    w.cp932Member("distanceText", h.distanceText);
+    w.cp932Member("gradeText", h.gradeText);
+    w.cp932Member("jpnFlag", h.jpnFlag);
+    w.cp932Member("meetingText", h.meetingText);
+    w.cp932Member("menuCaption", h.menuCaption);
+    w.cp932Member("noPredictionFlag", h.noPredictionFlag);
+    w.cp932Member("raceLine", h.raceLine);
+    w.cp932Member("raceNumberText", h.raceNumberText);
+    w.cp932Member("runnerCountText", h.runnerCountText);
+    w.cp932Member("shortDescription", h.shortDescription);
+    w.cp932Member("titleLine1", h.titleLine1);
+    w.cp932Member("titleLine2", h.titleLine2);
+    w.cp932Member("trackText", h.trackText);
+    w.cp932Member("venueName", h.venueName);
+    w.endObject();
 }
 
-json rowJson(const GridRow& row) {
-    json colours = nullptr;
-    if (row.bracketColours)
-        colours = json::array(
-            {ColourText(row.bracketColours->font), ColourText(row.bracketColours->background)});
-    json backgrounds = json::array();
+void writeEntry(JsonWriter& w, int horseNumber, const RunnerEvaluation& e) {
+    w.beginObject();
+    w.cp932Member("distanceChange", e.distanceChange);
+    w.member("horseCode", e.horseCode);
+    w.cp932Member("horseName", e.horseName);
+    w.member("horseNumber", horseNumber);
+    w.cp932Member("jockey", e.jockey);
+    w.member("oIndex", e.oIndex);
+    w.member("oddsRank", e.oddsRank);
+    w.cp932Member("oddsText", e.oddsText);
+    w.key("pastRunText");
+    cp932Texts(w, e.pastRunText);
+    w.member("rIndex", e.rIndex);
+    w.member("rating", e.rating);
+    w.member("ratingRank", e.ratingRank);
+    w.cp932Member("runningStyle", e.runningStyle);
+    w.cp932Member("weight", e.weight);
+    w.member("zvIndex", e.zvIndex);
+    w.endObject();
+}
+
+void writeSortRow(JsonWriter& w, const SortRow& s) {
+    w.beginArray();
+    w.value(s.horseNumber);
+    w.value(s.markValue);
+    w.cp932Text(s.weight);
+    for (int v : {s.rating, s.ratingRank, s.rIndex, s.odds, s.oddsRank, s.oIndex, s.zvIndex})
+        w.value(v);
+    w.endArray();
+}
+
+void writeRow(JsonWriter& w, const GridRow& row) {
+    w.beginObject();
+    w.key("bracketColours");
+    if (row.bracketColours) {
+        w.beginArray();
+        w.text(ColourText(row.bracketColours->font));
+        w.text(ColourText(row.bracketColours->background));
+        w.endArray();
+    } else {
+        w.null();
+    }
+    w.key("cells");
+    cp932Texts(w, row.cells);
+    w.member("horseNumber", row.horseNumber);
+    w.key("layoffBorder");
+    w.beginArray();
+    for (bool b : row.layoffBorder)
+        w.value(b);
+    w.endArray();
+    w.key("pastRunBackground");
+    w.beginArray();
     for (Colour c : row.pastRunBackground)
-        backgrounds.push_back(ColourText(c));
-    return {
-        {"horseNumber", row.horseNumber},
-        {"cells", texts(row.cells)},
-        {"bracketColours", colours},
-        {"pastRunBackground", backgrounds},
-        {"layoffBorder",
-         json::array({row.layoffBorder[0], row.layoffBorder[1], row.layoffBorder[2]})},
-        {"profileText", fromCp932(row.profileText)},
-        {"sortRow", sortRowJson(row.sortRow)},
-    };
+        w.text(ColourText(c));
+    w.endArray();
+    w.cp932Member("profileText", row.profileText);
+    w.key("sortRow");
+    writeSortRow(w, row.sortRow);
+    w.endObject();
 }
 
-json statisticsTable(const StatisticsTable& t) {
-    json a = json::array();
+void writeStatisticsTable(JsonWriter& w, const StatisticsTable& t) {
+    w.beginArray();
     for (const auto& row : t)
-        a.push_back(texts(row));
-    return a;
+        cp932Texts(w, row);
+    w.endArray();
 }
 
 const SortMode kModes[] = {SortMode::Bracket, SortMode::HorseNumber, SortMode::Weight,
@@ -107,78 +152,27 @@ ClickPath clickPathTo(SortMode mode) {
     return {1, 1};
 }
 
-} // namespace
+using KeyedOrder = std::pair<std::string, std::vector<int>>;
 
-std::string ColourText(Colour colour) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(colour & 0xFFFFFF));
-    return buf;
-}
-
-json HeaderJson(const RaceHeader& h) {
-    return {
-        {"dateText", fromCp932(h.dateText)},
-        {"dateDigits", fromCp932(h.dateDigits)},
-        {"venueName", fromCp932(h.venueName)},
-        {"meetingText", fromCp932(h.meetingText)},
-        {"raceNumberText", fromCp932(h.raceNumberText)},
-        {"runnerCountText", fromCp932(h.runnerCountText)},
-        {"trackText", fromCp932(h.trackText)},
-        {"courseText", fromCp932(h.courseText)},
-        {"distanceText", fromCp932(h.distanceText)},
-        {"classText", fromCp932(h.classText)},
-        {"gradeText", fromCp932(h.gradeText)},
-        {"jpnFlag", fromCp932(h.jpnFlag)},
-        {"noPredictionFlag", fromCp932(h.noPredictionFlag)},
-        {"titleLine1", fromCp932(h.titleLine1)},
-        {"titleLine2", fromCp932(h.titleLine2)},
-        {"raceLine", fromCp932(h.raceLine)},
-        {"shortDescription", fromCp932(h.shortDescription)},
-        {"classOrNameText", fromCp932(h.classOrNameText)},
-        {"menuCaption", fromCp932(h.menuCaption)},
-    };
-}
-
-json RaceJson(const RaceDay& day, const RaceView& view) {
-    const RaceEvaluation& ev = view.evaluation;
-    json j;
-    j["index"] = view.raceIndex;
-    j["header"] = HeaderJson(day.headers.at(static_cast<size_t>(view.raceIndex)));
-    j["ratingAvailable"] = ev.ratingAvailable;
-    j["oddsAvailable"] = ev.oddsAvailable;
-    j["favouritesRated"] = ev.favouritesRated;
-    j["marksShown"] = ev.marksShown;
-    j["pattern"] = ev.pattern;
-    j["frontRunnerCount"] = ev.frontRunnerCount;
-    j["markedHorses"] = ev.markedHorses;
-    j["gapHorses"] = texts(ev.gapHorses);
-    j["quinellaAxis"] = ev.quinellaAxis;
-    j["trifectaAxis"] = ev.trifectaAxis;
-    j["trioAxis"] = ev.trioAxis;
-    j["courseStatistics"] = {{"first", statisticsTable(ev.courseStatistics.first)},
-                             {"second", statisticsTable(ev.courseStatistics.second)}};
-    json entries = json::array();
-    for (size_t k = 0; k < ev.entries.size(); ++k)
-        entries.push_back(entryJson(static_cast<int>(k) + 1, ev.entries[k]));
-    j["entries"] = entries;
-    j["picks"] = {{"quinella", view.picks.quinella},
-                  {"trio", view.picks.trio},
-                  {"trifecta", view.picks.trifecta}};
-    j["picksDetail"] = texts(view.picksDetail);
-    json panel = json::object();
-    for (const auto& [label, text] : view.panel)
-        panel[label] = fromCp932(text);
-    j["panel"] = panel;
-
-    json rows = json::array();
-    std::vector<int> numberOrder;
-    for (const GridRow& row : view.rows) {
-        rows.push_back(rowJson(row));
-        numberOrder.push_back(row.horseNumber);
+void writeOrders(JsonWriter& w, std::vector<KeyedOrder>& orders) {
+    std::sort(orders.begin(), orders.end(),
+              [](const KeyedOrder& a, const KeyedOrder& b) { return a.first < b.first; });
+    w.beginObject();
+    for (const auto& [key, order] : orders) {
+        w.key(key);
+        numbers(w, order);
     }
-    json clickOrders = json::object(), showOrders = json::object();
+    w.endObject();
+}
+
+void writeGrid(JsonWriter& w, const RaceView& view) {
+    const RaceEvaluation& ev = view.evaluation;
+    std::vector<int> numberOrder;
+    for (const GridRow& row : view.rows)
+        numberOrder.push_back(row.horseNumber);
+    std::vector<KeyedOrder> clickOrders, showOrders;
     for (SortMode mode : kModes) {
-        const std::string key = std::to_string(static_cast<int>(mode));
+        std::string key = std::to_string(static_cast<int>(mode));
         // Clicked from a race shown in mode 1: follow the header clicks.
         std::vector<int> order = numberOrder;
         SortMode current = SortMode::HorseNumber;
@@ -194,13 +188,86 @@ json RaceJson(const RaceDay& day, const RaceView& view) {
             current = choice->mode;
         }
         if (changed && current == mode)
-            clickOrders[key] = order;
-        showOrders[key] = mode == SortMode::HorseNumber
-                              ? numberOrder
-                              : ApplySortMode(view.rows, numberOrder, mode, ShowDirection(mode));
+            clickOrders.emplace_back(key, std::move(order));
+        showOrders.emplace_back(
+            std::move(key), mode == SortMode::HorseNumber
+                                ? numberOrder
+                                : ApplySortMode(view.rows, numberOrder, mode, ShowDirection(mode)));
     }
-    j["grid"] = {{"rows", rows}, {"clickOrders", clickOrders}, {"showOrders", showOrders}};
-    return j;
+    w.beginObject();
+    w.key("clickOrders");
+    writeOrders(w, clickOrders);
+    w.key("rows");
+    w.beginArray();
+    for (const GridRow& row : view.rows)
+        writeRow(w, row);
+    w.endArray();
+    w.key("showOrders");
+    writeOrders(w, showOrders);
+    w.endObject();
+}
+
+} // namespace
+
+std::string ColourText(Colour colour) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(colour & 0xFFFFFF));
+    return buf;
+}
+
+void WriteRaceJson(JsonWriter& w, const RaceDay& day, const RaceView& view) {
+    const RaceEvaluation& ev = view.evaluation;
+    w.beginObject();
+    w.key("courseStatistics");
+    w.beginObject();
+    w.key("first");
+    writeStatisticsTable(w, ev.courseStatistics.first);
+    w.key("second");
+    writeStatisticsTable(w, ev.courseStatistics.second);
+    w.endObject();
+    w.key("entries");
+    w.beginArray();
+    for (size_t k = 0; k < ev.entries.size(); ++k)
+        writeEntry(w, static_cast<int>(k) + 1, ev.entries[k]);
+    w.endArray();
+    w.member("favouritesRated", ev.favouritesRated);
+    w.member("frontRunnerCount", ev.frontRunnerCount);
+    w.key("gapHorses");
+    cp932Texts(w, ev.gapHorses);
+    w.key("grid");
+    writeGrid(w, view);
+    w.key("header");
+    writeHeader(w, day.headers.at(static_cast<size_t>(view.raceIndex)));
+    w.member("index", view.raceIndex);
+    w.key("markedHorses");
+    numbers(w, ev.markedHorses);
+    w.member("marksShown", ev.marksShown);
+    w.member("oddsAvailable", ev.oddsAvailable);
+    w.key("panel");
+    w.beginObject();
+    for (const auto& [label, text] : view.panel) // a map: already in byte order
+        w.cp932Member(label, text);
+    w.endObject();
+    w.member("pattern", ev.pattern);
+    w.key("picks");
+    w.beginObject();
+    for (const auto& [name, codes] :
+         {std::pair{"quinella", &view.picks.quinella}, std::pair{"trifecta", &view.picks.trifecta},
+          std::pair{"trio", &view.picks.trio}}) {
+        w.key(name);
+        w.beginArray();
+        for (const std::string& code : *codes)
+            w.text(code);
+        w.endArray();
+    }
+    w.endObject();
+    w.key("picksDetail");
+    cp932Texts(w, view.picksDetail);
+    w.member("quinellaAxis", ev.quinellaAxis);
+    w.member("ratingAvailable", ev.ratingAvailable);
+    w.member("trifectaAxis", ev.trifectaAxis);
+    w.member("trioAxis", ev.trioAxis);
+    w.endObject();
 }
 
 } // namespace zv

@@ -1,15 +1,16 @@
 #pragma once
-// The JSON form of an evaluated race (zv-cli evaluate --json). All texts converted to UTF-8.
+// The JSON form of evaluated races (zv-cli evaluate --json). All texts converted to UTF-8.
 
+#include "cli/JsonWriter.h"
 #include "dataset/RaceDay.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
-#include <nlohmann/json.hpp>
+#include <string>
 
 namespace zv {
 
-nlohmann::json HeaderJson(const RaceHeader& header);
-nlohmann::json RaceJson(const RaceDay& day, const RaceView& view);
+// Writes one race object, its members in byte order of their names.
+void WriteRaceJson(JsonWriter& writer, const RaceDay& day, const RaceView& view);
 std::string ColourText(Colour colour); // "#RRGGBB"
 
 } // namespace zv

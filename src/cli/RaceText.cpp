@@ -37,7 +37,7 @@ std::string cut(std::string_view text, size_t width) {
 
 } // namespace
 
-void PrintRaceText(std::ostream& out, const RaceDay& day, const RaceView& view) {
+void AppendRaceText(std::string& out, const RaceDay& day, const RaceView& view) {
     const RaceEvaluation& ev = view.evaluation;
     const RaceHeader& h = day.headers.at(static_cast<size_t>(view.raceIndex));
     std::string text;
@@ -66,7 +66,8 @@ void PrintRaceText(std::ostream& out, const RaceDay& day, const RaceView& view) 
         for (const std::string& line : view.picksDetail)
             text += "    " + line + "\n";
     }
-    out << fromCp932(text) << "\n";
+    AppendFromCp932(out, text);
+    out += '\n';
 }
 
 } // namespace zv

@@ -2,12 +2,13 @@
 // The readable terminal form of an evaluated race (zv-cli evaluate without --json).
 
 #include "dataset/RaceDay.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
-#include <ostream>
+#include <string>
 
 namespace zv {
 
-void PrintRaceText(std::ostream& out, const RaceDay& day, const RaceView& view);
+// Appends the race's text, in UTF-8, to `out`.
+void AppendRaceText(std::string& out, const RaceDay& day, const RaceView& view);
 
 } // namespace zv

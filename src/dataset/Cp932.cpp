@@ -1,5 +1,6 @@
 #include "dataset/Cp932.h"
 
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
@@ -9,11 +10,9 @@ namespace zv {
 namespace {
 
 // One iconv conversion; `replacement` stands in for every byte sequence the target cannot take.
-std::string convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+// The descriptor is opened once per thread and reset before each use.
+std::string convert(iconv_t cd, std::string_view in, std::string_view replacement) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.reserve(in.size() * 3 / 2 + 8);
     char* src = const_cast<char*>(in.data());
@@ -34,18 +33,195 @@ std::string convert(const char* to, const char* from, std::string_view in,
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
     return out;
+}
+
+struct IconvHandle {
+    iconv_t cd;
+    IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+    ~IconvHandle() { iconv_close(cd); }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+};
+
+// CP932 → Unicode, asked of iconv (glibc's mapping, its vendor extensions and its gaps), so the
+// table says exactly what iconv would. The single bytes are asked when the table is made; the
+// pairs of a lead byte when a text first holds that lead byte, in one iconv call for the row,
+// since a race day uses only a few dozen of the 60 lead bytes.
+class Cp932Table {
+public:
+    static constexpr char32_t kInvalid = 0xFFFFFFFF;
+    using Row = std::array<char32_t, 256>;
+
+    Cp932Table() {
+        cd_ = iconv_open("UTF-32LE", "CP932");
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv cannot convert CP932 to UTF-32LE");
+        for (unsigned b = 0; b < 256; ++b) {
+            const char in[1] = {static_cast<char>(b)};
+            size_t consumed = 0;
+            const char32_t c = one(in, 1, consumed);
+            single_[b] = consumed == 1 ? c : kInvalid;
+            lead_[b] = consumed == 0 && errno == EINVAL;
+        }
+    }
+    ~Cp932Table() { iconv_close(cd_); }
+    Cp932Table(const Cp932Table&) = delete;
+    Cp932Table& operator=(const Cp932Table&) = delete;
+
+    bool isLead(unsigned char b) const { return lead_[b]; }
+    char32_t single(unsigned char b) const { return single_[b]; }
+    char32_t pair(unsigned char l, unsigned char t) {
+        std::call_once(rowMade_[l], [&] { makeRow(l); });
+        return rows_[l][t];
+    }
+
+private:
+    // Converts `size` bytes that should make one character; `consumed` is 0 when they do not
+    // (errno then tells EINVAL, an incomplete character, from EILSEQ).
+    char32_t one(const char* in, size_t size, size_t& consumed) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(in);
+        size_t srcLeft = size;
+        unsigned char out[8];
+        char* dst = reinterpret_cast<char*>(out);
+        size_t dstLeft = sizeof out;
+        const size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+        consumed = 0;
+        if (rc == static_cast<size_t>(-1) || srcLeft != 0 || sizeof out - dstLeft != 4)
+            return kInvalid;
+        consumed = size;
+        return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
+                                     static_cast<unsigned>(out[3]) << 24);
+    }
+
+    void makeRow(unsigned char lead) {
+        std::lock_guard lock(iconvMutex_);
+        Row& row = rows_[lead];
+        row.fill(kInvalid);
+        // All 256 pairs in one call; a pair iconv rejects is marked and stepped over.
+        char in[512];
+        for (unsigned t = 0; t < 256; ++t) {
+            in[2 * t] = static_cast<char>(lead);
+            in[2 * t + 1] = static_cast<char>(t);
+        }
+        unsigned char out[256 * 4];
+        unsigned t = 0;
+        while (t < 256) {
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            char* src = in + 2 * t;
+            size_t srcLeft = 2 * (256 - t);
+            char* dst = reinterpret_cast<char*>(out);
+            size_t dstLeft = sizeof out;
+            const size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            const auto converted = static_cast<unsigned>(src - (in + 2 * t));
+            if (converted % 2 != 0 || (sizeof out - dstLeft) != 2 * converted) {
+                // Not one character per pair: ask pair by pair from here.
+                for (; t < 256; ++t) {
+                    size_t consumed = 0;
+                    row[t] = one(in + 2 * t, 2, consumed);
+                }
+                return;
+            }
+            for (unsigned k = 0; k < converted / 2; ++k, ++t) {
+                const unsigned char* c = out + 4 * k;
+                row[t] = static_cast<char32_t>(c[0] | c[1] << 8 | c[2] << 16 |
+                                               static_cast<unsigned>(c[3]) << 24);
+            }
+            if (rc == static_cast<size_t>(-1))
+                ++t; // the rejected pair stays invalid
+        }
+    }
+
+    iconv_t cd_;
+    std::mutex iconvMutex_;
+    std::array<char32_t, 256> single_{};
+    std::array<bool, 256> lead_{};
+    std::array<Row, 256> rows_{};
+    std::array<std::once_flag, 256> rowMade_;
+};
+
+Cp932Table& table() {
+    static Cp932Table t;
+    return t;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        const char b[2] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 2);
+    } else if (c < 0x10000) {
+        const char b[3] = {static_cast<char>(0xE0 | c >> 12),
+                           static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                           static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 3);
+    } else {
+        const char b[4] = {
+            static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 4);
+    }
 }
 
 } // namespace
 
 std::string toCp932(std::string_view utf8) {
-    return convert("CP932", "UTF-8", utf8, "?");
+    thread_local const IconvHandle handle("CP932", "UTF-8");
+    return convert(handle.cd, utf8, "?");
+}
+
+namespace {
+
+// The character at cp932[i]; moves i past it.
+char32_t nextCodePoint(std::string_view cp932, size_t& i) {
+    Cp932Table& t = table();
+    const auto b = static_cast<unsigned char>(cp932[i]);
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    // As iconv does: a byte that starts no character, or a lead byte without a valid trail
+    // byte, becomes U+FFFD and only that one byte is skipped.
+    if (t.isLead(b) && i + 1 < cp932.size()) {
+        const char32_t c = t.pair(b, static_cast<unsigned char>(cp932[i + 1]));
+        if (c != Cp932Table::kInvalid) {
+            i += 2;
+            return c;
+        }
+    }
+    ++i;
+    const char32_t c = t.single(b);
+    return c == Cp932Table::kInvalid ? char32_t{0xFFFD} : c;
+}
+
+} // namespace
+
+void AppendFromCp932(std::string& out, std::string_view cp932) {
+    out.reserve(out.size() + cp932.size() * 3 / 2 + 8);
+    for (size_t i = 0; i < cp932.size();) {
+        const auto b = static_cast<unsigned char>(cp932[i]);
+        if (b < 0x80) {
+            // Runs of ASCII are the common case and copy as they are.
+            size_t j = i + 1;
+            while (j < cp932.size() && static_cast<unsigned char>(cp932[j]) < 0x80)
+                ++j;
+            out.append(cp932.data() + i, j - i);
+            i = j;
+            continue;
+        }
+        appendUtf8(out, nextCodePoint(cp932, i));
+    }
 }
 
 std::string fromCp932(std::string_view cp932) {
-    return convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD");
+    std::string out;
+    AppendFromCp932(out, cp932);
+    return out;
 }
 
 } // namespace zv

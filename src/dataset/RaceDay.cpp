@@ -4,34 +4,113 @@
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
 
-Result<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// A data file's bytes, mapped rather than read into a buffer: the lines are copied out of the
+// page cache once, and no second buffer of the file's size is allocated and touched. The
+// mapping lives only while the day is being filled. Where a file cannot be mapped, it is read.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    FileBytes(FileBytes&& o) noexcept
+        : map_(std::exchange(o.map_, nullptr)), size_(o.size_), read_(std::move(o.read_)) {}
+    ~FileBytes() {
+        if (map_)
+            munmap(map_, size_);
+    }
+    std::string_view view() const {
+        return map_ ? std::string_view(static_cast<const char*>(map_), size_) : read_;
+    }
+
+    static std::optional<FileBytes> open(const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        FileBytes f;
+        struct stat st {};
+        bool ok = fstat(fd, &st) == 0;
+        if (ok && st.st_size > 0) {
+            void* m = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (m != MAP_FAILED) {
+                f.map_ = m;
+                f.size_ = static_cast<size_t>(st.st_size);
+            } else {
+                ok = readAll(fd, f.read_);
+            }
+        }
+        ::close(fd);
+        if (!ok)
+            return std::nullopt;
+        return f;
+    }
+
+private:
+    static bool readAll(int fd, std::string& out) {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            out.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+    void* map_ = nullptr;
+    size_t size_ = 0;
+    std::string read_;
+};
+
+Result<FileBytes> readFile(const fs::path& path) {
+    auto f = FileBytes::open(path);
+    if (!f)
         return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
-    return ss.str();
+    return std::move(*f);
+}
+
+// Calls f(line) for every line of `bytes`, split at CR LF, lone CR or lone LF; a last line
+// without an end counts.
+template <typename F> void forEachLine(std::string_view bytes, F&& f) {
+    size_t start = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            f(bytes.substr(start, i - start));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size())
+        f(bytes.substr(start));
 }
 
 // Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were
-// dropped.
+// dropped. Lines beyond the capacity are only counted, never copied.
 int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capacity) {
-    std::vector<std::string> all = SplitLines(bytes);
-    const int dropped = std::max(0, static_cast<int>(all.size()) - capacity);
-    if (dropped > 0)
-        all.resize(static_cast<size_t>(capacity));
-    lines = std::move(all);
+    lines.clear();
+    int dropped = 0;
+    forEachLine(bytes, [&](std::string_view line) {
+        if (static_cast<int>(lines.size()) < capacity)
+            lines.emplace_back(line);
+        else
+            ++dropped;
+    });
     return dropped;
 }
 
@@ -44,17 +123,7 @@ bool isFile(const fs::path& p) {
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            lines.emplace_back(bytes.substr(start, i - start));
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < bytes.size())
-        lines.emplace_back(bytes.substr(start));
+    forEachLine(bytes, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 
@@ -90,13 +159,13 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
         auto horses = readFile(dir / kHorseFileName);
         if (!horses)
             return horses.error();
-        report = FillRaceDay(day, *header, *entries, *horses);
+        report = FillRaceDay(day, header->view(), entries->view(), horses->view());
     }
     if (isFile(dir / kOddsFileName)) {
         auto odds = readFile(dir / kOddsFileName);
         if (!odds)
             return odds.error();
-        report.droppedOddsLines = FillOddsLines(day, *odds);
+        report.droppedOddsLines = FillOddsLines(day, odds->view());
         report.oddsLoaded = true;
     }
     return report;

@@ -67,16 +67,32 @@ std::optional<int> HistoryKey(std::string_view yyyymmdd) {
     return ToIntOrZero(yyyymmdd);
 }
 
-std::string FinishText(int position) {
-    std::string text = PadLeft(std::to_string(position), 2) + ZV_SJ("着");
-    if (position >= 1 && position <= 3)
-        text = "<B>" + text + "</B>";
-    return ReplaceAll(text, " 0" + ZV_SJ("着"), "--" + ZV_SJ("着"));
+// " 0" before the unit reads "--": no finish (or no field size) recorded.
+void appendCount(std::string& out, int n, const std::string& unit) {
+    if (n == 0) {
+        out += "--";
+    } else {
+        const std::string digits = std::to_string(n);
+        if (digits.size() < 2)
+            out += ' ';
+        out += digits;
+    }
+    out += unit;
 }
 
-std::string RunnersText(int runners) {
-    const std::string text = PadLeft(std::to_string(runners), 2) + ZV_SJ("頭");
-    return ReplaceAll(text, " 0" + ZV_SJ("頭"), "--" + ZV_SJ("頭"));
+void appendFinish(std::string& out, int position) {
+    const bool bold = position >= 1 && position <= 3;
+    if (bold)
+        out += "<B>";
+    appendCount(out, position, ZV_SJ("着"));
+    if (bold)
+        out += "</B>";
+}
+
+// Pads what was appended since `start` with blanks to `width` bytes (never cuts).
+void padFrom(std::string& out, size_t start, size_t width) {
+    if (out.size() - start < width)
+        out.append(width - (out.size() - start), ' ');
 }
 
 bool IsCentralVenue(std::string_view venueCode) {
@@ -167,16 +183,25 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     const std::string_view date = field(PastRun::raceDate);
 
     // Line 1: meeting, date, race label, finish and field size.
-    std::string cell = PadRight(std::to_string(ToIntOrZero(field(PastRun::meetingNumber))) +
-                                    VenueName(field(PastRun::venueCode)).substr(0, 4) +
-                                    std::to_string(ToIntOrZero(field(PastRun::meetingDay))),
-                                8);
-    cell += PadRight(std::string(Field(date, 5, 2)) + "." + std::string(Field(date, 7, 2)), 7);
-    cell += PadRight(PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
-                                      field(kShortName), field(PastRun::venueCode)),
-                     10);
-    cell += " " + FinishText(ToIntOrZero(field(PastRun::finishPosition)));
-    cell += "/" + RunnersText(ToIntOrZero(field(PastRun::runnerCount)));
+    std::string cell;
+    cell.reserve(192 + historyText.size());
+    cell += std::to_string(ToIntOrZero(field(PastRun::meetingNumber)));
+    cell += std::string_view(VenueName(field(PastRun::venueCode))).substr(0, 4);
+    cell += std::to_string(ToIntOrZero(field(PastRun::meetingDay)));
+    padFrom(cell, 0, 8);
+    size_t start = cell.size();
+    cell += Field(date, 5, 2);
+    cell += '.';
+    cell += Field(date, 7, 2);
+    padFrom(cell, start, 7);
+    start = cell.size();
+    cell += PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
+                             field(kShortName), field(PastRun::venueCode));
+    padFrom(cell, start, 10);
+    cell += ' ';
+    appendFinish(cell, ToIntOrZero(field(PastRun::finishPosition)));
+    cell += '/';
+    appendCount(cell, ToIntOrZero(field(PastRun::runnerCount)), ZV_SJ("頭"));
     cell += "<BR>";
 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.

@@ -7,14 +7,18 @@
 
 #include "dataset/Result.h"
 #include "eval/RaceEvaluation.h"
-#include "eval/RaceView.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zv {
+
+// What the history store knows of a horse on the day of one of its past runs; filled by the
+// history store when it is connected, empty otherwise.
+using HistoryLookup = std::function<std::string(int horseCode, int yyyymmdd)>;
 
 // One row the history store holds for a horse: what this program gave it on day `ymd`.
 struct HistoryRow {

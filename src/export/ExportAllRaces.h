@@ -6,7 +6,7 @@
 
 #include "dataset/RaceDay.h"
 #include "dataset/Result.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <functional>
 #include <optional>

@@ -6,7 +6,7 @@
 #include "dataset/Result.h"
 #include "eval/PastPerformance.h"
 #include "eval/RaceEvaluation.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <memory>
 #include <optional>

@@ -33,30 +33,30 @@ QRegion shapeOfPicture(const QImage& picture) {
 }
 
 AboutWindow::AboutWindow(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), Image1(new QLabel(this)),
-      Label1(new QLabel(this)), Timer1(new QTimer(this)) {
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), picture_(new QLabel(this)),
+      versionLabel_(new QLabel(this)), fadeTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("バージョン情報"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QPixmap picture = logoPicture();
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(picture);
-    Image1->setGeometry(QRect(QPoint(0, 0), picture.size()));
+    picture_->setObjectName(QStringLiteral("Image1"));
+    picture_->setPixmap(picture);
+    picture_->setGeometry(QRect(QPoint(0, 0), picture.size()));
     setFixedSize(picture.size());
     const QRegion shape = shapeOfPicture(picture.toImage());
     setMask(shape.isEmpty() ? QRegion(rect()) : shape);
 
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setText(QStringLiteral("Version 1.01"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(proportionalFont(12, true));
-    Label1->setStyleSheet(QStringLiteral("color: #F2E6C0; background: transparent;"));
-    Label1->setGeometry(0, picture.height() - 40, picture.width(), 20);
-    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    versionLabel_->setObjectName(QStringLiteral("Label1"));
+    versionLabel_->setText(QStringLiteral("Version 1.01"));
+    versionLabel_->setAlignment(Qt::AlignCenter);
+    versionLabel_->setFont(proportionalFont(12, true));
+    versionLabel_->setStyleSheet(QStringLiteral("color: #F2E6C0; background: transparent;"));
+    versionLabel_->setGeometry(0, picture.height() - 40, picture.width(), 20);
+    versionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, &AboutWindow::Timer1Timer);
+    fadeTimer_->setObjectName(QStringLiteral("Timer1"));
+    fadeTimer_->setInterval(1);
+    connect(fadeTimer_, &QTimer::timeout, this, &AboutWindow::fadeStep);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -65,7 +65,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     // Another window of ours taking the focus is the deactivation that ends this window, also
     // where the platform does not report activation changes to an inactive splash.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
-        if (window && isVisible() && window != windowHandle() && !Timer1->isActive())
+        if (window && isVisible() && window != windowHandle() && !fadeTimer_->isActive())
             close();
     });
 }
@@ -73,19 +73,19 @@ AboutWindow::AboutWindow(QWidget* parent)
 void AboutWindow::startFade() {
     opacity_ = 0;
     setWindowOpacity(0.0);
-    Timer1->start();
+    fadeTimer_->start();
 }
 
 bool AboutWindow::fading() const {
-    return Timer1->isActive();
+    return fadeTimer_->isActive();
 }
 
-void AboutWindow::Timer1Timer() {
+void AboutWindow::fadeStep() {
     if (opacity_ < 235) {
         opacity_ += 20;
     } else {
         opacity_ = 255;
-        Timer1->stop();
+        fadeTimer_->stop();
     }
     setWindowOpacity(opacity_ / 255.0);
 }
@@ -97,7 +97,7 @@ void AboutWindow::mousePressEvent(QMouseEvent*) {
 void AboutWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
-        !Timer1->isActive())
+        !fadeTimer_->isActive())
         close();
 }
 

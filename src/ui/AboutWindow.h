@@ -25,16 +25,16 @@ public:
     int opacity() const { return opacity_; }
     bool fading() const;
     // One step of the fade: +20 while below 235, then 255 and the fade ends.
-    void Timer1Timer();
+    void fadeStep();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    QLabel* Image1;
-    QLabel* Label1;
-    QTimer* Timer1;
+    QLabel* picture_;
+    QLabel* versionLabel_;
+    QTimer* fadeTimer_;
     int opacity_ = 255;
 };
 

@@ -48,7 +48,7 @@ QIcon paintedIcon(bool save) {
 
 PicksDetailWindow::PicksDetailWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
-      Memo1(new QPlainTextEdit(this)), spSkinStatusPanel1(new QLabel(this)) {
+      detailText_(new QPlainTextEdit(this)), raceLineLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("frmKaime"));
     setWindowTitle(QStringLiteral("買い目の詳細"));
     setFont(proportionalFont(12));
@@ -68,10 +68,10 @@ PicksDetailWindow::PicksDetailWindow(QWidget* parent)
     auto* mnuAll = edit->addAction(QStringLiteral("すべて選択(&A)"));
     mnuAll->setObjectName(QStringLiteral("mnuAll"));
     mnuAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(mnuSave, &QAction::triggered, this, &PicksDetailWindow::mnuSaveClick);
-    connect(mnuClose, &QAction::triggered, this, &PicksDetailWindow::mnuCloseClick);
-    connect(mnuCopy, &QAction::triggered, this, &PicksDetailWindow::mnuCopyClick);
-    connect(mnuAll, &QAction::triggered, this, &PicksDetailWindow::mnuAllClick);
+    connect(mnuSave, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
+    connect(mnuClose, &QAction::triggered, this, &PicksDetailWindow::closeDetail);
+    connect(mnuCopy, &QAction::triggered, this, &PicksDetailWindow::copySelection);
+    connect(mnuAll, &QAction::triggered, this, &PicksDetailWindow::selectAllText);
 
     auto* tools = addToolBar(QStringLiteral("tools"));
     tools->setMovable(false);
@@ -82,24 +82,24 @@ PicksDetailWindow::PicksDetailWindow(QWidget* parent)
     auto* btnEdit = tools->addAction(paintedIcon(false), QString());
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnEdit->setToolTip(QStringLiteral("選択範囲をコピー"));
-    connect(btnSave, &QAction::triggered, this, &PicksDetailWindow::mnuSaveClick);
-    connect(btnEdit, &QAction::triggered, this, &PicksDetailWindow::mnuCopyClick);
+    connect(btnSave, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
+    connect(btnEdit, &QAction::triggered, this, &PicksDetailWindow::copySelection);
     for (QAction* button : {btnSave, btnEdit})
         tools->widgetForAction(button)->setToolTipDuration(kToolTipDuration);
 
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    detailText_->setObjectName(QStringLiteral("Memo1"));
+    detailText_->setReadOnly(true);
+    detailText_->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont memoFont(QStringLiteral("Arial"));
     memoFont.setFamilies(QStringList()
                          << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
                          << QStringLiteral("IPAPGothic"));
     memoFont.setPixelSize(14);
-    Memo1->setFont(memoFont);
-    setCentralWidget(Memo1);
+    detailText_->setFont(memoFont);
+    setCentralWidget(detailText_);
 
-    spSkinStatusPanel1->setObjectName(QStringLiteral("spSkinStatusPanel1"));
-    statusBar()->addWidget(spSkinStatusPanel1, 1);
+    raceLineLabel_->setObjectName(QStringLiteral("spSkinStatusPanel1"));
+    statusBar()->addWidget(raceLineLabel_, 1);
     statusBar()->setSizeGripEnabled(false);
 
     // The client area is 392 x 443 below the menu bar; the tool bar, the memo and the status bar
@@ -111,19 +111,19 @@ void PicksDetailWindow::setDetail(const std::vector<std::string>& lines,
                                   const std::string& raceLine) {
     lines_ = lines;
     raceLine_ = raceLine;
-    spSkinStatusPanel1->setText(fromCp932(raceLine));
+    raceLineLabel_->setText(fromCp932(raceLine));
     QStringList text;
     for (const std::string& line : lines)
         text << fromCp932(line);
-    Memo1->setPlainText(text.join(QLatin1Char('\n')));
+    detailText_->setPlainText(text.join(QLatin1Char('\n')));
 }
 
-QString PicksDetailWindow::memoText() const {
-    return Memo1->toPlainText();
+QString PicksDetailWindow::detailText() const {
+    return detailText_->toPlainText();
 }
 
 QString PicksDetailWindow::statusText() const {
-    return spSkinStatusPanel1->text();
+    return raceLineLabel_->text();
 }
 
 QString PicksDetailWindow::proposedFileName() const {
@@ -141,7 +141,7 @@ bool PicksDetailWindow::saveTo(const QString& path) const {
     return file.commit();
 }
 
-void PicksDetailWindow::mnuSaveClick() {
+void PicksDetailWindow::saveToFile() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("買い目をテキストファイルとして保存"), proposedFileName(),
         QStringLiteral("テキストファイル(*.txt)"), nullptr, QFileDialog::DontConfirmOverwrite);
@@ -153,16 +153,16 @@ void PicksDetailWindow::mnuSaveClick() {
             QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(path)));
 }
 
-void PicksDetailWindow::mnuCloseClick() {
+void PicksDetailWindow::closeDetail() {
     hide();
 }
 
-void PicksDetailWindow::mnuCopyClick() {
-    Memo1->copy();
+void PicksDetailWindow::copySelection() {
+    detailText_->copy();
 }
 
-void PicksDetailWindow::mnuAllClick() {
-    Memo1->selectAll();
+void PicksDetailWindow::selectAllText() {
+    detailText_->selectAll();
 }
 
 void PicksDetailWindow::showEvent(QShowEvent* event) {

@@ -19,7 +19,7 @@ public:
     // Shows the detail lines and the race line in the status panel (both CP932).
     void setDetail(const std::vector<std::string>& lines, const std::string& raceLine);
     const std::vector<std::string>& lines() const { return lines_; }
-    QString memoText() const;
+    QString detailText() const;
     QString statusText() const;
 
     // The file name the save dialog proposes, as the core words it: the first seven bytes of
@@ -32,18 +32,18 @@ signals:
     void shownChanged(bool shown);
 
 public slots:
-    void mnuSaveClick();
-    void mnuCloseClick();
-    void mnuCopyClick();
-    void mnuAllClick();
+    void saveToFile();
+    void closeDetail();
+    void copySelection();
+    void selectAllText();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QPlainTextEdit* Memo1;
-    QLabel* spSkinStatusPanel1;
+    QPlainTextEdit* detailText_;
+    QLabel* raceLineLabel_;
     std::vector<std::string> lines_;
     std::string raceLine_;
 };

@@ -14,25 +14,25 @@ namespace zv::ui {
 
 ProgressWindow::ProgressWindow(LongRunState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
-      Label1(new QLabel(QStringLiteral("処理中です。しばらくお待ちください..."), this)),
-      Gauge1(new QProgressBar(this)),
-      btnAbort(new QPushButton(QStringLiteral("中止する(&A)"), this)) {
+      message_(new QLabel(QStringLiteral("処理中です。しばらくお待ちください..."), this)),
+      gauge_(new QProgressBar(this)),
+      abortButton_(new QPushButton(QStringLiteral("中止する(&A)"), this)) {
     setObjectName(QStringLiteral("frmProgress"));
     setWindowTitle(QStringLiteral("Mr.ZV"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(proportionalFont(12));
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setRange(0, 100);
-    Gauge1->setTextVisible(false);
-    btnAbort->setObjectName(QStringLiteral("btnAbort"));
-    connect(btnAbort, &QPushButton::clicked, this, &ProgressWindow::btnAbortClick);
+    message_->setObjectName(QStringLiteral("Label1"));
+    gauge_->setObjectName(QStringLiteral("Gauge1"));
+    gauge_->setRange(0, 100);
+    gauge_->setTextVisible(false);
+    abortButton_->setObjectName(QStringLiteral("btnAbort"));
+    connect(abortButton_, &QPushButton::clicked, this, &ProgressWindow::abort);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 12);
-    layout->addWidget(Label1);
-    layout->addWidget(Gauge1);
-    layout->addWidget(btnAbort, 0, Qt::AlignHCenter);
+    layout->addWidget(message_);
+    layout->addWidget(gauge_);
+    layout->addWidget(abortButton_, 0, Qt::AlignHCenter);
     setFixedSize(320, 120);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -47,14 +47,14 @@ ProgressWindow::~ProgressWindow() {
 }
 
 void ProgressWindow::setProgress(int percent) {
-    Gauge1->setValue(percent);
+    gauge_->setValue(percent);
 }
 
 int ProgressWindow::progress() const {
-    return Gauge1->value();
+    return gauge_->value();
 }
 
-void ProgressWindow::btnAbortClick() {
+void ProgressWindow::abort() {
     state_.cancel = true;
 }
 

@@ -29,7 +29,7 @@ signals:
     void destroyedProgress();
 
 public slots:
-    void btnAbortClick();
+    void abort();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,9 +37,9 @@ protected:
 
 private:
     LongRunState& state_;
-    QLabel* Label1;
-    QProgressBar* Gauge1;
-    QPushButton* btnAbort;
+    QLabel* message_;
+    QProgressBar* gauge_;
+    QPushButton* abortButton_;
 };
 
 } // namespace zv::ui

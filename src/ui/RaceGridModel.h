@@ -2,7 +2,7 @@
 // A thin model over the core's race view: one row per entry in the order the core's sort gave,
 // the cell texts and colours exactly as the core built them. Nothing is formatted here.
 
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <QAbstractTableModel>
 #include <memory>

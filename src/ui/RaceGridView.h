@@ -1,6 +1,6 @@
 #pragma once
-// Grid1: the race grid. Headers sort only through the controller (the view never sorts itself);
-// a click on a horse name link is reported with the link target, the horse number.
+// The race grid (object name Grid1). Headers sort only through the controller (the view never
+// sorts itself); a click on a horse name link is reported with the link target, the horse number.
 
 #include "ui/RaceGridDelegate.h"
 #include "ui/RaceGridModel.h"

@@ -3,7 +3,7 @@
 // files split at "\x1e" record separators.
 #include "FuzzRaceDay.h"
 #include "dataset/RaceDay.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <cstddef>
 #include <cstdint>

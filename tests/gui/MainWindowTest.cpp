@@ -159,7 +159,7 @@ void MainWindowTest::emptySettingsGiveCentredDefaults() {
     QCOMPARE(w->size(), QSize(690, 700));
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     QCOMPARE(w->pos(), QPoint(screen.width() / 2 - 690 / 2, screen.height() / 2 - 700 / 2));
-    QVERIFY(!w->show3Sou());
+    QVERIFY(!w->threePastRuns());
     QVERIFY(w->autoResize());
     QVERIFY(!w->userOddsMode());
     QVERIFY(!w->developerMode());
@@ -192,14 +192,14 @@ void MainWindowTest::lowStoredHeightFallsBackToHeight2() {
 void MainWindowTest::navigationWithoutDataBeeps() {
     int beeps = 0;
     auto w = openWindow(false, &beeps);
-    w->ImgBtn2Click(); // select race with an empty race menu
-    w->ImgBtn3Click(); // previous with nothing shown
-    w->ImgBtn4Click(); // next with no race at all
+    w->selectRace();       // select race with an empty race menu
+    w->showPreviousRace(); // previous with nothing shown
+    w->showNextRace();     // next with no race at all
     QCOMPARE(beeps, 3);
-    w->popKaimeClick(); // no race shown: nothing opens
-    QVERIFY(!w->kaimeWindow()->isVisible());
+    w->openPicksDetail(); // no race shown: nothing opens
+    QVERIFY(!w->picksDetailWindow()->isVisible());
     // Help without its file says so instead of doing nothing.
-    w->popHelpClick();
+    w->showHelp();
     QCOMPARE(reports_.size(), 1);
     QVERIFY(reports_.front().contains(QDir::toNativeSeparators(home_->filePath("ZV.chm"))));
     reports_.clear();
@@ -229,7 +229,7 @@ void MainWindowTest::downloadNoticeKeepsItsLines() {
         labelWidth = text->contentsRect().width();
         box->button(QMessageBox::Abort)->click();
     });
-    w->ImgBtn0Click();
+    w->startDownload();
     QCOMPARE(shown,
              QString::fromUtf8(
                  "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、"
@@ -505,10 +505,10 @@ void MainWindowTest::sortModeIsReappliedOnNextRace() {
     QVERIFY(w);
     if (w->raceDay().raceCount < 2)
         QSKIP("the sample day has one race");
-    w->Grid1HeaderClick(6);
+    w->sortByHeader(6);
     const SortMode mode = w->sortMode();
     QVERIFY(mode != SortMode::HorseNumber);
-    w->ImgBtn4Click();
+    w->showNextRace();
     QCOMPARE(w->raceDay().currentRace, 1);
     QCOMPARE(w->sortMode(), mode);
     const RaceView& view = *w->raceView();
@@ -523,20 +523,20 @@ void MainWindowTest::movingBetweenRaces() {
     QVERIFY(w);
     const int count = w->raceDay().raceCount;
     QSignalSpy shown(w.get(), &MainWindow::raceShown);
-    w->ImgBtn3Click(); // previous on race 0
+    w->showPreviousRace(); // previous on race 0
     QCOMPARE(beeps, 1);
     QCOMPARE(shown.count(), 0);
     for (int r = 1; r < count; ++r) {
-        w->ImgBtn4Click();
+        w->showNextRace();
         QCOMPARE(w->raceDay().currentRace, r);
         QCOMPARE(w->label(QStringLiteral("lblTitle1"))->text(),
                  ui::fromCp932(w->raceDay().headers[static_cast<size_t>(r)].titleLine1));
     }
-    w->ImgBtn4Click(); // next on the last race
+    w->showNextRace(); // next on the last race
     QCOMPARE(beeps, 2);
     QCOMPARE(w->raceDay().currentRace, count - 1);
     if (count > 1) {
-        w->ImgBtn3Click();
+        w->showPreviousRace();
         QCOMPARE(w->raceDay().currentRace, count - 2);
     }
     // A race menu item shows its race.
@@ -575,9 +575,9 @@ void MainWindowTest::picksPanelFollowsCore() {
 void MainWindowTest::picksDetailWindowShowsAndSaves() {
     auto w = openWindow(true);
     QVERIFY(w);
-    ui::PicksDetailWindow* kaime = w->kaimeWindow();
+    ui::PicksDetailWindow* kaime = w->picksDetailWindow();
     QVERIFY(!kaime->isVisible());
-    w->popKaimeClick();
+    w->openPicksDetail();
     QVERIFY(kaime->isVisible());
     QCOMPARE(kaime->windowTitle(), QString::fromUtf8("買い目の詳細"));
     // The client area below the menu bar holds the tool bar, the memo and the status bar.
@@ -601,7 +601,7 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     QStringList expected;
     for (const std::string& line : view.picksDetail)
         expected << ui::fromCp932(line);
-    QCOMPARE(kaime->memoText(), expected.join(QLatin1Char('\n')));
+    QCOMPARE(kaime->detailText(), expected.join(QLatin1Char('\n')));
     const std::string& raceLine = w->raceDay().headers[0].raceLine;
     QCOMPARE(kaime->statusText(), ui::fromCp932(raceLine));
     QCOMPARE(kaime->proposedFileName(),
@@ -617,19 +617,19 @@ void MainWindowTest::picksDetailWindowShowsAndSaves() {
     QCOMPARE(saved.readAll().toStdString(), bytes);
     QVERIFY(!kaime->saveTo(store_->filePath(QStringLiteral("missing/picks.txt"))));
 
-    kaime->mnuAllClick();
-    kaime->mnuCopyClick();
+    kaime->selectAllText();
+    kaime->copySelection();
     QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QLatin1Char('\n')));
 
     // The open window follows the race shown; closing only hides it and keeps its text.
     if (w->raceDay().raceCount > 1) {
-        w->ImgBtn4Click();
+        w->showNextRace();
         QCOMPARE(kaime->statusText(), ui::fromCp932(w->raceDay().headers[1].raceLine));
     }
-    const QString text = kaime->memoText();
-    kaime->mnuCloseClick();
+    const QString text = kaime->detailText();
+    kaime->closeDetail();
     QVERIFY(!kaime->isVisible());
-    QCOMPARE(kaime->memoText(), text);
+    QCOMPARE(kaime->detailText(), text);
 }
 
 void MainWindowTest::linkClickReportsHorse() {
@@ -660,14 +660,14 @@ void MainWindowTest::displayOptions() {
     const int rows = w->grid()->raceModel()->rowCount() + 1;
     QCOMPARE(w->size(), QSize(947, rows * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 0);
-    w->pop3SouClick();
+    w->showThreePastRuns();
     QCOMPARE(w->size(), QSize(1175, rows * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 228);
     // With automatic resize off the setting changes but nothing is resized.
-    w->popResizeClick();
+    w->toggleAutomaticResize();
     QVERIFY(!w->autoResize());
-    w->pop2SouClick();
-    QVERIFY(!w->show3Sou());
+    w->showTwoPastRuns();
+    QVERIFY(!w->threePastRuns());
     QCOMPARE(w->width(), 1175);
     QCOMPARE(w->grid()->columnWidth(3), 228);
 }
@@ -675,11 +675,11 @@ void MainWindowTest::displayOptions() {
 void MainWindowTest::settingsRoundTrip() {
     {
         auto w = openWindow(false);
-        w->pop3SouClick();
-        w->popResizeClick();
+        w->showThreePastRuns();
+        w->toggleAutomaticResize();
         w->move(40, 50);
         w->resize(800, 640);
-        w->kaimeWindow()->move(70, 80);
+        w->picksDetailWindow()->move(70, 80);
         w->close();
     }
     QSettings ini(store_->filePath(QStringLiteral("zv.ini")), QSettings::IniFormat);
@@ -688,11 +688,11 @@ void MainWindowTest::settingsRoundTrip() {
     QCOMPARE(ini.value(QStringLiteral("frmMain/UserOddsMode")).toInt(), 0);
     QCOMPARE(ini.value(QStringLiteral("frmKaime/Left")).toInt(), 70);
     auto again = openWindow(false);
-    QVERIFY(again->show3Sou());
+    QVERIFY(again->threePastRuns());
     QVERIFY(!again->autoResize());
     QCOMPARE(again->size(), QSize(800, 640));
     QCOMPARE(again->pos(), QPoint(40, 50));
-    QCOMPARE(again->kaimeWindow()->pos(), QPoint(70, 80));
+    QCOMPARE(again->picksDetailWindow()->pos(), QPoint(70, 80));
 }
 
 void MainWindowTest::droppedFiles_data() {
@@ -716,7 +716,7 @@ void MainWindowTest::droppedFiles() {
     QFETCH(QStringList, imported);
     auto w = openWindow(false);
     told_.clear();
-    w->FilesDropped(paths);
+    w->handleDroppedFiles(paths);
     QCOMPARE(w->importRequests(), imported);
     // A path that names no archive is refused with the import's message.
     QCOMPARE(told_.size(), imported.size());
@@ -753,7 +753,7 @@ void MainWindowTest::aboutWindowFadesInThirteenTicks() {
     QCOMPARE(about->opacity(), 0);
     QList<int> steps;
     while (about->fading())
-        about->Timer1Timer(), steps << about->opacity();
+        about->fadeStep(), steps << about->opacity();
     QCOMPARE(steps, (QList<int>{20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 255}));
     about->show();
     QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(205, 90));
@@ -764,8 +764,8 @@ void MainWindowTest::progressWindowFlags() {
     auto w = openWindow(false);
     ui::LongRunState& state = w->longRunState();
     w->hide(); // a long run hides the main window while it works
-    QPointer<ui::ProgressWindow> progress = w->ProgressWindow();
-    QCOMPARE(w->ProgressWindow(), progress.data()); // one at a time
+    QPointer<ui::ProgressWindow> progress = w->progressWindow();
+    QCOMPARE(w->progressWindow(), progress.data()); // one at a time
     QVERIFY(state.progressOpen);
     QCOMPARE(progress->windowTitle(), QStringLiteral("Mr.ZV"));
     progress->show();
@@ -829,7 +829,7 @@ void MainWindowTest::shortcutKeysAct() {
     QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(beeps, 1);
     QTest::keyClick(w.get(), Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(w->kaimeWindow()->isVisible());
+    QVERIFY(w->picksDetailWindow()->isVisible());
 }
 
 void MainWindowTest::gridContextMenuReflectsOptions() {

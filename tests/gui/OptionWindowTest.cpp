@@ -72,7 +72,7 @@ void OptionWindowTest::cleanup() {
 }
 
 void OptionWindowTest::layoutAndCentring() {
-    whenModal([&] { main_->popOptionClick(); },
+    whenModal([&] { main_->openOptions(); },
               [&](QWidget* window) {
                   QCOMPARE(window->objectName(), QStringLiteral("frmOption"));
                   QCOMPARE(window->windowTitle(), QStringLiteral("プロキシサーバーの設定"));
@@ -121,7 +121,7 @@ void OptionWindowTest::okStoresAsTypedCancelKeeps() {
     QCOMPARE(main_->proxySettings(), typed);
 
     // Opened again it shows exactly what was stored, blanks included; Cancel stores nothing.
-    whenModal([&] { main_->popOptionClick(); },
+    whenModal([&] { main_->openOptions(); },
               [&](QWidget* window) {
                   auto* address = child<QLineEdit>(window, "txtAdress");
                   QCOMPARE(address->text(), typed.address);
@@ -134,7 +134,7 @@ void OptionWindowTest::okStoresAsTypedCancelKeeps() {
     QCOMPARE(main_->proxySettings(), typed);
 
     // The settings live for the run only.
-    main_->SaveSettings();
+    main_->saveSettings();
     QFile store(home_->filePath(QStringLiteral("zv.ini")));
     QVERIFY(store.open(QIODevice::ReadOnly));
     QVERIFY(!store.readAll().contains("proxy.example"));

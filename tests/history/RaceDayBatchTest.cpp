@@ -4,7 +4,7 @@
 #include "cli/CliCommands.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 #include "history/GapFile.h"
 #include "sample/SampleDay.h"
 

@@ -2,7 +2,7 @@
 // Reports the time per race (target: well under 1 ms per race on one core).
 #include "dataset/RaceDay.h"
 #include "dataset/Records.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 #include "sample/SampleDay.h"
 
 #include <benchmark/benchmark.h>

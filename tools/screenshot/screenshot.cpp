@@ -90,7 +90,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if (threeRuns)
-        main.pop3SouClick();
+        main.showThreePastRuns();
     if (race != main.raceDay().currentRace && !main.ShowRace(race)) {
         err << "race " << race << " cannot be shown\n";
         return 1;
@@ -99,8 +99,8 @@ int main(int argc, char* argv[]) {
 
     QWidget* target = &main;
     if (window == QLatin1String("kaime")) {
-        main.popKaimeClick();
-        target = main.kaimeWindow();
+        main.openPicksDetail();
+        target = main.picksDetailWindow();
         QApplication::processEvents();
     }
     if (window == QLatin1String("about")) {

@@ -1,4 +1,4 @@
-#include "eval/NewsletterTable.h"
+#include "view/NewsletterTable.h"
 
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"

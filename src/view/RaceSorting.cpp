@@ -2,7 +2,7 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,5 +1,5 @@
 #include "dataset/Cp932.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
 #include "eval/CourseStatistics.h"
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 #include "support/TestSupport.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // The rows of the newsletter table: one per runner in horse-number order, twelve HTML cells
 // (印, 枠, 馬, 馬　名, 斤量, 騎手, 展開パターン, タイプ, 人気, 勝利P, 回収P, 合計P).
 
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include <array>
 #include <string>

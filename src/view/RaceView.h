@@ -5,6 +5,7 @@
 
 #include "dataset/RaceDay.h"
 #include "dataset/Result.h"
+#include "eval/PastPerformance.h"
 #include "eval/RaceEvaluation.h"
 #include "picks/PickSet.h"
 
@@ -70,10 +71,6 @@ enum class SortMode {
     Mark = 11,
 };
 enum class SortDirection { Ascending, Descending };
-
-// What the history store knows of a horse on the day of one of its past runs; filled by the
-// history store when it is connected, empty otherwise.
-using HistoryLookup = std::function<std::string(int horseCode, int yyyymmdd)>;
 
 struct RaceViewOptions {
     std::string programFolder; // holds Data/ with the course statistics files

@@ -1,4 +1,4 @@
-#include "eval/RaceView.h"
+#include "view/RaceView.h"
 
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"

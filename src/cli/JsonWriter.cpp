@@ -1,0 +1,134 @@
+#include "cli/JsonWriter.h"
+
+#include "dataset/Cp932.h"
+
+#include <charconv>
+
+namespace zv {
+
+void JsonWriter::indent() {
+    out_.append(open_.size(), ' ');
+}
+
+void JsonWriter::beforeValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (open_.empty())
+        return;
+    out_ += open_.back() ? ",\n" : "\n";
+    open_.back() = true;
+    indent();
+}
+
+void JsonWriter::beginObject() {
+    beforeValue();
+    out_ += '{';
+    open_.push_back(false);
+}
+
+void JsonWriter::beginArray() {
+    beforeValue();
+    out_ += '[';
+    open_.push_back(false);
+}
+
+void JsonWriter::endObject() {
+    const bool any = open_.back();
+    open_.pop_back();
+    if (any) {
+        out_ += '\n';
+        indent();
+    }
+    out_ += '}';
+}
+
+void JsonWriter::endArray() {
+    const bool any = open_.back();
+    open_.pop_back();
+    if (any) {
+        out_ += '\n';
+        indent();
+    }
+    out_ += ']';
+}
+
+void JsonWriter::key(std::string_view name) {
+    beforeValue();
+    writeString(name);
+    out_ += ": ";
+    afterKey_ = true;
+}
+
+void JsonWriter::value(int v) {
+    beforeValue();
+    char buf[16];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out_.append(buf, static_cast<size_t>(end - buf));
+}
+
+void JsonWriter::value(bool v) {
+    beforeValue();
+    out_ += v ? "true" : "false";
+}
+
+void JsonWriter::null() {
+    beforeValue();
+    out_ += "null";
+}
+
+void JsonWriter::text(std::string_view utf8) {
+    beforeValue();
+    writeString(utf8);
+}
+
+void JsonWriter::writeString(std::string_view utf8) {
+    out_ += '"';
+    size_t run = 0; // start of the bytes not yet copied
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue; // bytes of multi-byte characters are all 0x80 or above
+        out_.append(utf8.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"':
+            out_ += "\\\"";
+            break;
+        case '\\':
+            out_ += "\\\\";
+            break;
+        case '\b':
+            out_ += "\\b";
+            break;
+        case '\t':
+            out_ += "\\t";
+            break;
+        case '\n':
+            out_ += "\\n";
+            break;
+        case '\f':
+            out_ += "\\f";
+            break;
+        case '\r':
+            out_ += "\\r";
+            break;
+        default: {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char e[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+            out_.append(e, 6);
+        }
+        }
+    }
+    out_.append(utf8.data() + run, utf8.size() - run);
+    out_ += '"';
+}
+
+void JsonWriter::cp932Text(std::string_view cp932) {
+    scratch_.clear();
+    AppendFromCp932(scratch_, cp932);
+    text(scratch_);
+}
+
+} // namespace zv

@@ -1,0 +1,43 @@
+#pragma once
+// A streaming JSON writer: appends to a string as it is told, with no document tree. Its layout
+// is that of nlohmann::json::dump(1) (one blank of indent per level, "key": value, empty
+// containers as {} and []), and strings are escaped as nlohmann escapes UTF-8 text, so the
+// output of zv-cli evaluate --json stays byte for byte what it was. Object keys are written in
+// the order they are given: callers give them in byte order, as nlohmann's objects hold them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void key(std::string_view name); // plain ASCII names
+    void value(int v);
+    void value(bool v);
+    void null();
+    void text(std::string_view utf8);       // valid UTF-8
+    void cp932Text(std::string_view cp932); // converted to UTF-8
+    void member(std::string_view name, int v) { key(name), value(v); }
+    void member(std::string_view name, bool v) { key(name), value(v); }
+    void cp932Member(std::string_view name, std::string_view cp932) { key(name), cp932Text(cp932); }
+
+private:
+    void beforeValue();
+    void indent();
+    void writeString(std::string_view utf8);
+
+    std::string& out_;
+    std::string scratch_;    // the UTF-8 of a CP932 text before escaping
+    std::vector<bool> open_; // per open container: has it an element yet?
+    bool afterKey_ = false;
+};
+
+} // namespace zv

@@ -1,0 +1,196 @@
+// zv-cli export: every file compared byte for byte with one written by hand from the worked
+// examples (tests/golden/export), on small days whose indices are worked out in export/ExportDay.h.
+#include "cli/CliCommands.h"
+#include "export/ExportDay.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kGolden = fs::path(ZV_GOLDEN_DIR) / "export";
+
+std::string golden(const char* name) {
+    return test::readFileBytes(kGolden / name);
+}
+
+// The first difference of two files: offset, line number and both lines.
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    const size_t lineStart = expected.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+    const auto lineOf = [&](const std::string& s) {
+        return fromCp932(s.substr(from, s.find('\n', from) - from));
+    };
+    return ::testing::AssertionFailure()
+           << "first difference at byte " << at << " (line "
+           << std::count(expected.begin(), expected.begin() + static_cast<long>(from), '\n') + 1
+           << ")\n  actual:   " << lineOf(actual) << "\n  expected: " << lineOf(expected);
+}
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun cli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Lines of a file, without their CR LF.
+std::vector<std::string> lines(const std::string& bytes) {
+    std::vector<std::string> result;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find("\r\n", at);
+        result.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return result;
+}
+
+std::string joined(const std::vector<std::string>& ls) {
+    std::string s;
+    for (const std::string& l : ls)
+        s += l + "\r\n";
+    return s;
+}
+
+TEST(ExportCommand, FilesOfTheWorkedExamples) {
+    test::TempDir home;
+    test::writeExportDay(home.path(), {test::nakayama11()});
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {{"kmi", "out.kmi", "0"}, "nakayama-11R-20070527.kmi"},
+        {{"idx", "out.idx"}, "nakayama-11R-20070527.idx"},
+        {{"csv", "out.csv"}, "nakayama-11R-20070527.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<std::string> args = {"--home", home.str(), "export", c.args[0],
+                                         (home.path() / c.args[1]).string()};
+        if (c.args.size() > 2)
+            args.push_back(c.args[2]);
+        const CliRun run = cli(args);
+        ASSERT_EQ(run.status, kExitOk) << run.err;
+        EXPECT_TRUE(sameBytes(test::readFileBytes(home.path() / c.args[1]), golden(c.expected)));
+    }
+    // The example line of the external index file, and the 34 lines of 19 characters.
+    EXPECT_EQ(lines(golden("nakayama-11R-20070527.idx"))[3],
+              toCp932("05,20070527,11,3,ホシノカゼ,96"));
+    const auto kmi = lines(golden("nakayama-11R-20070527.kmi"));
+    ASSERT_EQ(kmi.size(), 34u);
+    EXPECT_EQ(kmi[0], "0520070527113030500");
+    for (const std::string& l : kmi)
+        EXPECT_EQ(l.size(), 19u);
+}
+
+TEST(ExportCommand, CsvExampleOfTwoHorses) {
+    test::TempDir home;
+    test::writeExportDay(home.path(),
+                         {{"0500000302112007052701",
+                           {{"ホシノカゼ", "585", "00035"}, {"ツキノカゼ", "550", "00123"}}}});
+    const CliRun run =
+        cli({"--home", home.str(), "export", "csv", (home.path() / "zv.csv").string()});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_TRUE(sameBytes(test::readFileBytes(home.path() / "zv.csv"), golden("csv-example.csv")));
+}
+
+TEST(ExportCommand, RaceNumberedEightHasNoTrifectaLines) {
+    test::TempDir home;
+    test::ExportRace race = test::nakayama11();
+    race.key.replace(10, 2, "08");
+    test::writeExportDay(home.path(), {race});
+    const CliRun run =
+        cli({"--home", home.str(), "export", "kmi", (home.path() / "k.kmi").string(), "0"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    std::vector<std::string> expected;
+    for (std::string l : lines(golden("nakayama-11R-20070527.kmi"))) {
+        if (l[12] == '7')
+            continue;
+        expected.push_back(l.replace(10, 2, "08"));
+    }
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_TRUE(sameBytes(test::readFileBytes(home.path() / "k.kmi"), joined(expected)));
+}
+
+// The whole day: a race with picks starts with its comment line; a newcomer race has no picks
+// and contributes nothing to the buy-ticket file, but its horses are in the index file.
+TEST(ExportCommand, WholeDayFiles) {
+    test::TempDir home;
+    test::ExportRace newcomer = test::nakayama11();
+    newcomer.key = "0500000302012007052701";
+    newcomer.classCode = "00001";
+    newcomer.runners.resize(3);
+    test::writeExportDay(home.path(), {test::nakayama11(), newcomer});
+
+    const CliRun kmi =
+        cli({"--home", home.str(), "export", "kmi-all", (home.path() / "zv.kmi").string()});
+    ASSERT_EQ(kmi.status, kExitOk) << kmi.err;
+    EXPECT_TRUE(sameBytes(test::readFileBytes(home.path() / "zv.kmi"),
+                          "'rank=5,3,12,1,8,7\r\n" + golden("nakayama-11R-20070527.kmi")));
+
+    const CliRun idx =
+        cli({"--home", home.str(), "export", "idx", (home.path() / "zv.idx").string()});
+    ASSERT_EQ(idx.status, kExitOk) << idx.err;
+    const auto idxLines = lines(test::readFileBytes(home.path() / "zv.idx"));
+    ASSERT_EQ(idxLines.size(), 1u + 12u + 3u);
+    EXPECT_EQ(idxLines[13].substr(0, 16), "05,20070527,01,1");
+}
+
+TEST(ExportCommand, GapHorsesFromTheDaysGapFile) {
+    test::TempDir home;
+    test::writeExportDay(home.path(), {test::nakayama11()});
+    fs::create_directories(home.path() / "Gap");
+    test::writeFileBytes(home.path() / "Gap" / "070527.gap",
+                         toCp932("中山, 1R 3歳未勝利, 3 ホシノカゼ,0\r\n"
+                                 ",11R 日本ダービー, 7 ヤマノカゼ,10\r\n"
+                                 ",,15 ハナノカゼ,10\r\n"
+                                 "東京, 9R 特別,12 ユキノカゼ,11\r\n"));
+    const CliRun run =
+        cli({"--home", home.str(), "export", "gap-kmi", (home.path() / "gap.kmi").string()});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_TRUE(
+        sameBytes(test::readFileBytes(home.path() / "gap.kmi"),
+                  joined({"0520070527010030000", "0520070527011030000", "0520070527110070000",
+                          "0520070527111070000", "0520070527110150000", "0520070527111150000",
+                          "0420070527090120000", "0420070527091120000"})));
+}
+
+TEST(ExportCommand, WrongUseAndMissingInput) {
+    test::TempDir home;
+    const std::string out = (home.path() / "o.kmi").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"export", "kmi", out}, kExitUsage},
+        {{"export", "idx", out, "3"}, kExitUsage},
+        {{"export", "pdf", out}, kExitUsage},
+        {{"export", "idx", out}, kExitFailure}, // no race day in the folder
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--home", home.str()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(cli(args).status, c.status) << c.args[1];
+    }
+    test::writeExportDay(home.path(), {test::nakayama11()});
+    EXPECT_EQ(cli({"--home", home.str(), "export", "kmi", out, "1"}).status, kExitFailure);
+    // Without the day's GAP data file there is nothing to export.
+    EXPECT_EQ(cli({"--home", home.str(), "export", "gap-kmi", out}).status, kExitFailure);
+    EXPECT_FALSE(fs::exists(out));
+}
+
+} // namespace
+} // namespace zv

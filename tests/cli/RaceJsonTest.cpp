@@ -1,0 +1,124 @@
+#include "cli/RaceJson.h"
+
+#include "ReferenceRaceJson.h"
+#include "cli/CliCommands.h"
+#include "cli/JsonWriter.h"
+#include "dataset/Records.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace zv {
+namespace {
+
+// Where two texts first differ, with a little of both around it.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    const size_t from = i > 60 ? i - 60 : 0;
+    return "offset " + std::to_string(i) + "\nwriter:    " + a.substr(from, 120) +
+           "\nreference: " + b.substr(from, 120);
+}
+
+// zv-cli evaluate --json against the document tree of the same races, dumped as zv-cli first did.
+void expectSameAsReference(const std::string& home, int expectedStatus) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCli({"--home", home, "evaluate", "--json"}, out, err), expectedStatus)
+        << err.str();
+    RaceDay day;
+    ASSERT_TRUE(LoadDataSet(day, home)->loaded);
+    nlohmann::json races = nlohmann::json::array();
+    int shown = 0;
+    for (int r = 0; r < day.raceCount; ++r)
+        if (auto view = BuildRaceView(day, r, RaceViewOptions{home, {}, {}})) {
+            races.push_back(test::ReferenceRaceJson(day, *view));
+            ++shown;
+        }
+    EXPECT_GT(shown, 0);
+    const std::string reference = nlohmann::json{{"races", races}}.dump(1) + "\n";
+    EXPECT_TRUE(out.str() == reference) << firstDifference(out.str(), reference);
+}
+
+TEST(RaceJson, SampleDayMatchesTheReferenceSerialisation) {
+    expectSameAsReference(ZV_SAMPLES_DIR, kExitOk);
+}
+
+// Texts with bytes JSON must escape (all but the line ends, which end a line in the files), CP932
+// damage (a lone lead byte, bytes that start no
+// character, a lead byte before a control character) and a race that cannot be shown.
+TEST(RaceJson, DamagedDayMatchesTheReferenceSerialisation) {
+    test::TempDir home;
+    std::filesystem::copy(ZV_SAMPLES_DIR, home.path(), std::filesystem::copy_options::recursive);
+    const std::string damage[] = {std::string("\"\\\x01\b\t\f\x1F\x7F", 8),
+                                  "\x94",
+                                  "\xFD\xFE\xFF\x80\xA0",
+                                  "\x83\x09",
+                                  "\x82\xA0\x83\x5C",
+                                  std::string("a\0b", 3)};
+    auto damageLines = [&](const char* file, size_t pos, size_t len) {
+        std::string bytes = test::readFileBytes(home.path() / file);
+        std::string outBytes;
+        size_t k = 0, start = 0;
+        while (start < bytes.size()) {
+            size_t end = bytes.find("\r\n", start);
+            std::string line = bytes.substr(start, end - start);
+            const std::string& d = damage[k++ % std::size(damage)];
+            if (line.size() >= pos + len)
+                line.replace(pos - 1 + (k % 3) * 2, d.size() < len ? d.size() : len, d);
+            outBytes += line + "\r\n";
+            start = end + 2;
+        }
+        test::writeFileBytes(home.path() / file, outBytes);
+    };
+    damageLines(kHeaderFileName, HeaderRecord::raceName.pos, HeaderRecord::raceName.len - 6);
+    damageLines(kEntryFileName, EntryRecord::horseName.pos, EntryRecord::horseName.len - 6);
+    damageLines(kEntryFileName, EntryRecord::jockeyShortName.pos, 6);
+    damageLines(kHorseFileName, HorseRecord::sireName.pos, HorseRecord::sireName.len - 6);
+    // The last race's runner count is no number: it is reported and left out.
+    std::string headers = test::readFileBytes(home.path() / kHeaderFileName);
+    const size_t last = headers.rfind("\r\n", headers.size() - 3) + 2;
+    headers.replace(last + HeaderRecord::runnerCount.pos - 1, 2, "?1");
+    test::writeFileBytes(home.path() / kHeaderFileName, headers);
+    expectSameAsReference(home.str(), kExitRaceSkipped);
+}
+
+// Every byte below 0x20, the quote, the backslash and text beyond ASCII, one by one and together.
+TEST(JsonWriter, EscapesExactlyAsTheReference) {
+    std::vector<std::string> texts = {"", "plain", "馬名 ｱ ①", "\x7F"};
+    std::string all;
+    for (int c = 0; c < 0x20; ++c)
+        texts.push_back(std::string(1, static_cast<char>(c)));
+    texts.push_back("\"");
+    texts.push_back("\\");
+    for (const std::string& t : texts)
+        all += t;
+    texts.push_back(all);
+    std::string out;
+    JsonWriter w(out);
+    nlohmann::json reference = nlohmann::json::array();
+    w.beginArray();
+    for (const std::string& t : texts) {
+        w.text(t);
+        reference.push_back(t);
+    }
+    w.beginObject();
+    w.endObject();
+    reference.push_back(nlohmann::json::object());
+    w.beginArray();
+    w.endArray();
+    reference.push_back(nlohmann::json::array());
+    w.beginObject();
+    w.member("a", -2147483647 - 1);
+    w.member("b", true);
+    w.key("c");
+    w.null();
+    w.endObject();
+    reference.push_back({{"a", -2147483647 - 1}, {"b", true}, {"c", nullptr}});
+    w.endArray();
+    EXPECT_EQ(out, reference.dump(1));
+}
+
+} // namespace
+} // namespace zv

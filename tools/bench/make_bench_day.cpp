@@ -1,0 +1,93 @@
+// Writes a race day of a chosen size for whole-process timings: the races of generated sample
+// days (seeds 9, 13, 8, … in turn) until RACES races, with every course statistics file they use.
+// With --capacity the entry and horse files are filled up to their load capacity (1000 lines)
+// and 200 lines beyond, which a load must leave unread.
+#include "dataset/RaceDay.h"
+#include "sample/SampleDay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: make_bench_day OUTDIR RACES [--capacity]\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const int races = std::atoi(argv[2]);
+    const bool capacity = argc > 3 && std::string(argv[3]) == "--capacity";
+    if (races < 1 || races > zv::RaceDay::kMaxRaces) {
+        std::fprintf(stderr, "make_bench_day: RACES must be 1 to 39\n");
+        return 2;
+    }
+
+    std::vector<std::string> headers, entries, horses, odds;
+    std::map<std::string, std::string> statistics;
+    for (unsigned seed : {9u, 13u, 8u, 1u, 7u}) {
+        std::map<std::string, std::string> files;
+        for (auto& f : zv::BuildSampleDay({seed}))
+            files[f.path] = f.bytes;
+        zv::RaceDay day;
+        zv::FillRaceDay(day, files["vxd_den1.qz2"], files["vxd_den2.qz2"], files["vxd_uma.qz2"]);
+        zv::FillOddsLines(day, files["vxd_ods.qz2"]);
+        for (int r = 0; r < day.raceCount && static_cast<int>(headers.size()) < races; ++r) {
+            auto lines = zv::RunnerLines(day, r);
+            if (!lines)
+                continue;
+            headers.push_back(day.headerLines[static_cast<size_t>(r)]);
+            odds.push_back(day.oddsLines.at(static_cast<size_t>(r)));
+            for (size_t k = 0; k < lines->entryLines.size(); ++k) {
+                entries.emplace_back(lines->entryLines[k]);
+                horses.emplace_back(lines->horseLines[k]);
+            }
+        }
+        for (auto& [path, bytes] : files)
+            if (path.rfind("Data/", 0) == 0)
+                statistics.emplace(path, bytes);
+        if (static_cast<int>(headers.size()) == races)
+            break;
+    }
+    if (capacity) {
+        // Lines no race refers to, up to the capacity and beyond it.
+        for (size_t i = 0; entries.size() < zv::RaceDay::kMaxEntryLines + 200u; ++i) {
+            entries.push_back(entries[i]);
+            horses.push_back(horses[i]);
+        }
+    }
+    bool ok = writeFile(out / zv::kHeaderFileName, joinLines(headers)) &&
+              writeFile(out / zv::kEntryFileName, joinLines(entries)) &&
+              writeFile(out / zv::kHorseFileName, joinLines(horses)) &&
+              writeFile(out / zv::kOddsFileName, joinLines(odds));
+    for (auto& [path, bytes] : statistics)
+        ok = ok && writeFile(out / path, bytes);
+    if (!ok) {
+        std::fprintf(stderr, "make_bench_day: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%zu races, %zu entry lines\n", headers.size(), entries.size());
+    return 0;
+}
