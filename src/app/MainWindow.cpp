@@ -104,16 +104,6 @@ Qt::SortOrder toOrder(SortDirection direction) {
     return direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
 
-// A message broken into lines by hand keeps exactly those lines: the message box would wrap
-// them again at its own width, which is narrower than the notice's longest line.
-QString handBrokenLines(const QString& text) {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString& line : lines)
-        line = line.toHtmlEscaped();
-    return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
-}
-
 QString lblKaiName(int i) {
     // The fifteenth label is spelled this way in the form; keep the name findable.
     return i == 14 ? QStringLiteral("lblkai14") : QStringLiteral("lblKai%1").arg(i);
@@ -683,18 +673,16 @@ void MainWindow::openHorseDetail(int horseNumber) {
 }
 
 void MainWindow::startDownload() {
-    QMessageBox box(
-        QMessageBox::Question, QStringLiteral("Mr.ZV"),
-        handBrokenLines(QStringLiteral(
-            "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、Cコース)に\r\n"
-            "対応しておりませんので、定額パックをご契約の方は、ブラウザを\r\n"
-            "利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？")),
-        QMessageBox::Yes | QMessageBox::Abort, this);
-    box.setTextFormat(Qt::RichText);
-    box.setDefaultButton(QMessageBox::Yes);
-    if (box.exec() != QMessageBox::Yes)
+    if (!prompts.confirm(
+            this,
+            QStringLiteral(
+                "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、Cコース)"
+                "に\r\n"
+                "対応しておりませんので、定額パックをご契約の方は、ブラウザを\r\n"
+                "利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？"),
+            QMessageBox::Yes | QMessageBox::Abort))
         return;
-    // The login window comes with the download feature.
+    openLoginWindow();
 }
 
 void MainWindow::openArchive() {
@@ -704,9 +692,12 @@ void MainWindow::openArchive() {
     const QString filter =
         QStringLiteral("「出馬表+競走馬」(VXD)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                        "「予想オッズ」(VXD)データ (j*.lzh qz3_jb*.lzh)");
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("「出馬表+競走馬」または「予想オッズ」(VXD)データの選択"), folder,
-        filter);
+    const QString path = prompts.openFile(
+        this, {QStringLiteral("「出馬表+競走馬」または「予想オッズ」(VXD)データの選択"),
+               folder,
+               {},
+               {},
+               filter});
     if (!path.isEmpty())
         importArchive(path);
 }

@@ -27,6 +27,8 @@ class QProgressBar;
 
 namespace zv::ui {
 class ImageButton;
+class LoginWindow;
+struct DownloadContext;
 class RaceGridView;
 class PicksDetailWindow;
 class ProgressWindow;
@@ -124,6 +126,8 @@ public:
     // and file dialogs of these commands, replaceable as a whole for the tests.
     ui::Prompts prompts;
     void openOptions();
+    // The login window, modal; after a successful sign-in it opens the download window.
+    void openLoginWindow();
     // The archive import (open archive, a drop, the command line, the end of a download): a
     // failed import leaves the day loaded before.
     void ImportArchive(const QString& path);
@@ -139,6 +143,10 @@ public:
 
 signals:
     void raceShown(int race);
+    // The login window is about to be shown (the tests drive it from here).
+    void loginWindowOpening(zv::ui::LoginWindow* window);
+    // A long run (batch, whole-day export) has shown its progress window.
+    void longRunStarted(zv::ui::ProgressWindow* window);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -221,6 +229,7 @@ private:
     QString chooseExportFile(const std::string& proposedName, const std::string& suffix,
                              const std::string& filter);
     RaceViewOptions viewOptions() const;
+    ui::DownloadContext downloadContext();
 };
 
 // Tool tips show after 250 ms, again after 250 ms on the next control, for 8000 ms.

@@ -3,12 +3,16 @@
 
 #include "app/MainWindow.h"
 #include "archive/ImportArchive.h"
+#include "download/DownloadRun.h"
+#include "download/PasswordCipher.h"
 #include "export/BuyTicket.h"
 #include "export/CsvExport.h"
 #include "export/DayFileNames.h"
 #include "export/ExternalIndex.h"
 #include "export/TextFile.h"
 #include "history/RaceDayBatch.h"
+#include "ui/DownloadContext.h"
+#include "ui/LoginWindow.h"
 #include "ui/OptionWindow.h"
 #include "ui/PicksDetailWindow.h"
 #include "ui/QtText.h"
@@ -22,7 +26,7 @@ namespace zv::app {
 namespace {
 
 std::string pathBytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return ui::toPathBytes(path);
 }
 
 // A filter of the form "Text|*.a;*.b|Text 2|*.c" in the file dialog's own syntax. A text that
@@ -47,6 +51,54 @@ void MainWindow::openOptions() {
     window.exec();
 }
 
+ui::DownloadContext MainWindow::downloadContext() {
+    ui::DownloadContext context;
+    context.programFolder = options_.programFolder;
+    context.proxy = &proxy_;
+    context.prompts = prompts;
+    context.report = report;
+    context.readLogin = [this](QString* error) {
+        ui::StoredLogin login;
+        login.provider = settings_.readInt(Setting::LoginProvider, -1);
+        login.userId = settings_.readText(Setting::LoginUserId);
+        const QString stored = settings_.readText(Setting::LoginPassword);
+        if (!stored.isEmpty()) {
+            const Result<std::string> password = DecipherPassword(stored.toStdString());
+            if (password)
+                login.password = ui::fromCp932(*password);
+            else if (error)
+                *error = ui::fromCp932(password.error().message);
+        }
+        return login;
+    };
+    context.writeLogin = [this](const ui::StoredLogin& login) {
+        settings_.writeInt(Setting::LoginProvider, login.provider);
+        settings_.writeText(Setting::LoginUserId, login.userId);
+        settings_.writeText(Setting::LoginPassword,
+                            QString::fromStdString(EncipherPassword(ui::toCp932(login.password))));
+        settings_.sync();
+    };
+    context.readSaveFolder = [this] {
+        return settings_.readText(Setting::DataDir, ui::fromPathBytes(DefaultSaveFolder(
+                                                        pathBytes(options_.programFolder))));
+    };
+    context.writeSaveFolder = [this](const QString& folder) {
+        settings_.writeText(Setting::DataDir, folder);
+        settings_.sync();
+    };
+    context.importArchive = [this](const QString& path) { importArchive(path); };
+    context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
+    context.caFile = readOptionText(options_.optionFile, QStringLiteral("CaFile"));
+    return context;
+}
+
+void MainWindow::openLoginWindow() {
+    ui::DownloadContext context = downloadContext();
+    ui::LoginWindow window(context, this);
+    emit loginWindowOpening(&window);
+    window.exec();
+}
+
 RaceViewOptions MainWindow::viewOptions() const {
     RaceViewOptions options;
     options.programFolder = pathBytes(options_.programFolder);
@@ -63,7 +115,7 @@ void MainWindow::ImportArchive(const QString& path) {
         prompts.tell(this, ui::fromCp932(message));
     };
     callbacks.runBatch = [this](const RaceDay& day, const std::string& gapPath) {
-        runBatchOn(day, QFile::decodeName(QByteArray::fromStdString(gapPath)));
+        runBatchOn(day, ui::fromPathBytes(gapPath));
     };
     ImportResult result =
         zv::ImportArchive(pathBytes(path), pathBytes(options_.programFolder), callbacks);
@@ -97,6 +149,7 @@ MainWindow::HiddenWindows MainWindow::beginLongRun() {
     ui::ProgressWindow* progress = progressWindow();
     progress->setProgress(0);
     progress->show();
+    emit longRunStarted(progress);
     QCoreApplication::processEvents();
     return hidden;
 }

@@ -26,9 +26,20 @@ struct Transfer {
     std::int64_t count = 0;
 };
 
+bool Cancelled(const Transfer& t) {
+    return t.progress && t.progress->cancelled && t.progress->cancelled();
+}
+
+// libcurl asks this also while connecting and while a server keeps silent.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return Cancelled(*static_cast<Transfer*>(user)) ? 1 : 0;
+}
+
 size_t OnData(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t len = size * n;
+    if (Cancelled(*t))
+        return 0; // aborts the transfer
     if (!t->begun) {
         t->begun = true;
         if (t->progress && t->progress->begin) {
@@ -58,8 +69,8 @@ struct Outcome {
 };
 
 // One request on its own handle; the handle and everything it learnt go with it.
-Outcome Perform(const HttpOptions& options, const RequestSettings& settings,
-                const std::string& url, Transfer& transfer) {
+Outcome Perform(const HttpOptions& options, const RequestSettings& settings, const std::string& url,
+                Transfer& transfer) {
     GlobalInitOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle)
@@ -100,8 +111,7 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings,
         curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(settings.proxyPort));
         if (settings.proxyCredentials) {
             curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, settings.proxyCredentials->userId.c_str());
-            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD,
-                             settings.proxyCredentials->password.c_str());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, settings.proxyCredentials->password.c_str());
             // Credentials go to the proxy only when it asks for them.
             curl_easy_setopt(c, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
         }
@@ -116,6 +126,11 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings,
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    if (transfer.progress && transfer.progress->cancelled) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    }
 
     const CURLcode rc = curl_easy_perform(c);
     Outcome out;
