@@ -269,10 +269,14 @@ bool DownloadWindow::SignIn(const QString& provider, const QString& userId,
     }
     if (cancel_)
         return false;
-    state_.login = std::move(login).value();
+    showSignedIn(std::move(login).value());
+    return true;
+}
+
+void DownloadWindow::showSignedIn(Login login) {
+    state_.login = std::move(login);
     lblMember->setText(fromCp932(state_.login.memberLabel));
     FillList(state_.login.offers);
-    return true;
 }
 
 void DownloadWindow::btnOKClick() {

@@ -29,6 +29,8 @@ public:
     // Fetches the service configuration, checks the login and fills the list; false (after the
     // user was told why, or after a give-up) when it did not succeed.
     bool SignIn(const QString& provider, const QString& userId, const QString& password);
+    // Takes the login of a successful sign-in: its label and its offers.
+    void showSignedIn(Login login);
     // Builds the list rows from the offers, leaving out what the save folder already holds.
     void FillList(const std::vector<Offer>& offers);
     // Gives up the sign-in or the transfer under way (another thread may be waiting on it).

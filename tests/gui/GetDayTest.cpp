@@ -98,6 +98,7 @@ private slots:
     void serverDropsMidFile();
     void silentServerCanBeGivenUp();
     void openArchiveAndFailedImport();
+    void archiveOnCommandLine();
     void cancelledBatchWritesNoGapFile();
     void abortedExportKeepsRacesDone();
     void exportDialogAndOverwriteQuestion();
@@ -111,7 +112,7 @@ private:
     User user_;
     QStringList reports_;
 
-    std::unique_ptr<app::MainWindow> openMain();
+    std::unique_ptr<app::MainWindow> openMain(const QStringList& arguments = {});
     ui::DownloadContext context(ui::ProxyFields& proxy);
     QString homePath(const QString& name) const { return home_->filePath(name); }
 };
@@ -143,7 +144,7 @@ void GetDayTest::cleanup() {
     store_.reset();
 }
 
-std::unique_ptr<app::MainWindow> GetDayTest::openMain() {
+std::unique_ptr<app::MainWindow> GetDayTest::openMain(const QStringList& arguments) {
     const QString optionFile = store_->filePath(QStringLiteral("MrZV.ini"));
     {
         QSettings option(optionFile, QSettings::IniFormat);
@@ -151,8 +152,9 @@ std::unique_ptr<app::MainWindow> GetDayTest::openMain() {
                         QString::fromStdString(service_->configHost()));
         option.setValue(QStringLiteral("Option/CaFile"), QString::fromStdString(certs_.caFile));
     }
-    app::StartupOptions options = app::parseStartupOptions(
-        {QStringLiteral("--home"), home_->path()}, QCoreApplication::applicationFilePath(), {});
+    app::StartupOptions options =
+        app::parseStartupOptions(QStringList{QStringLiteral("--home"), home_->path()} + arguments,
+                                 QCoreApplication::applicationFilePath(), {});
     options.settingsFile = store_->filePath(QStringLiteral("zv.ini"));
     options.optionFile = optionFile;
     auto main = std::make_unique<app::MainWindow>(options);
@@ -413,6 +415,16 @@ void GetDayTest::openArchiveAndFailedImport() {
              qPrintable(user_.told[0]));
     QCOMPARE(main->raceDay().raceCount, races);
     QCOMPARE(main->raceDay().currentRace, 1);
+}
+
+void GetDayTest::archiveOnCommandLine() {
+    // Imported at the first show, with the companion odds archive beside it.
+    auto main = openMain({kArchives + kDay});
+    QCOMPARE(main->importRequests(), QStringList{kArchives + kDay});
+    QCOMPARE(main->raceDay().currentRace, 0);
+    QVERIFY(QFile::exists(homePath(QStringLiteral("vxd_ods.qz2"))));
+    QVERIFY(QFile::exists(homePath(QStringLiteral("Gap/050709.gap"))));
+    QCOMPARE(user_.told, QStringList());
 }
 
 void GetDayTest::cancelledBatchWritesNoGapFile() {

@@ -1,12 +1,15 @@
-// screenshot --home DIR --race N --out FILE.png [--window main|kaime|about|options]
-//            [--three-runs]
+// screenshot --home DIR --race N --out FILE.png
+//            [--window main|kaime|about|options|login|download] [--three-runs]
 // Starts the main window on the data set of DIR with a fresh settings store, shows race N and
 // writes the chosen window as it is drawn, without a display (offscreen platform). The options
-// window needs no data set.
+// login and download windows need no data set; the download window shows a member's offers.
 
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
+#include "dataset/Cp932.h"
 #include "ui/AboutWindow.h"
+#include "ui/DownloadWindow.h"
+#include "ui/LoginWindow.h"
 #include "ui/OptionWindow.h"
 #include "ui/PicksDetailWindow.h"
 
@@ -18,7 +21,7 @@
 
 namespace {
 const char* const kUsage = "usage: screenshot --home DIR --race N --out FILE.png "
-                           "[--window main|kaime|about|options] [--three-runs]\n";
+                           "[--window main|kaime|about|options|login|download] [--three-runs]\n";
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -49,8 +52,9 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    const QStringList windows{QStringLiteral("main"), QStringLiteral("kaime"),
-                              QStringLiteral("about"), QStringLiteral("options")};
+    const QStringList windows{QStringLiteral("main"),  QStringLiteral("kaime"),
+                              QStringLiteral("about"), QStringLiteral("options"),
+                              QStringLiteral("login"), QStringLiteral("download")};
     if (home.isEmpty() || out.isEmpty() || !windows.contains(window)) {
         err << kUsage;
         return 2;
@@ -74,8 +78,37 @@ int main(int argc, char* argv[]) {
     // The dialogs are drawn as they open over the main window, with or without a race day.
     QWidget* dialog = nullptr;
     zv::ui::ProxyFields proxy;
+    zv::ui::DownloadContext context;
+    context.programFolder = options.programFolder;
+    context.proxy = &proxy;
+    context.readLogin = [](QString*) {
+        return zv::ui::StoredLogin{0, QStringLiteral("zv-user"), QStringLiteral("secret")};
+    };
+    context.readSaveFolder = [&] { return options.programFolder + QStringLiteral("VXD"); };
     if (window == QLatin1String("options"))
         dialog = new zv::ui::OptionWindow(proxy, &main);
+    if (window == QLatin1String("login"))
+        dialog = new zv::ui::LoginWindow(context, &main);
+    if (window == QLatin1String("download")) {
+        // The offers of a member login as the service's configuration file gives them.
+        auto* download = new zv::ui::DownloadWindow(context, &main);
+        zv::Login login;
+        login.provider = "BIGLOBE";
+        login.userId = "zv-user";
+        login.memberLabel = zv::toCp932("zv-userはBIGLOBEメンバーとして認証されています");
+        const std::string base = "https://data.example.jp/data/member/b/";
+        login.offers = {
+            {"hb070526.lzh", zv::toCp932("出馬表+競走馬"), "210", base},
+            {"hb070527.lzh", zv::toCp932("出馬表+競走馬"), "210", base},
+            {"hs070527.lzh", zv::toCp932("出馬表+競走馬(日曜重賞付)"), "315", base},
+            {"j070526.lzh", zv::toCp932("予想オッズ"), "74", base},
+            {"j070527.lzh", zv::toCp932("予想オッズ"), "74", base},
+        };
+        download->showSignedIn(login);
+        download->setRowChecked(1, true);
+        download->setRowChecked(4, true);
+        dialog = download;
+    }
     if (dialog) {
         dialog->show();
         QApplication::processEvents();
