@@ -134,11 +134,8 @@ DownloadWindow::DownloadWindow(DownloadContext& context, QWidget* owner)
                         : fromPathBytes(DefaultSaveFolder(toPathBytes(context_.programFolder))));
 }
 
-DownloadWindow::~DownloadWindow() {
-    // A window that goes without having been closed still stores its folder.
-    if (!closed_)
-        FormCloseQuery();
-}
+// A window destroyed unseen (a failed sign-in) was never closed: it stores nothing.
+DownloadWindow::~DownloadWindow() = default;
 
 int DownloadWindow::rowCount() const {
     return sListView1->topLevelItemCount();
@@ -282,6 +279,11 @@ void DownloadWindow::showSignedIn(Login login) {
 void DownloadWindow::btnOKClick() {
     if (downloading_)
         return;
+    // From here until the run is over the rows belong to it: another click, a check mark or a
+    // close must not reach them while the worker reads and removes them.
+    downloading_ = true;
+    btnOK->setEnabled(false);
+    sListView1->setEnabled(false);
     state_.saveFolder = toPathBytes(txtDir->text());
     cancel_ = false;
     const TransferProgress progress = transferProgress();
@@ -299,11 +301,8 @@ void DownloadWindow::btnOKClick() {
     };
     callbacks.sleep = [this](int milliseconds) { waitUnlessGivenUp(milliseconds); };
     callbacks.setButtonsEnabled = [this](bool enabled) {
-        onWindowThread([&] {
-            downloading_ = !enabled;
-            // The cancel button stays: while a file is coming it gives the transfer up.
-            btnOK->setEnabled(enabled);
-        });
+        // The cancel button stays: while a file is coming it gives the transfer up.
+        onWindowThread([&] { btnOK->setEnabled(enabled); });
     };
     callbacks.fileStarted = [this](const std::string&, const std::string& label) {
         onWindowThread([&] {
@@ -328,6 +327,7 @@ void DownloadWindow::btnOKClick() {
     const DownloadResult result =
         whileResponsive([&] { return RunDownload(state_, service, callbacks); });
     downloading_ = false;
+    sListView1->setEnabled(true);
     lblDownFile->clear();
     lblBytes->clear();
     switch (result.outcome) {
@@ -347,7 +347,6 @@ void DownloadWindow::btnOKClick() {
 }
 
 void DownloadWindow::FormCloseQuery() {
-    closed_ = true;
     if (context_.writeSaveFolder)
         context_.writeSaveFolder(txtDir->text());
     CloseDownloadWindow(toPathBytes(context_.programFolder));

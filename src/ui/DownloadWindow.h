@@ -56,7 +56,6 @@ private:
     DownloadWindowState state_;
     int transferTotal_ = 0;
     bool downloading_ = false;
-    bool closed_ = false;
     std::atomic<bool> cancel_{false};
 
     QLabel* lblMember;
