@@ -4,6 +4,7 @@
 #include "dataset/RaceList.h"
 #include "ui/AboutWindow.h"
 #include "ui/GridFont.h"
+#include "ui/HorseDetailWindow.h"
 #include "ui/ImageButton.h"
 #include "ui/PicksDetailWindow.h"
 #include "ui/Pictures.h"
@@ -125,6 +126,8 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
     setWindowTitle(QStringLiteral("Mr.ZV"));
     setWindowIcon(ui::windowIcon());
     createControls();
+    // The GAP map makes a missing GAP data file with the batch of the loaded day.
+    runBatch = [this](const QString& gapPath) { runDayBatch(gapPath); };
 }
 
 MainWindow::~MainWindow() {
@@ -134,6 +137,7 @@ MainWindow::~MainWindow() {
         delete progress_;
     }
     picksDetail_->disconnect(this);
+    horseDetail_->disconnect(this);
 }
 
 void MainWindow::createControls() {
@@ -221,6 +225,7 @@ void MainWindow::createControls() {
     const int kaimeLeft =
         settings_.readInt(Setting::KaimeLeft, screen.width() / 2 - picksDetail_->width() / 2);
     picksDetail_->move(kaimeLeft, kaimeTop);
+    createSecondaryWindows(screen);
 
     // 10: the history database connects here once its store exists; without it the program
     // runs without history, as it does when the database is unavailable.
@@ -482,6 +487,12 @@ void MainWindow::runCommand(CommandId command) {
     case CommandId::AutomaticResize:
         toggleAutomaticResize();
         break;
+    case CommandId::Print:
+        printRace();
+        break;
+    case CommandId::NewsletterHtml:
+        writeNewsletter();
+        break;
     case CommandId::Options:
         openOptions();
         break;
@@ -497,10 +508,6 @@ void MainWindow::runCommand(CommandId command) {
     case CommandId::BulkBuyTicketFile:
         writeBulkBuyTicketFile();
         break;
-    case CommandId::Print:
-    case CommandId::NewsletterHtml:
-        // Printing and the newsletter come with their own features.
-        break;
     }
 }
 
@@ -513,7 +520,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::startUp() {
-    // 1: the user-odds mode is applied here once that mode exists; the stored value is kept.
+    // The popularity entry mode as it was left.
+    setUserOddsMode(userOddsMode_);
     // 2: an archive named on the command line is imported first.
     if (!options_.arguments.isEmpty())
         importArchive(options_.arguments.front());
@@ -572,6 +580,8 @@ bool MainWindow::ShowRace(int race) {
         showCoreError(built.error().message);
         return false;
     }
+    if (userOddsMode_)
+        applyStoredUserOdds(built.value());
     view_ = std::make_shared<const RaceView>(std::move(built).value());
 
     std::vector<int> order;
@@ -599,6 +609,7 @@ bool MainWindow::ShowRace(int race) {
     // A malformed course statistics line is reported once, with the race already on screen.
     for (const std::string& notice : view_->notices)
         showCoreError(notice);
+    refreshSecondaryWindows();
     emit raceShown(race);
     return true;
 }
@@ -667,11 +678,6 @@ void MainWindow::sortByHeader(int column) {
                                       toOrder(choice->direction));
 }
 
-void MainWindow::openHorseDetail(int horseNumber) {
-    // The horse detail window arrives with its own feature; it opens on this horse.
-    detailRequest_ = horseNumber;
-}
-
 void MainWindow::startDownload() {
     if (!prompts.confirm(
             this,
@@ -728,20 +734,8 @@ void MainWindow::showNextRace() {
     navigate(NextRace(day_.currentRace, day_.raceCount));
 }
 
-void MainWindow::showDevelopmentMap() {
-    // The development chart window comes with its own feature.
-}
-
-void MainWindow::toggleUserOddsMode() {
-    // The user-odds entry mode comes with its own feature.
-}
-
 void MainWindow::openOutputMenu() {
     menu(QStringLiteral("popOutput"))->popup(QCursor::pos());
-}
-
-void MainWindow::showGapHorseMap() {
-    // The GAP horse map comes with its own feature.
 }
 
 void MainWindow::openHelpMenu() {
@@ -854,7 +848,7 @@ void MainWindow::saveSettings() {
     settings_.writeBool(Setting::AutoResize, autoResize_);
     settings_.writeBool(Setting::Show3Sou, threePastRuns_);
     settings_.writeBool(Setting::UserOddsMode, userOddsMode_);
-    // frmDetail is written here too once the horse detail window exists.
+    saveSecondaryWindows();
     settings_.writeInt(Setting::KaimeLeft, picksDetail_->x());
     settings_.writeInt(Setting::KaimeTop, picksDetail_->y());
     settings_.sync();

@@ -20,12 +20,17 @@
 #include <map>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QMenuBar;
 class QProgressBar;
 
 namespace zv::ui {
+class DevelopmentChartWindow;
+class GapMapWindow;
+class HorseDetailWindow;
 class ImageButton;
 class LoginWindow;
 struct DownloadContext;
@@ -133,13 +138,40 @@ public:
     void ImportArchive(const QString& path);
     // The batch run of the loaded day under the progress window; true when the GAP data file
     // was written (false: cancelled, or the odds belong to another day).
-    bool runBatch(const QString& gapPath);
+    bool runDayBatch(const QString& gapPath);
     void writeBuyTicketFile();
     void writeExternalIndexFile();
     void writeCsvFile();
     void writeBulkBuyTicketFile();
     // The proxy settings of this run: empty at start, stored by the options window's OK.
     const ui::ProxyFields& proxySettings() const { return proxy_; }
+    // --- Secondary windows, printing, popularity entry and newsletter (MainWindowSecondary.cpp).
+    ui::HorseDetailWindow* horseDetailWindow() const { return horseDetail_; }
+    ui::DevelopmentChartWindow* chartWindow() const;
+    ui::GapMapWindow* gapWindow() const;
+    // The print command: the preview dialog, from which the user prints (or writes a PDF).
+    void printRace();
+    // The heading lines printed above the race grid of the shown race.
+    QStringList PrintHeading() const;
+    // Paints the race sheet of the shown race on `printer`; false when nothing could be painted.
+    bool PrintRace(QPrinter* printer);
+    // The developer-only newsletter command; WriteNewsletter writes the pages into `folder`
+    // and returns the error text, empty when every page was written.
+    void writeNewsletter();
+    QString WriteNewsletter(const QString& folder);
+    // The popularity entry mode and the choice of item `choice` in the drop-down of grid row
+    // `row` (0-based, as shown); the drop-down itself is userOddsList().
+    void setUserOddsMode(bool on);
+    void userOddsSelected(int row, int choice);
+    QComboBox* userOddsList() const { return userOddsList_; }
+    QString UserOddsFilePath() const;
+    // GAP data: the file of the loaded day, the question asked before the batch creates it,
+    // the batch itself (the history feature supplies it) and the buy-ticket writer of the map
+    // (the exports feature supplies it); without them the map only opens existing files.
+    QString GapFilePath() const;
+    std::function<bool(const QString& question)> confirm;
+    std::function<void(const QString& gapFilePath)> runBatch;
+    std::function<void(const std::string& yyyymmdd)> gapTicketWriter;
 
 signals:
     void raceShown(int race);
@@ -198,6 +230,17 @@ private:
     std::map<QString, QAction*> actions_;
     std::map<CommandId, QAction*> shortcuts_;
     ui::PicksDetailWindow* picksDetail_ = nullptr;
+    ui::HorseDetailWindow* horseDetail_ = nullptr;
+    QPointer<ui::DevelopmentChartWindow> developmentChart_;
+    QPointer<ui::GapMapWindow> gapMap_;
+    QComboBox* userOddsList_ = nullptr;
+    int userOddsRow_ = -1;
+    void createSecondaryWindows(const QSize& screen);
+    void refreshSecondaryWindows();
+    void applyStoredUserOdds(RaceView& view);
+    void saveSecondaryWindows();
+    void openUserOddsList(const QModelIndex& index);
+    void refreshMarks();
 
     void createControls();
     void startUp();
@@ -216,12 +259,11 @@ private:
 
     // Obtaining a race day and writing files from it (MainWindowDataSet.cpp).
     ui::ProxyFields proxy_;
-    struct HiddenWindows {
-        bool kaime = false;
-    };
+    // The windows a long run hid, to be shown again after it.
+    QList<QPointer<QWidget>> hiddenForLongRun_;
     // The long runs hide the windows, show the progress window, and bring them back after.
-    HiddenWindows beginLongRun();
-    void endLongRun(const HiddenWindows& hidden, bool cancelled);
+    void beginLongRun();
+    void endLongRun(bool cancelled);
     bool runBatchOn(const RaceDay& day, const QString& gapPath);
     void exportWholeDay(const std::string& proposedName, const std::string& suffix,
                         const std::string& filter, const std::optional<std::string>& firstLine,

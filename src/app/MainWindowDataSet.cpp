@@ -11,7 +11,10 @@
 #include "export/ExternalIndex.h"
 #include "export/TextFile.h"
 #include "history/RaceDayBatch.h"
+#include "ui/DevelopmentChartWindow.h"
 #include "ui/DownloadContext.h"
+#include "ui/GapMapWindow.h"
+#include "ui/HorseDetailWindow.h"
 #include "ui/LoginWindow.h"
 #include "ui/OptionWindow.h"
 #include "ui/PicksDetailWindow.h"
@@ -129,7 +132,7 @@ void MainWindow::ImportArchive(const QString& path) {
     // The GAP horse map, when open, runs its command again here once it exists.
 }
 
-bool MainWindow::runBatch(const QString& gapPath) {
+bool MainWindow::runDayBatch(const QString& gapPath) {
     if (day_.raceCount <= 0)
         return false;
     const int shown = day_.currentRace;
@@ -139,22 +142,26 @@ bool MainWindow::runBatch(const QString& gapPath) {
     return written;
 }
 
-MainWindow::HiddenWindows MainWindow::beginLongRun() {
+void MainWindow::beginLongRun() {
     longRun_.cancel = false;
-    HiddenWindows hidden;
-    hidden.kaime = picksDetail_->isVisible();
-    if (hidden.kaime)
-        picksDetail_->hide();
+    hiddenForLongRun_.clear();
+    for (QWidget* window :
+         {static_cast<QWidget*>(horseDetail_), static_cast<QWidget*>(chartWindow()),
+          static_cast<QWidget*>(gapWindow()), static_cast<QWidget*>(picksDetail_)}) {
+        if (window && window->isVisible()) {
+            hiddenForLongRun_ << window;
+            window->hide();
+        }
+    }
     hide();
     ui::ProgressWindow* progress = progressWindow();
     progress->setProgress(0);
     progress->show();
     emit longRunStarted(progress);
     QCoreApplication::processEvents();
-    return hidden;
 }
 
-void MainWindow::endLongRun(const HiddenWindows& hidden, bool cancelled) {
+void MainWindow::endLongRun(bool cancelled) {
     if (progress_) {
         if (!cancelled)
             progress_->setProgress(100);
@@ -163,14 +170,16 @@ void MainWindow::endLongRun(const HiddenWindows& hidden, bool cancelled) {
         delete progress_;
     }
     showNormal();
-    if (hidden.kaime)
-        picksDetail_->show();
+    for (const QPointer<QWidget>& window : hiddenForLongRun_)
+        if (window)
+            window->show();
+    hiddenForLongRun_.clear();
 }
 
 bool MainWindow::runBatchOn(const RaceDay& day, const QString& gapPath) {
     if (!FirstRaceOddsMatch(day))
         return false;
-    const HiddenWindows hidden = beginLongRun();
+    beginLongRun();
     BatchCallbacks callbacks;
     callbacks.progress = [this](int percent) {
         if (progress_)
@@ -185,7 +194,7 @@ bool MainWindow::runBatchOn(const RaceDay& day, const QString& gapPath) {
     options.programFolder = pathBytes(options_.programFolder);
     // History rows are written once the main window holds a history connection.
     const BatchResult result = zv::RunBatch(day, pathBytes(gapPath), nullptr, options, callbacks);
-    endLongRun(hidden, result.cancelled);
+    endLongRun(result.cancelled);
     for (const auto& [race, error] : result.skippedRaces)
         showCoreError(error.message);
     if (result.fileError)
@@ -236,7 +245,7 @@ void MainWindow::exportWholeDay(const std::string& proposedName, const std::stri
     if (path.isEmpty())
         return;
     const int shown = day_.currentRace;
-    const HiddenWindows hidden = beginLongRun();
+    beginLongRun();
     ExportRunCallbacks callbacks;
     callbacks.progress = [this](int percent) {
         if (progress_)
@@ -247,7 +256,7 @@ void MainWindow::exportWholeDay(const std::string& proposedName, const std::stri
         return longRun_.cancel;
     };
     const Result<ExportRun> run = ExportAllRaces(day_, viewOptions(), firstLine, step, callbacks);
-    endLongRun(hidden, !run || run->aborted);
+    endLongRun(!run || run->aborted);
     ShowRace(shown);
     if (!run) {
         showCoreError(run.error().message);

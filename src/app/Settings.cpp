@@ -23,6 +23,11 @@ constexpr std::array<SettingKey, static_cast<size_t>(Setting::Count)> kKeys{{
     {"Data", "Provider"},
     {"Data", "UserID"},
     {"Data", "Password"},
+    {"frmGraph", "Top"},
+    {"frmGraph", "Left"},
+    {"frmGraph", "ShowPattern"},
+    {"frmGap", "Top"},
+    {"frmGap", "Left"},
 }};
 
 QString path(Setting setting) {

@@ -28,6 +28,11 @@ enum class Setting {
     LoginProvider,
     LoginUserId,
     LoginPassword, // enciphered
+    GraphTop,
+    GraphLeft,
+    GraphShowPattern,
+    GapTop,
+    GapLeft,
     Count
 };
 

@@ -3,6 +3,7 @@
 #include "cli/ArchiveCommands.h"
 #include "cli/RaceJson.h"
 #include "cli/RaceText.h"
+#include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
 #include "dataset/ProgramFolder.h"
 #include "dataset/RaceDay.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace zv {
 namespace {
@@ -26,9 +28,11 @@ constexpr const char* kUsage =
     "usage: zv-cli [--home DIR] COMMAND [ARGS]\n"
     "\n"
     "commands:\n"
-    "  sample OUTDIR [--seed N]       write a synthetic race day (all four files, course "
-    "statistics)\n"
-    "         [--next-day]            the day after the seed's day, sharing half its horses\n"
+    "  sample OUTDIR [--seed N] [--next-day] [--force]\n"
+    "                                 write a synthetic race day (all four files, course "
+    "statistics);\n"
+    "                                 --next-day: the day after the seed's day, sharing half its horses;\n"
+    "                                 --force replaces a race day already in OUTDIR\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
     "  batch                          history rows + Gap/YYMMDD.gap for the loaded day\n"
@@ -58,29 +62,50 @@ std::optional<int> parseIndex(const std::string& text) {
     return v;
 }
 
+// A core message (CP932) as the terminal may show it.
+std::string printable(const std::string& cp932) {
+    return TerminalSafe(fromCp932(cp932));
+}
+
 // Loads the day in the program folder, reporting what the user must know on stderr.
 std::optional<RaceDay> loadDay(const Context& c) {
     RaceDay day;
     auto report = LoadDataSet(day, c.home);
     if (!report) {
-        c.err << "zv-cli: " << fromCp932(report.error().message) << "\n";
+        c.err << "zv-cli: " << printable(report.error().message) << "\n";
         return std::nullopt;
     }
     if (!report->loaded) {
-        c.err << "zv-cli: no race day in " << c.home << " (" << kHeaderFileName << ", "
-              << kEntryFileName << " and " << kHorseFileName << " are needed)\n";
+        c.err << "zv-cli: no race day in " << c.home << ": " << report->notLoadedReason << " ("
+              << kHeaderFileName << ", " << kEntryFileName << " and " << kHorseFileName
+              << " are needed)\n";
         return std::nullopt;
     }
-    if (report->droppedLines() > 0)
-        c.err << "zv-cli: warning: " << report->droppedLines()
-              << " line(s) beyond the capacities (39 races, 1000 entries, 1000 horses, 39 odds "
-                 "lines) were not loaded\n";
+    const struct {
+        const char* file;
+        int dropped;
+        int capacity;
+    } files[] = {{kHeaderFileName, report->droppedHeaderLines, RaceDay::kMaxRaces},
+                 {kEntryFileName, report->droppedEntryLines, RaceDay::kMaxEntryLines},
+                 {kHorseFileName, report->droppedHorseLines, RaceDay::kMaxHorseLines},
+                 {kOddsFileName, report->droppedOddsLines, RaceDay::kMaxOddsLines}};
+    for (const auto& f : files) {
+        if (f.dropped == 0)
+            continue;
+        c.err << "zv-cli: warning: " << f.file << ": " << f.dropped << " line(s) from line "
+              << f.capacity + 1 << " on were not loaded (at most " << f.capacity << ")";
+        if (f.file == kHeaderFileName)
+            c.err << "; " << f.dropped << " whole race(s) are left out";
+        else if (f.file == kEntryFileName)
+            c.err << "; races whose runners stand there cannot be shown";
+        c.err << "\n";
+    }
     return day;
 }
 
 std::string raceName(const RaceDay& day, int race) {
     return "race " + std::to_string(race) + " (" +
-           fromCp932(day.headers[static_cast<size_t>(race)].venueName +
+           printable(day.headers[static_cast<size_t>(race)].venueName +
                      day.headers[static_cast<size_t>(race)].raceNumberText) +
            "R)";
 }
@@ -177,13 +202,60 @@ int runBatch(const Context& c, const std::vector<std::string>& args) {
     return status;
 }
 
+// What the window shows in a message box while the race stays on screen (a malformed statistics
+// line, an unreadable statistics folder) goes to stderr, each text once per run.
+void printNotices(const Context& c, const RaceDay& day, const RaceView& view,
+                  std::set<std::string>& shown) {
+    for (const std::string& notice : view.notices)
+        if (shown.insert(notice).second)
+            c.err << "zv-cli: " << raceName(day, view.raceIndex) << ": " << printable(notice)
+                  << "\n";
+}
+
+// The first file of a race day found in `folder` (a data set file or a statistics file), or "".
+std::string raceDayIn(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName, kOddsFileName})
+        if (fs::exists(fs::path(folder) / name, ec))
+            return name;
+    for (fs::directory_iterator it(fs::path(folder) / "Data", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".dat")
+            return "Data/" + it->path().filename().string();
+    return {};
+}
+
+// A new day's statistics replace the old ones whole: a file the new day does not write would
+// otherwise pass for one of its courses. Only the statistics files go, nothing else in Data/
+// (on a case-insensitive file system it is also DATA/, the history database's folder).
+bool removeStatisticsFiles(const std::string& folder, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(fs::path(folder) / "Data", ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".dat")
+            files.push_back(it->path());
+    for (const fs::path& file : files) {
+        if (!fs::remove(file, ec) || ec) {
+            error = "cannot remove " + file.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
 int runSample(const Context& c, const std::vector<std::string>& args) {
     std::optional<std::string> outDir;
     unsigned seed = 1;
     bool nextDay = false;
+    bool force = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--next-day") {
             nextDay = true;
+        } else if (args[i] == "--force") {
+            force = true;
         } else if (args[i] == "--seed" && i + 1 < args.size()) {
             auto v = parseIndex(args[++i]);
             if (!v)
@@ -197,6 +269,17 @@ int runSample(const Context& c, const std::vector<std::string>& args) {
     }
     if (!outDir)
         return usageError(c.err, "sample needs OUTDIR");
+    if (const std::string found = raceDayIn(*outDir); !found.empty()) {
+        if (!force) {
+            c.err << "zv-cli: " << *outDir << " already holds a race day (" << found
+                  << "); give --force to replace it\n";
+            return kExitFailure;
+        }
+        if (std::string error; !removeStatisticsFiles(*outDir, error)) {
+            c.err << "zv-cli: " << error << "\n";
+            return kExitFailure;
+        }
+    }
     std::string error;
     if (!WriteSampleDay(*outDir, seed, error, nextDay)) {
         c.err << "zv-cli: " << error << "\n";
@@ -232,6 +315,7 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
     auto history = openHistory(c, false);
     RaceViewOptions options{c.home, {}, {}};
     int status = kExitOk;
+    std::set<std::string> shownNotices;
     // JSON is written race by race as it is made: no document of the whole day is ever held.
     std::string buffer;
     JsonWriter json(buffer);
@@ -251,10 +335,11 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
             c.err << "zv-cli: " << raceName(*day, r) << ": " << fromCp932(message) << "\n";
         if (!view) {
             c.err << "zv-cli: " << raceName(*day, r)
-                  << " cannot be shown: " << fromCp932(view.error().message) << "\n";
+                  << " cannot be shown: " << printable(view.error().message) << "\n";
             status = kExitRaceSkipped;
             continue;
         }
+        printNotices(c, *day, *view, shownNotices);
         if (asJson)
             WriteRaceJson(json, *day, *view);
         else
@@ -288,9 +373,11 @@ int runPicks(const Context& c, const std::vector<std::string>& args) {
     auto view = BuildRaceView(*day, *race, RaceViewOptions{c.home, {}, {}});
     if (!view) {
         c.err << "zv-cli: " << raceName(*day, *race)
-              << " cannot be shown: " << fromCp932(view.error().message) << "\n";
+              << " cannot be shown: " << printable(view.error().message) << "\n";
         return kExitRaceSkipped;
     }
+    std::set<std::string> shownNotices;
+    printNotices(c, *day, *view, shownNotices);
     std::string text;
     for (const std::string& line : view->picksDetail)
         text += line + "\n";
@@ -310,6 +397,9 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
             if (i + 1 >= argsIn.size())
                 return usageError(err, "--home needs a folder");
             home = argsIn[++i];
+            // An empty name is a mistake (an unset shell variable), not a request for the default.
+            if (home->empty())
+                return usageError(err, "--home needs a folder; an empty name is not one");
         } else if (argsIn[i] == "--database") {
             if (i + 1 >= argsIn.size())
                 return usageError(err, "--database needs a database name");

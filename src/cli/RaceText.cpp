@@ -1,5 +1,6 @@
 #include "cli/RaceText.h"
 
+#include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
@@ -66,7 +67,8 @@ void AppendRaceText(std::string& out, const RaceDay& day, const RaceView& view) 
         for (const std::string& line : view.picksDetail)
             text += "    " + line + "\n";
     }
-    AppendFromCp932(out, text);
+    // Names and texts come from the data files as they are.
+    out += TerminalSafe(fromCp932(text), true);
     out += '\n';
 }
 

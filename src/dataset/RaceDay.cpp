@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <system_error>
 
 namespace zv {
 namespace {
@@ -77,10 +78,16 @@ private:
     std::string read_;
 };
 
+Error unreadable(const fs::path& path, int error) {
+    return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string() + " (" +
+                                         std::generic_category().message(error) + ")"};
+}
+
 Result<FileBytes> readFile(const fs::path& path) {
+    errno = 0;
     auto f = FileBytes::open(path);
     if (!f)
-        return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string()};
+        return unreadable(path, errno ? errno : EIO);
     return std::move(*f);
 }
 
@@ -101,15 +108,27 @@ template <typename F> void forEachLine(std::string_view bytes, F&& f) {
 }
 
 // Replaces `lines` by the lines of `bytes`, keeping at most `capacity`; returns how many were
-// dropped. Lines beyond the capacity are only counted, never copied.
+// dropped. Lines beyond the capacity are only counted, never copied. Empty lines at the end are
+// stray line ends, not records: a header file ending in one extra CR LF would otherwise hold a
+// race without a single field. An empty line followed by a record still counts.
 int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capacity) {
     lines.clear();
     int dropped = 0;
-    forEachLine(bytes, [&](std::string_view line) {
+    int pendingEmpty = 0;
+    const auto keep = [&](std::string_view line) {
         if (static_cast<int>(lines.size()) < capacity)
             lines.emplace_back(line);
         else
             ++dropped;
+    };
+    forEachLine(bytes, [&](std::string_view line) {
+        if (line.empty()) {
+            ++pendingEmpty;
+            return;
+        }
+        for (; pendingEmpty > 0; --pendingEmpty)
+            keep({});
+        keep(line);
     });
     return dropped;
 }
@@ -117,6 +136,22 @@ int storeLines(std::string_view bytes, std::vector<std::string>& lines, int capa
 bool isFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
+}
+
+// Why `p` cannot serve as a data set file; empty when it is a regular file.
+std::string notAFile(const fs::path& p) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(p, ec);
+    const std::string name = p.filename().string();
+    if (status.type() == fs::file_type::not_found)
+        return name + " is missing";
+    if (ec)
+        return name + " cannot be examined (" + ec.message() + ")";
+    if (status.type() == fs::file_type::regular)
+        return {};
+    if (status.type() == fs::file_type::directory)
+        return name + " is a folder, not a file";
+    return name + " is not a regular file";
 }
 
 } // namespace
@@ -148,8 +183,10 @@ int FillOddsLines(RaceDay& day, std::string_view oddsBytes) {
 Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
     const fs::path dir(folder);
     LoadReport report;
-    if (isFile(dir / kHeaderFileName) && isFile(dir / kEntryFileName) &&
-        isFile(dir / kHorseFileName)) {
+    for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName})
+        if (report.notLoadedReason.empty())
+            report.notLoadedReason = notAFile(dir / name);
+    if (report.notLoadedReason.empty()) {
         auto header = readFile(dir / kHeaderFileName);
         if (!header)
             return header.error();
@@ -174,12 +211,35 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
 std::string DroppedLinesNotice(const LoadReport& report) {
     if (report.droppedLines() == 0)
         return {};
-    return ZV_SJ("データの行数が上限を超えているため、") + std::to_string(report.droppedLines()) +
-           ZV_SJ("行を読み込みませんでした。\r\n(レース39件、出走馬1000頭、オッズ39件まで)");
+    std::string notice =
+        ZV_SJ("データの行数が上限を超えているため、") + std::to_string(report.droppedLines()) +
+        ZV_SJ("行を読み込みませんでした。\r\n(レース39件、出走馬1000頭、オッズ39件まで)");
+    const struct {
+        const char* file;
+        int dropped;
+        int capacity;
+    } files[] = {{kHeaderFileName, report.droppedHeaderLines, RaceDay::kMaxRaces},
+                 {kEntryFileName, report.droppedEntryLines, RaceDay::kMaxEntryLines},
+                 {kHorseFileName, report.droppedHorseLines, RaceDay::kMaxHorseLines},
+                 {kOddsFileName, report.droppedOddsLines, RaceDay::kMaxOddsLines}};
+    for (const auto& f : files) {
+        if (f.dropped == 0)
+            continue;
+        notice += "\r\n" + std::string(f.file) + ": " + std::to_string(f.capacity + 1) +
+                  ZV_SJ("行目から") + std::to_string(f.dropped) + ZV_SJ("行");
+        // A header line is a whole race: the races it stands for are not in the day at all.
+        if (f.file == kHeaderFileName)
+            notice += ZV_SJ(" (") + std::to_string(f.dropped) + ZV_SJ("レースが表示されません)");
+    }
+    return notice;
 }
 
 std::string RaceKey(std::string_view line) {
     return std::string(Field(line, HeaderRecord::raceKey));
+}
+
+std::string LinePlace(std::string_view fileName, size_t lineIndex) {
+    return std::string(fileName) + " line " + std::to_string(lineIndex + 1);
 }
 
 Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
@@ -191,17 +251,29 @@ Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
     int count = 0;
     for (int r = 0; r <= race; ++r) {
         const std::string_view text = Field(day.headerLines[r], HeaderRecord::runnerCount);
+        const std::string place = LinePlace(kHeaderFileName, static_cast<size_t>(r)) + ", race " +
+                                  std::to_string(r) + ", " +
+                                  FieldPlace("runnerCount", HeaderRecord::runnerCount);
+        // A bad count of an earlier race hides where this race's runners begin.
+        const std::string consequence =
+            r < race ? "; the runners of the races after it cannot be found" : "";
         if (!TryToInt(text, count))
-            return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(text)};
+            return At(Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(text)},
+                      place + consequence);
         if (count < 0 || count > 18)
-            return Error{ErrorCode::InvalidData,
-                         ZV_SJ("出走頭数が正しくありません: ") + std::string(text)};
+            return At(Error{ErrorCode::InvalidData,
+                            ZV_SJ("出走頭数が正しくありません: ") + std::string(text)},
+                      place + consequence);
         if (r < race)
             first += count;
     }
     if (first + count > static_cast<int>(day.entryLines.size()))
-        return Error{ErrorCode::InvalidData, ZV_SJ("出走馬データが足りません (") +
-                                                 std::to_string(race + 1) + ZV_SJ("番目のレース)")};
+        return At(Error{ErrorCode::InvalidData, ZV_SJ("出走馬データが足りません (") +
+                                                    std::to_string(race + 1) +
+                                                    ZV_SJ("番目のレース)")},
+                  std::string(kEntryFileName) + " has " + std::to_string(day.entryLines.size()) +
+                      " lines; race " + std::to_string(race) + " needs lines " +
+                      std::to_string(first + 1) + "-" + std::to_string(first + count));
     set.firstEntry = first;
     for (int k = 0; k < count; ++k) {
         const size_t i = static_cast<size_t>(first + k);

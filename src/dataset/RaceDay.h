@@ -44,9 +44,13 @@ struct LoadReport {
     int droppedLines() const {
         return droppedHeaderLines + droppedEntryLines + droppedHorseLines + droppedOddsLines;
     }
+    // When not `loaded`: which of the three files is missing, and why it does not count
+    // ("vxd_den2.qz2 is missing", "vxd_uma.qz2 is a folder, not a file").
+    std::string notLoadedReason;
 };
 
-// What the user is told when lines beyond the capacities were left out; empty when none were.
+// What the user is told when lines beyond the capacities were left out, naming each file and the
+// races lost with its lines; empty when none were.
 std::string DroppedLinesNotice(const LoadReport& report);
 
 // Reads the data set from `folder` into `day`. An existing file that cannot be read is an
@@ -64,6 +68,10 @@ std::vector<std::string> SplitLines(std::string_view bytes);
 
 std::string RaceKey(std::string_view line);
 
+// Where a line of a data set file stands, for messages: "vxd_den2.qz2 line 57" (0-based index in,
+// 1-based line number out).
+std::string LinePlace(std::string_view fileName, size_t lineIndex);
+
 struct RunnerLineSet {
     int firstEntry = 0;
     std::vector<std::string_view> entryLines; // horse number k + 1 at index k
@@ -71,7 +79,8 @@ struct RunnerLineSet {
 };
 
 // The runners of race r. Fails when a runner count up to r does not read as a whole number
-// (the message is the conversion error the user sees) or r is out of range.
+// (the message is the conversion error the user sees, with the header line and field it stands
+// in) or r is out of range.
 Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race);
 
 // Odds line r when its race key equals that of header line r.

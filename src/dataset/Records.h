@@ -19,6 +19,11 @@ inline std::string_view Field(std::string_view line, FieldPos f) {
 inline std::string TrimmedField(std::string_view line, FieldPos f) {
     return Trim(Field(line, f));
 }
+// A field named for messages: "runnerCount at positions 337-338".
+inline std::string FieldPlace(std::string_view name, FieldPos f) {
+    return std::string(name) + " at positions " + std::to_string(f.pos) + "-" +
+           std::to_string(f.pos + f.len - 1);
+}
 
 // One line of "vxd_den1.qz2": one race.
 namespace HeaderRecord {

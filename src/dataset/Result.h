@@ -22,6 +22,14 @@ struct Error {
     std::string message; // CP932
 };
 
+// The same error with where it was found (file, line, race and horse, field) after its text, so
+// the user can find the byte that is wrong: "'' is not a valid integer value (vxd_den1.qz2 line 6,
+// race 5, runnerCount at positions 337-338)".
+inline Error At(Error error, const std::string& place) {
+    error.message += " (" + place + ")";
+    return error;
+}
+
 template <typename T> class Result {
 public:
     Result(T value) : state_(std::move(value)) {}

@@ -48,6 +48,12 @@ std::string FormatOneDecimal(double value);
 // A number held in tenths as "#0.0" (585 gives 58.5, -5 gives -0.5).
 std::string FormatTenths(long long tenths);
 
+// A data text made safe to stand in a grid cell, whose text is the small HTML subset: "&", "<"
+// and ">" become "&amp;", "&lt;" and "&gt;", so a name holding "<A HREF=...>" stays a name. Each
+// entity is one column wide when shown, so widths padded before escaping still line up. (None of
+// the three bytes can be the second byte of a CP932 character.)
+std::string EscapeCellText(std::string_view text);
+
 // Replaces every occurrence of `from` (non-overlapping, left to right) by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 

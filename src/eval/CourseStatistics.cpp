@@ -68,9 +68,15 @@ bool isPlainFileName(std::string_view name) {
     return true;
 }
 
-bool fileExists(const std::filesystem::path& path) {
+// Whether `path` is a file; `problem` is set when the folder above it could not be searched
+// (a missing folder or file is no problem: it simply has no statistics).
+bool fileExists(const std::filesystem::path& path, std::optional<std::string>& problem) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    const bool file = std::filesystem::is_regular_file(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && !problem)
+        problem = "the course statistics folder " + path.parent_path().string() +
+                  " cannot be read (" + ec.message() + "); its statistics show 0.0";
+    return file;
 }
 
 } // namespace
@@ -99,21 +105,31 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
         return load;
 
     const int firstLine = frontRunnerCount < 3 ? 0 : 4;
+    const std::string file = "Data/" + std::string(fileName);
     for (int row = 0; row < 4; ++row) {
-        const Divide divide(lines[firstLine + row], ',');
+        const int lineNumber = firstLine + row + 1;
+        const Divide divide(lines[static_cast<size_t>(lineNumber - 1)], ',');
         if (divide.Count() != kFieldsPerLine) {
-            load.invalidLine =
+            load.invalidLine = At(
                 Error{ErrorCode::InvalidData,
-                      std::string(fileName) + ZV_SJ("が不正です。処理を中止します。")};
+                      std::string(fileName) + ZV_SJ("が不正です。処理を中止します。")},
+                file + " line " + std::to_string(lineNumber) + " has " +
+                    std::to_string(divide.Count()) + (divide.Count() == 1 ? " field" : " fields") +
+                    ", " + std::to_string(kFieldsPerLine) + " are needed");
             return load;
         }
         const StringArray& f = divide.Fields();
+        // Where a field that does not convert stands (fields counted from 1).
+        auto place = [&](int index, const char* what) {
+            return file + " line " + std::to_string(lineNumber) + ", field " +
+                   std::to_string(index + 1) + ", " + what;
+        };
         for (int group = 0; group < 4; ++group) {
             const int own = 3 * group;
             const int pooled = group < 3 ? 12 : 15;
             const auto count = sampleCount(f[own + 2]);
             if (!count)
-                return count.error();
+                return At(count.error(), place(own + 2, "sample count"));
             if (*count > kEnoughSamples) {
                 load.statistics.first[row][group] = lenientOneDecimal(f[own]);
                 load.statistics.second[row][group] = lenientOneDecimal(f[own + 1]);
@@ -121,7 +137,7 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
             }
             const auto pooledCount = sampleCount(f[pooled + 2]);
             if (!pooledCount)
-                return pooledCount.error();
+                return At(pooledCount.error(), place(pooled + 2, "pooled sample count"));
             if (*pooledCount > kEnoughSamples) {
                 load.statistics.first[row][group] = lenientOneDecimal(f[pooled]);
                 load.statistics.second[row][group] = lenientOneDecimal(f[pooled + 1]);
@@ -129,11 +145,11 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
             }
             auto first = scaledPooledValue(f[pooled]);
             if (!first)
-                return first.error();
+                return At(first.error(), place(pooled, "pooled first value"));
             load.statistics.first[row][group] = std::move(*first);
             auto second = scaledPooledValue(f[pooled + 1]);
             if (!second)
-                return second.error();
+                return At(second.error(), place(pooled + 1, "pooled second value"));
             load.statistics.second[row][group] = std::move(*second);
         }
     }
@@ -160,15 +176,19 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     if (!isPlainFileName(tail))
         return CourseStatisticsLoad{};
 
+    std::optional<std::string> problem;
     std::string name = stem + letters + tail;
     if (letters == "S" && courseText == ZV_SJ("外")) {
         const std::string outer = stem + "SO" + tail;
-        if (fileExists(folder / outer))
+        if (fileExists(folder / outer, problem))
             name = outer;
     }
     const std::filesystem::path path = folder / name;
-    if (!fileExists(path))
-        return CourseStatisticsLoad{};
+    if (!fileExists(path, problem)) {
+        CourseStatisticsLoad none;
+        none.unreadableFolder = problem;
+        return none;
+    }
 
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())

@@ -34,6 +34,9 @@ struct CourseStatisticsLoad {
     // A used line without its 18 fields: the message to show once. The rows before it are kept
     // and the race is still shown.
     std::optional<Error> invalidLine;
+    // The "Data/" folder exists but cannot be searched (no permission, not a folder): the
+    // statistics are zeros for that reason, which the user must be told rather than guess.
+    std::optional<std::string> unreadableFolder;
 };
 
 // Exchanges the two 4-bit halves of every byte: the files are stored that way, and the same
@@ -49,7 +52,8 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
 
 // Picks the file of the race's course in programFolder/Data/ and parses it. A surface without a
 // file (steeplechase, unknown), a missing file or a file of fewer than 8 lines is not an error:
-// the result is then not `loaded` and every cell is "0.0".
+// the result is then not `loaded` and every cell is "0.0". A folder that cannot be searched is
+// not an error either, but is said in `unreadableFolder`.
 Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFolder,
                                                   std::string_view venueName,
                                                   std::string_view surfaceText,

@@ -198,6 +198,8 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     cell += PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
                              field(kShortName), field(PastRun::venueCode));
     padFrom(cell, start, 10);
+    // Data texts are padded first and escaped after: an entity shows one column wide.
+    cell = EscapeCellText(cell);
     cell += ' ';
     appendFinish(cell, ToIntOrZero(field(PastRun::finishPosition)));
     cell += '/';
@@ -205,22 +207,23 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     cell += "<BR>";
 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
-    cell += TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)) +
-            std::to_string(ToIntOrZero(field(PastRun::distance))) + "m ";
+    std::string line2 = TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)) +
+                        std::to_string(ToIntOrZero(field(PastRun::distance))) + "m ";
     std::string time =
         PadLeft(Trim(field(PastRun::timeMinutes)) + "." + Trim(field(PastRun::timeSeconds)) + "." +
                     Trim(field(PastRun::timeTenths)),
                 6);
-    cell += time == kNoTime ? std::string("-.--.-") : time;
-    cell += " " + PadRight(Trim(field(kShortJockey)), 7);
-    cell += PadLeft(HandicapMark(field(PastRun::weightRuleCode)) +
-                        std::string(field(PastRun::weightKg)) + "." +
-                        std::string(field(PastRun::weightTenths)),
-                    5);
+    line2 += time == kNoTime ? std::string("-.--.-") : time;
+    line2 += " " + PadRight(Trim(field(kShortJockey)), 7);
+    line2 += PadLeft(HandicapMark(field(PastRun::weightRuleCode)) +
+                         std::string(field(PastRun::weightKg)) + "." +
+                         std::string(field(PastRun::weightTenths)),
+                     5);
     std::string corners;
     for (FieldPos corner : {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4})
         corners += PositionMark(field(corner));
-    cell += " ";
+    // The corner marks are the cell's own markup (greyed positions), made of codes, not data.
+    cell += EscapeCellText(line2) + " ";
     cell += Trim(corners).empty() ? std::string(kNoCorners) : corners;
     cell += "<BR>";
 
@@ -240,7 +243,9 @@ Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
 
 Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                                               std::string_view headerLine,
-                                              const HistoryLookup& history, sys_days today) {
+                                              const HistoryLookup& history, sys_days today,
+                                              const std::string& horsePlace,
+                                              const std::string& headerPlace) {
     RunnerEvaluation entry;
     entry.horseName = TrimmedField(horseLine, HorseRecord::horseName);
     entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
@@ -272,8 +277,14 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
         entry.pastDistance[k] = distance;
         const std::string_view date = field(PastRun::raceDate);
         auto runDate = RecordDate(date, today);
-        if (!runDate)
-            return runDate.error();
+        if (!runDate) {
+            const FieldPos at = PastRun::at(k, PastRun::raceDate);
+            static const char* const kRunNames[] = {"last run", "second-last run",
+                                                    "third-last run"};
+            return At(runDate.error(),
+                      horsePlace + ", " +
+                          FieldPlace(std::string(kRunNames[k]) + "'s raceDate", at));
+        }
         entry.pastDate[k] = *runDate;
 
         if (VenueName(field(PastRun::venueCode)) == "----")
@@ -289,7 +300,8 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
     const std::string_view raceDate = Field(headerLine, HeaderRecord::raceDate);
     const auto currentDate = ParseDate(raceDate);
     if (!currentDate)
-        return InvalidDate(raceDate);
+        return At(InvalidDate(raceDate),
+                  headerPlace + ", " + FieldPlace("raceDate", HeaderRecord::raceDate));
     entry.currentRaceDate = *currentDate;
     entry.runningStyle = RunningStyle(corners.first(), corners.second());
     return entry;

@@ -54,10 +54,14 @@ Result<std::chrono::sys_days> RecordDate(std::string_view yyyymmdd, std::chrono:
 // pastSurface, pastDistance, pastRan, pastFinish, pastDate, currentRaceDate, horseCode, horseName,
 // runningStyle and distanceChange; every other field stays cleared. `history` may be empty (no
 // history store, or a batch run): each cell's third line then holds only its leading blanks.
-// `today` stands in for the date of a run without one.
+// `today` stands in for the date of a run without one. A date that is not valid is an error whose
+// message ends with the line (`horsePlace` or `headerPlace`, "vxd_uma.qz2 line 5, race 0 horse 5")
+// and the field it stands in.
 Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                                               std::string_view headerLine,
                                               const HistoryLookup& history,
-                                              std::chrono::sys_days today);
+                                              std::chrono::sys_days today,
+                                              const std::string& horsePlace = "horse line",
+                                              const std::string& headerPlace = "header line");
 
 } // namespace zv

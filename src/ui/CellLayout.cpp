@@ -119,6 +119,30 @@ private:
     }
 };
 
+// Text between tags with the entities the core writes for data ("&amp;", "&lt;", "&gt;")
+// turned back into their characters; any other "&" stays as it is.
+std::string decodeEntities(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            const std::string_view rest = text.substr(i);
+            if (rest.starts_with("&amp;")) {
+                out += '&';
+                i += 4;
+                continue;
+            }
+            if (rest.starts_with("&lt;") || rest.starts_with("&gt;")) {
+                out += rest[1] == 'l' ? '<' : '>';
+                i += 3;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<CellLine> parseCellHtml(std::string_view cp932) {
@@ -128,14 +152,14 @@ std::vector<CellLine> parseCellHtml(std::string_view cp932) {
         // Tags are ASCII; '<' and '>' never occur as the second byte of a CP932 character.
         const auto open = cp932.find('<', pos);
         if (open == std::string_view::npos) {
-            parser.text(cp932.substr(pos));
+            parser.text(decodeEntities(cp932.substr(pos)));
             break;
         }
         if (open > pos)
-            parser.text(cp932.substr(pos, open - pos));
+            parser.text(decodeEntities(cp932.substr(pos, open - pos)));
         const auto close = cp932.find('>', open);
         if (close == std::string_view::npos) {
-            parser.text(cp932.substr(open));
+            parser.text(decodeEntities(cp932.substr(open)));
             break;
         }
         parser.tag(cp932.substr(open + 1, close - open - 1));

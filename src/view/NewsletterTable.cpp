@@ -48,9 +48,9 @@ std::vector<NewsletterRow> NewsletterRows(const RaceView& view) {
                            bracketCell.substr(std::min(kCellTextStart, bracketCell.size()), 1) +
                            "</P>";
         row[2] = "<P ALIGN=\"right\">" + std::to_string(j) + "</P>";
-        row[3] = e.horseName;
+        row[3] = EscapeCellText(e.horseName); // data texts: escaped, as in the race grid
         row[4] = "<P ALIGN=\"center\">" + e.weight + "</P>";
-        row[5] = e.jockey;
+        row[5] = EscapeCellText(e.jockey);
         row[6] = DevelopmentPatternText(e.runningStyle, e.distanceChange);
         if (e.oddsRank > 0)
             row[8] = "<P ALIGN=\"right\">" + std::to_string(e.oddsRank) + ZV_SJ("位") + "</P>";

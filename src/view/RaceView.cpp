@@ -140,7 +140,12 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         GridRow& row = view.rows[static_cast<size_t>(k - 1)];
         row.horseNumber = k;
 
-        auto built = BuildPastPerformance(horse, headerLine, options.history, today);
+        const size_t line = static_cast<size_t>(runners->firstEntry + k - 1);
+        const std::string runner = ", race " + std::to_string(race) + " horse " + std::to_string(k);
+        auto built = BuildPastPerformance(horse, headerLine, options.history, today,
+                                          LinePlace(kHorseFileName, line) + runner,
+                                          LinePlace(kHeaderFileName, static_cast<size_t>(race)) +
+                                              ", race " + std::to_string(race));
         if (!built)
             return built.error();
         RunnerEvaluation e = std::move(*built);
@@ -148,7 +153,9 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         const std::string_view weightField = Field(entry, EntryRecord::weightCarried);
         int weightTenths = 0;
         if (!TryToInt(weightField, weightTenths))
-            return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(weightField)};
+            return At(Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(weightField)},
+                      LinePlace(kEntryFileName, line) + runner + ", " +
+                          FieldPlace("weightCarried", EntryRecord::weightCarried));
         e.weight = FormatTenths(weightTenths);
         e.jockey = TrimmedField(entry, EntryRecord::jockeyShortName);
         if (e.runningStyle == ZV_SJ("逃げ"))
@@ -156,14 +163,16 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         e.rating = ToIntOrZero(Field(entry, EntryRecord::rating));
 
         const std::string bracket(Field(entry, EntryRecord::bracketNumber));
-        row.cells[Bracket] = centred() + bracket + "</P>";
+        // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
+        row.cells[Bracket] = centred() + EscapeCellText(bracket) + "</P>";
         row.cells[Number] = centred() + std::to_string(k) + "</P>";
         const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
                                    std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
         row.cells[Name] = sexAge + ZV_SJ("歳") + "<BR><font color=\"#0000FF\"><A HREF=\"" +
-                          std::to_string(k) + "\">" + TrimmedField(entry, EntryRecord::horseName) +
+                          std::to_string(k) + "\">" +
+                          EscapeCellText(TrimmedField(entry, EntryRecord::horseName)) +
                           "</A></font><BR>" + e.weight + " " +
-                          TrimmedField(entry, EntryRecord::weightLineName);
+                          EscapeCellText(TrimmedField(entry, EntryRecord::weightLineName));
         row.profileText = PadRight(sexAge, 6) +
                           PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
@@ -184,6 +193,8 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         return statistics.error();
     if (statistics->invalidLine)
         view.notices.push_back(statistics->invalidLine->message);
+    if (statistics->unreadableFolder)
+        view.notices.push_back(*statistics->unreadableFolder);
 
     RaceEvaluation ev = EvaluateRace(race, std::move(entries), OddsFor(day, race), header);
     ev.frontRunnerCount = frontRunners;

@@ -86,7 +86,8 @@ struct RaceView {
     PickSet picks;
     std::map<std::string, std::string> panel; // lblKai0 … lblKai12 → text; empty when no marks
     std::vector<std::string> picksDetail;     // lines of the picks detail text
-    // Messages to show once while the race is still shown (a malformed statistics line).
+    // Messages to show once while the race is still shown (a malformed statistics line, an
+    // unreadable statistics folder).
     std::vector<std::string> notices;
 };
 

@@ -5,7 +5,9 @@
 #include "dataset/Records.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace zv {
 namespace {
@@ -82,11 +84,16 @@ TEST(RaceDay, RunnerCountThatIsNotANumberStopsThatRaceAndLaterOnes) {
     ASSERT_TRUE(LoadDataSet(day, fixture.dir.str()).has_value());
     EXPECT_TRUE(RunnerLines(day, 0).has_value());
     EXPECT_TRUE(RunnerLines(day, 1).has_value());
+    // Both name the header line of race 2, where the count stands; race 3 says why it is lost.
+    const std::string place = "'ab' is not a valid integer value (vxd_den1.qz2 line 3, race 2, "
+                              "runnerCount at positions 337-338";
+    const std::string messages[] = {place + ")",
+                                    place + "; the runners of the races after it cannot be found)"};
     for (int r : {2, 3}) {
         auto lines = RunnerLines(day, r);
         ASSERT_FALSE(lines.has_value());
         EXPECT_EQ(lines.error().code, ErrorCode::InvalidNumber);
-        EXPECT_EQ(lines.error().message, "'ab' is not a valid integer value");
+        EXPECT_EQ(lines.error().message, messages[r - 2]);
     }
 }
 
@@ -130,6 +137,40 @@ TEST(RaceDay, MissingFilesAndOddsWithoutHeaders) {
     EXPECT_EQ(day.oddsLines, (std::vector<std::string>{"ODDS1", "ODDS2"}));
 }
 
+// Which of the three files keeps the day from loading, and why.
+TEST(RaceDay, MissingOrUnusableFileIsNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        std::string reason;
+    } cases[] = {
+        {"missing entries", [](auto& dir) { std::filesystem::remove(dir / kEntryFileName); },
+         "vxd_den2.qz2 is missing"},
+        {"horses file is a folder",
+         [](auto& dir) {
+             std::filesystem::remove(dir / kHorseFileName);
+             std::filesystem::create_directory(dir / kHorseFileName);
+         },
+         "vxd_uma.qz2 is a folder, not a file"},
+        {"header file is a FIFO",
+         [](auto& dir) {
+             std::filesystem::remove(dir / kHeaderFileName);
+             ASSERT_EQ(mkfifo((dir / kHeaderFileName).c_str(), 0600), 0);
+         },
+         "vxd_den1.qz2 is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeRaceDay fixture;
+        c.damage(fixture.dir.path());
+        RaceDay day;
+        auto report = LoadDataSet(day, fixture.dir.str());
+        ASSERT_TRUE(report.has_value());
+        EXPECT_FALSE(report->loaded);
+        EXPECT_EQ(report->notLoadedReason, c.reason);
+    }
+}
+
 TEST(RaceDay, LineEndsAndEmptyFiles) {
     struct Case {
         const char* name;
@@ -147,6 +188,31 @@ TEST(RaceDay, LineEndsAndEmptyFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SplitLines(c.bytes), c.lines);
+    }
+}
+
+// A stray line end after the last record is no record: one extra CR LF at the end of the header
+// file used to make a race of no fields. An empty line before other lines still counts.
+TEST(RaceDay, EmptyLastLineIsNotARecord) {
+    ThreeRaceDay fixture;
+    const std::string headers = joinCrLf(fixture.headers);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int races;
+    } cases[] = {
+        {"one extra CR LF", headers + "\r\n", 3},
+        {"two extra LF", headers + "\n\n", 3},
+        {"empty line inside", joinCrLf({fixture.headers[0], "", fixture.headers[1]}), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(fixture.dir.path() / kHeaderFileName, c.bytes);
+        RaceDay day;
+        auto report = LoadDataSet(day, fixture.dir.str());
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(day.raceCount, c.races);
+        EXPECT_EQ(day.headers.size(), static_cast<size_t>(c.races));
     }
 }
 
@@ -169,7 +235,9 @@ TEST(RaceDay, LinesBeyondTheCapacitiesAreCountedNotStored) {
     EXPECT_EQ(day.entryLines.size(), 1000u);
     EXPECT_EQ(fromCp932(DroppedLinesNotice(*report)),
               "データの行数が上限を超えているため、5行を読み込みませんでした。\r\n"
-              "(レース39件、出走馬1000頭、オッズ39件まで)");
+              "(レース39件、出走馬1000頭、オッズ39件まで)\r\n"
+              "vxd_den1.qz2: 40行目から2行 (2レースが表示されません)\r\n"
+              "vxd_den2.qz2: 1001行目から3行");
     EXPECT_EQ(DroppedLinesNotice(LoadReport{}), "");
     EXPECT_TRUE(day.horseLines.empty());
     // The horses file is empty: the runner's horse line is an empty view, not a read past the end.

@@ -193,13 +193,15 @@ TEST(CourseStatistics, MalformedUsedLineStopsWithItsMessage) {
         std::string replacement;
         int frontRunners;
         int rowsFilled; // -1: the bad line is not used and the load succeeds
+        std::string place;
     } cases[] = {
-        {"second line of 17 fields", 2, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17", 0, 1},
-        {"first line of 19 fields", 1, numberedLine(1) + ",", 2, 0},
-        {"empty fourth line", 4, "", 0, 3},
-        {"fifth line when three front-runners", 5, "1,2,3", 3, 0},
-        {"eighth line cut short", 8, numberedLine(8).substr(0, 20), 3, 3},
-        {"unused line", 6, "1,2", 0, -1},
+        {"second line of 17 fields", 2, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17", 0, 1,
+         "line 2 has 17 fields"},
+        {"first line of 19 fields", 1, numberedLine(1) + ",", 2, 0, "line 1 has 19 fields"},
+        {"empty fourth line", 4, "", 0, 3, "line 4 has 1 field"},
+        {"fifth line when three front-runners", 5, "1,2,3", 3, 0, "line 5 has 3 fields"},
+        {"eighth line cut short", 8, numberedLine(8).substr(0, 20), 3, 3, "line 8 has 5 fields"},
+        {"unused line", 6, "1,2", 0, -1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +219,10 @@ TEST(CourseStatistics, MalformedUsedLineStopsWithItsMessage) {
         EXPECT_FALSE(load->loaded);
         ASSERT_TRUE(load->invalidLine.has_value());
         EXPECT_EQ(load->invalidLine->code, ErrorCode::InvalidData);
-        EXPECT_EQ(load->invalidLine->message, "04SO1600.dat" + toCp932(kInvalidLineSuffix));
+        // The described text, then the line and its field count.
+        EXPECT_EQ(load->invalidLine->message, "04SO1600.dat" + toCp932(kInvalidLineSuffix) +
+                                                  " (Data/04SO1600.dat " + c.place +
+                                                  ", 18 are needed)");
         expectRowsFromLines(load->statistics, firstLine, c.rowsFilled);
     }
 }
@@ -231,24 +236,29 @@ TEST(CourseStatistics, BadNumbersAreConversionErrors) {
         {"sample count with a letter",
          {"1", "1", "3x"},
          {"1", "1", "30"},
-         InvalidIntegerMessage("3x")},
+         InvalidIntegerMessage("3x") + " (Data/x.dat line 1, field 12, sample count)"},
         {"sample count with a trailing blank",
          {"1", "1", "30 "},
          {"1", "1", "30"},
-         InvalidIntegerMessage("30 ")},
-        {"empty sample count", {"1", "1", ""}, {"1", "1", "30"}, InvalidIntegerMessage("")},
+         InvalidIntegerMessage("30 ") + " (Data/x.dat line 1, field 12, sample count)"},
+        {"empty sample count",
+         {"1", "1", ""},
+         {"1", "1", "30"},
+         InvalidIntegerMessage("") + " (Data/x.dat line 1, field 12, sample count)"},
         {"pooled sample count with a point",
          {"1", "1", "29"},
          {"1", "1", "2.5"},
-         InvalidIntegerMessage("2.5")},
+         InvalidIntegerMessage("2.5") + " (Data/x.dat line 1, field 18, pooled sample count)"},
         {"pooled first value to scale",
          {"1", "1", "29"},
          {"abc", "1", "29"},
-         "'abc' is not a valid floating point value"},
+         "'abc' is not a valid floating point value (Data/x.dat line 1, field 16, pooled first "
+         "value)"},
         {"pooled second value to scale",
          {"1", "1", "29"},
          {"1.5", "", "29"},
-         "'' is not a valid floating point value"},
+         "'' is not a valid floating point value (Data/x.dat line 1, field 17, pooled second "
+         "value)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,7 +413,9 @@ TEST_F(CourseStatisticsFiles, FileProblemsReachTheCaller) {
     const auto malformed = load("京都", "芝", "外", "2000");
     ASSERT_TRUE(malformed.has_value());
     ASSERT_TRUE(malformed->invalidLine.has_value());
-    EXPECT_EQ(malformed->invalidLine->message, "00S2000.dat" + toCp932(kInvalidLineSuffix));
+    EXPECT_EQ(malformed->invalidLine->message,
+              "00S2000.dat" + toCp932(kInvalidLineSuffix) +
+                  " (Data/00S2000.dat line 2 has 2 fields, 18 are needed)");
     expectRowsFromLines(malformed->statistics, 1, 1);
 
     lines[1] = numberedLine(2);
@@ -411,7 +423,25 @@ TEST_F(CourseStatisticsFiles, FileProblemsReachTheCaller) {
     test::writeFileBytes(home.path() / "Data" / "00S2000.dat", stored(lines));
     const auto bad = load("京都", "芝", "外", "2000");
     ASSERT_FALSE(bad.has_value());
-    EXPECT_EQ(bad.error().message, InvalidIntegerMessage("3O"));
+    EXPECT_EQ(bad.error().message,
+              InvalidIntegerMessage("3O") + " (Data/00S2000.dat line 3, field 3, sample count)");
+}
+
+// A "Data" that cannot be searched gives zeros like a missing file, but says why.
+TEST_F(CourseStatisticsFiles, UnreadableDataFolderIsSaid) {
+    test::writeFileBytes(home.path() / "Data", "not a folder");
+    const auto result = load("京都", "芝", "外", "2000");
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->loaded);
+    EXPECT_EQ(result->statistics.first[0][0], "0.0");
+    ASSERT_TRUE(result->unreadableFolder.has_value());
+    EXPECT_EQ(*result->unreadableFolder, "the course statistics folder " +
+                                             (home.path() / "Data").string() +
+                                             " cannot be read (Not a directory); its statistics "
+                                             "show 0.0");
+
+    std::filesystem::remove(home.path() / "Data");
+    EXPECT_FALSE(load("京都", "芝", "外", "2000")->unreadableFolder.has_value());
 }
 
 } // namespace

@@ -498,11 +498,16 @@ TEST(PastPerformance, InvalidDatesAreReported) {
         std::string header;
         const char* message; // empty: no error
     } cases[] = {
-        {"last run", {bad}, headerLine(), "'2007/13/45' is not a valid date"},
+        {"last run",
+         {bad},
+         headerLine(),
+         "'2007/13/45' is not a valid date (vxd_uma.qz2 line 9, last run's raceDate at "
+         "positions 1077-1084)"},
         {"third run",
          {RunFields{}, RunFields{}, bad},
          headerLine(),
-         "'2007/13/45' is not a valid date"},
+         "'2007/13/45' is not a valid date (vxd_uma.qz2 line 9, third-last run's raceDate at "
+         "positions 2257-2264)"},
         {"fourth run is not converted",
          {RunFields{}, RunFields{}, RunFields{}, bad},
          headerLine(),
@@ -510,15 +515,16 @@ TEST(PastPerformance, InvalidDatesAreReported) {
         {"race date",
          {RunFields{}},
          headerLine("1600", "1", "0", "20070631"),
-         "'2007/06/31' is not a valid date"},
+         "'2007/06/31' is not a valid date (vxd_den1.qz2 line 2, raceDate at positions 13-20)"},
         {"blank race date",
          {RunFields{}},
          headerLine("1600", "1", "0", "        "),
-         "'    /  /  ' is not a valid date"},
+         "'    /  /  ' is not a valid date (vxd_den1.qz2 line 2, raceDate at positions 13-20)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = BuildPastPerformance(horseLine(c.runs), c.header, {}, kToday);
+        const auto result = BuildPastPerformance(horseLine(c.runs), c.header, {}, kToday,
+                                                 "vxd_uma.qz2 line 9", "vxd_den1.qz2 line 2");
         if (*c.message == '\0') {
             EXPECT_TRUE(result.has_value());
             continue;

@@ -16,6 +16,7 @@ private slots:
     void doubleByteCharactersTakeTwoColumns();
     void stylesNestAndEnd();
     void linkHitsWhereItIsPlaced();
+    void escapedDataIsTextOfOneColumnPerCharacter();
 };
 
 void CellLayoutTest::parse_data() {
@@ -37,6 +38,11 @@ void CellLayoutTest::parse_data() {
         << QByteArray("<p align=\"center\"><i>x</i></p>") << QStringList{"x"} << QList<int>{centre};
     QTest::newRow("unclosed tag is text")
         << QByteArray("a<b") << QStringList{"a<b"} << QList<int>{left};
+    QTest::newRow("data entities are their characters")
+        << QByteArray("&lt;B&gt;x &amp; y&lt;/B&gt;") << QStringList{"<B>x & y</B>"}
+        << QList<int>{left};
+    QTest::newRow("other ampersands stay")
+        << QByteArray("a&nbsp;b&amp") << QStringList{"a&nbsp;b&amp"} << QList<int>{left};
 }
 
 void CellLayoutTest::parse() {
@@ -94,6 +100,20 @@ void CellLayoutTest::linkHitsWhereItIsPlaced() {
     QCOMPARE(linkAt(placed, QPointF(33, 26)), QStringLiteral("12"));
     QCOMPARE(linkAt(placed, QPointF(10, 8)), QString());
     QCOMPARE(linkAt(placed, QPointF(40, 20)), QString());
+}
+
+// A horse name holding markup, as the core escapes it: shown as typed, inside its own link only,
+// and as wide as its characters.
+void CellLayoutTest::escapedDataIsTextOfOneColumnPerCharacter() {
+    const std::string html =
+        "<A HREF=\"3\">&lt;A HREF=\"99\"&gt;Z</A><BR>x" + zv::toCp932("馬") + "&amp;";
+    const auto parsed = parseCellHtml(html);
+    QCOMPARE(parsed.size(), size_t{2});
+    QCOMPARE(parsed[0].runs.size(), size_t{1});
+    QCOMPARE(parsed[0].runs[0].text, QStringLiteral("<A HREF=\"99\">Z"));
+    QCOMPARE(parsed[0].runs[0].href, QStringLiteral("3"));
+    QCOMPARE(parsed[0].width, 14);
+    QCOMPARE(parsed[1].width, 4);
 }
 
 QTEST_MAIN(CellLayoutTest)

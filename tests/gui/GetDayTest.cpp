@@ -442,7 +442,7 @@ void GetDayTest::cancelledBatchWritesNoGapFile() {
                 child<QPushButton>(progress, "btnAbort")->click();
         });
     });
-    QVERIFY(!main->runBatch(gap));
+    QVERIFY(!main->runDayBatch(gap));
     QVERIFY(!QFile::exists(gap));
     QVERIFY(main->isVisible());
     QCOMPARE(main->raceDay().currentRace, 1);

@@ -251,7 +251,8 @@ TEST(RaceView, MalformedStatisticsLineIsANoticeAndTheRaceIsShown) {
     const auto view = BuildRaceView(day, 0, optionsFor(home));
     ASSERT_TRUE(view.has_value()) << view.error().message;
     EXPECT_EQ(view->notices,
-              (std::vector<std::string>{"05S1600.dat" + ZV_SJ("が不正です。処理を中止します。")}));
+              (std::vector<std::string>{"05S1600.dat" + ZV_SJ("が不正です。処理を中止します。") +
+                                        " (Data/05S1600.dat line 1 has 3 fields, 18 are needed)"}));
     EXPECT_EQ(view->evaluation.courseStatistics.first, ZeroStatisticsTable());
     EXPECT_TRUE(view->evaluation.marksShown);
 }

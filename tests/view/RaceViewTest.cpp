@@ -3,8 +3,10 @@
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
+#include "view/NewsletterTable.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -284,6 +286,69 @@ TEST_F(RaceViewTest, ColoursAndLayoffBorders) {
         EXPECT_EQ(r.pastRunBackground, c.backgrounds);
         EXPECT_EQ(r.layoffBorder, c.layoff);
     }
+}
+
+// A field that stops the race names the file, its line, the race and horse, and the field.
+TEST(RaceViewErrors, NameTheLineRaceHorseAndField) {
+    struct Case {
+        const char* name;
+        std::function<void(RaceDay&)> damage;
+        std::string message;
+    } cases[] = {
+        {"weight of horse 3",
+         [](RaceDay& day) { put(day.entryLines[2], EntryRecord::weightCarried.pos, "5x0"); },
+         "'5x0' is not a valid integer value (vxd_den2.qz2 line 3, race 0 horse 3, weightCarried "
+         "at positions 149-151)"},
+        {"last run date of horse 5",
+         [](RaceDay& day) { putRun(day.horseLines[4], 0, "20071345", "01", "1"); },
+         "'2007/13/45' is not a valid date (vxd_uma.qz2 line 5, race 0 horse 5, last run's "
+         "raceDate at positions 1077-1084)"},
+        {"race date",
+         [](RaceDay& day) { put(day.headerLines[0], HeaderRecord::raceDate.pos, "20070631"); },
+         "'2007/06/31' is not a valid date (vxd_den1.qz2 line 1, race 0, raceDate at positions "
+         "13-20)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceDay day = raceDay();
+        c.damage(day);
+        RaceViewOptions options;
+        options.today = sys_days{2008y / January / 20d};
+        const auto view = BuildRaceView(day, 0, options);
+        ASSERT_FALSE(view.has_value());
+        EXPECT_EQ(view.error().message, c.message);
+    }
+}
+
+// Data texts holding markup characters are escaped where they enter a cell; the cell markup
+// stays, and padded widths are those of the data as shown.
+TEST(RaceViewCells, DataTextsAreEscaped) {
+    RaceDay day = raceDay();
+    put(day.entryLines[0], EntryRecord::horseName.pos, "<A HREF=\"9\">&");
+    put(day.entryLines[0], EntryRecord::weightLineName.pos, "R&D>");
+    put(day.entryLines[0], EntryRecord::bracketNumber.pos, "<");
+    put(day.horseLines[0], PastRun::at(0, PastRun::raceName).pos, "<a>&b ");
+    put(day.horseLines[0], PastRun::at(0, PastRun::jockeyName).pos, "J&J   ");
+    put(day.horseLines[0], HorseRecord::horseName.pos, PadRight("A<B>", 30));
+    put(day.entryLines[0], EntryRecord::jockeyShortName.pos, "&&      ");
+    RaceViewOptions options;
+    options.today = sys_days{2008y / January / 20d};
+    const auto view = BuildRaceView(day, 0, options);
+    ASSERT_TRUE(view.has_value()) << view.error().message;
+    const GridRow& row = view->rows[0];
+    EXPECT_EQ(row.cells[0], "<BR><P ALIGN=\"center\">&lt;</P>");
+    EXPECT_EQ(row.cells[2], toCp932("牡3歳<BR><font color=\"#0000FF\"><A HREF=\"1\">&lt;A "
+                                    "HREF=\"9\"&gt;&amp;</A></font><BR>56.0 R&amp;D&gt;"));
+    const std::string& run = row.cells[5];
+    // The label "<a>&b 500" is padded to its 10 columns before escaping; the finish keeps its <B>.
+    EXPECT_NE(run.find("03.17  &lt;a&gt;&amp;b 500  <B>"), std::string::npos) << run;
+    EXPECT_NE(run.find(" J&amp;J   "), std::string::npos) << run;
+    EXPECT_NE(run.find("<BR>"), std::string::npos);
+    const auto newsletter = NewsletterRows(*view);
+    EXPECT_EQ(newsletter.at(0)[3], "A&lt;B&gt;");
+    EXPECT_EQ(newsletter.at(0)[5], "&amp;&amp;");
+    // The rows of the other horses hold no entity.
+    EXPECT_EQ(view->rows[1].cells[2].find('&'), std::string::npos);
 }
 
 TEST(RaceViewBracket, OtherBracketValuesKeepTheDefaultColours) {

@@ -1,0 +1,54 @@
+#pragma once
+// What the horse detail window shows of one entered horse: its profile labels, its record
+// counts and the grid of its last five runs, all as CP932 texts built from its horse line.
+
+#include "view/RaceView.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+inline constexpr int kPastRunGridColumns = 17;
+inline constexpr int kPastRunGridRows = 5;
+
+enum class PastRunRowClass { Normal = 0, OtherCourse = 1, NoTime = 2 };
+
+struct PastRunGridRow {
+    bool filled = false; // a run that does not exist leaves its row empty
+    std::array<std::string, kPastRunGridColumns> cells; // column 0 (the row header) stays empty
+    PastRunRowClass rowClass = PastRunRowClass::Normal;
+};
+
+struct HorseDetail {
+    // Label name (lblSeinen, lbl1, lbl1000d …) → text; every label the window shows is present.
+    std::map<std::string, std::string> labels;
+    // Grid rows 1 to 5 (index 0 = row 1 = five runs ago; index 4 = the last run).
+    std::array<PastRunGridRow, kPastRunGridRows> rows;
+    // A prize or running-style count that is not a whole number ends the display there: the
+    // labels after it keep their empty texts and no run is shown. The message is the one the
+    // user sees.
+    std::optional<std::string> error;
+};
+
+// The record label text of four counts: each right-aligned in 3 characters.
+std::string CountQuadruple(int wins, int seconds, int thirds, int unplaced);
+
+// The detail of a horse from its horse line and the profile text the race display prepared.
+HorseDetail BuildHorseDetail(std::string_view horseLine, const std::string& profileText);
+
+// The detail of entry `entryIndex` (0-based) of the race in `view`.
+HorseDetail BuildHorseDetail(const RaceDay& day, const RaceView& view, int entryIndex);
+
+// The items of the horse list: the horse number right-aligned in 2, a blank, the horse name.
+std::vector<std::string> HorseListItems(const RaceView& view);
+
+// Headers of the past-run grid: the 17 column headers, and the row headers of rows 1 to 5.
+const std::array<std::string, kPastRunGridColumns>& PastRunGridHeaders();
+const std::array<std::string, kPastRunGridRows>& PastRunGridRowHeaders();
+
+} // namespace zv

@@ -1,0 +1,209 @@
+#include "eval/UserOdds.h"
+
+#include "dataset/Cp932.h"
+#include "dataset/TextHelpers.h"
+#include "eval/EvaluateRace.h"
+#include "picks/GeneratePicks.h"
+#include "picks/PickTexts.h"
+
+#include <algorithm>
+
+namespace zv {
+namespace {
+
+constexpr int kRankColumn = 6;
+constexpr int kMarkColumn = 11;
+constexpr std::string_view kKey = "OddsRank";
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+struct Line {
+    std::string_view text; // without its line end
+    size_t end;            // offset after its line end
+};
+
+std::vector<Line> splitLines(std::string_view file) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < file.size()) {
+        const size_t lf = file.find('\n', start);
+        const size_t stop = lf == std::string_view::npos ? file.size() : lf;
+        std::string_view text = file.substr(start, stop - start);
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        const size_t end = lf == std::string_view::npos ? file.size() : lf + 1;
+        lines.push_back({text, end});
+        start = end;
+    }
+    return lines;
+}
+
+// The section a header line opens, none for another line.
+std::optional<std::string> sectionOf(std::string_view line) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.size() < 2 || trimmed.front() != '[')
+        return std::nullopt;
+    const size_t close = trimmed.find(']');
+    if (close == std::string::npos)
+        return std::nullopt;
+    return Trim(std::string_view(trimmed).substr(1, close - 1));
+}
+
+bool isKeyLine(std::string_view line) {
+    const size_t equals = line.find('=');
+    return equals != std::string_view::npos &&
+           equalsIgnoringAsciiCase(Trim(line.substr(0, equals)), kKey);
+}
+
+std::string joinRanks(const std::vector<int>& ranks) {
+    std::string value;
+    for (size_t i = 0; i < ranks.size(); ++i)
+        value += (i ? "," : "") + std::to_string(ranks[i]);
+    return value;
+}
+
+} // namespace
+
+std::vector<std::string> UserOddsChoices(int rows) {
+    std::vector<std::string> choices{std::string()};
+    for (int i = 1; i <= rows; ++i)
+        choices.push_back(std::to_string(i) + ZV_SJ("位"));
+    return choices;
+}
+
+std::string UserOddsRankCell(std::string_view choice) {
+    if (choice.empty())
+        return {};
+    return "<BR><P Align=\"center\">" + std::string(choice) + "</p>";
+}
+
+int RankFromCell(std::string_view cell) {
+    const size_t rankMark = cell.find(ZV_SJ("位"));
+    const size_t tag = cell.find("<P");
+    const size_t tagEnd = tag == std::string_view::npos ? tag : cell.find('>', tag);
+    if (rankMark == std::string_view::npos || tagEnd == std::string_view::npos || tagEnd > rankMark)
+        return 0;
+    return ToIntOrZero(cell.substr(tagEnd + 1, rankMark - tagEnd - 1));
+}
+
+std::string UserOddsFileName(std::string_view dateText) {
+    return std::string(Field(dateText, 1, 4)) + std::string(Field(dateText, 6, 2)) +
+           std::string(Field(dateText, 9, 2)) + ".ods";
+}
+
+std::string UserOddsSectionName(const RaceHeader& header) {
+    return header.venueName + header.raceNumberText + "R";
+}
+
+std::string WriteUserOddsSection(std::string_view file, std::string_view section,
+                                 const std::vector<int>& ranks) {
+    const std::string keyLine = std::string(kKey) + "=" + joinRanks(ranks) + "\r\n";
+    const std::vector<Line> lines = splitLines(file);
+    bool inSection = false;
+    std::optional<size_t> insertAt; // after the last non-blank line of the section
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t begin = i == 0 ? 0 : lines[i - 1].end;
+        if (const auto name = sectionOf(lines[i].text)) {
+            if (inSection)
+                break;
+            inSection = equalsIgnoringAsciiCase(*name, section);
+            if (inSection)
+                insertAt = lines[i].end;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (isKeyLine(lines[i].text))
+            return std::string(file.substr(0, begin)) + keyLine +
+                   std::string(file.substr(lines[i].end));
+        if (!Trim(lines[i].text).empty())
+            insertAt = lines[i].end;
+    }
+    std::string out(file);
+    if (insertAt) {
+        std::string head(file.substr(0, *insertAt));
+        if (!head.empty() && head.back() != '\n')
+            head += "\r\n";
+        return head + keyLine + std::string(file.substr(*insertAt));
+    }
+    if (!out.empty() && out.back() != '\n')
+        out += "\r\n";
+    return out + "[" + std::string(section) + "]\r\n" + keyLine;
+}
+
+Result<std::optional<std::vector<int>>> ReadUserOddsSection(std::string_view file,
+                                                            std::string_view section,
+                                                            int runnerCount,
+                                                            std::string_view fileLabel) {
+    bool inSection = false;
+    for (const Line& line : splitLines(file)) {
+        if (const auto name = sectionOf(line.text)) {
+            if (inSection)
+                break;
+            inSection = equalsIgnoringAsciiCase(*name, section);
+            continue;
+        }
+        if (!inSection || !isKeyLine(line.text))
+            continue;
+        const std::string where = ZV_SJ("人気手入力ファイル「") + std::string(fileLabel) +
+                                  ZV_SJ("」の") + std::string(section) + ZV_SJ("は");
+        const std::string keep = ZV_SJ("配信データの人気順位で表示します。");
+        const Divide values(Trim(line.text.substr(line.text.find('=') + 1)), ',');
+        if (values.Count() != runnerCount)
+            return Error{ErrorCode::InvalidData, where + ZV_SJ("人気の数が出走頭数と合いません（") +
+                                                     std::to_string(values.Count()) + " / " +
+                                                     std::to_string(runnerCount) + ZV_SJ("）。") +
+                                                     "\r\n" + keep};
+        std::vector<int> ranks;
+        for (const std::string& text : values.Fields()) {
+            int rank = 0;
+            if (!TryToInt(Trim(text), rank) || rank < 0 || rank > runnerCount)
+                return Error{ErrorCode::InvalidData, where + ZV_SJ("人気に正しくない値「") +
+                                                         Trim(text) + ZV_SJ("」があります。") +
+                                                         "\r\n" + keep};
+            ranks.push_back(rank);
+        }
+        return std::optional<std::vector<int>>(std::move(ranks));
+    }
+    return std::optional<std::vector<int>>();
+}
+
+void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vector<int>& ranks,
+                        bool showRanks) {
+    RaceEvaluation& ev = view.evaluation;
+    for (size_t i = 0; i < ev.entries.size() && i < ranks.size(); ++i)
+        ev.entries[i].oddsRank = ranks[i];
+    for (GridRow& row : view.rows) {
+        const auto h = static_cast<size_t>(row.horseNumber - 1);
+        if (h >= ranks.size())
+            continue;
+        row.sortRow.oddsRank = ranks[h];
+        if (showRanks && ranks[h] > 0)
+            row.cells[kRankColumn] = UserOddsRankCell(std::to_string(ranks[h]) + ZV_SJ("位"));
+    }
+
+    // The marks as evaluated stay; only whether they show can change (horse 1 needs a rank).
+    // Marks that no longer show leave their column too, so the grid never shows marks
+    // without picks.
+    ev.marksShown = MarksShown(ev, header);
+    if (!ev.marksShown)
+        ev.markedHorses.fill(0);
+    for (GridRow& row : view.rows) {
+        row.cells[kMarkColumn].clear();
+        const int position = MarkPosition(ev, row.horseNumber);
+        row.sortRow.markValue = ev.ratingAvailable && ev.oddsAvailable ? MarkValue(position) : 0;
+        if (position > 0)
+            row.cells[kMarkColumn] = "<BR><P ALIGN=\"center\">" + MarkText(position) + "</P>";
+    }
+    const int raceNumber = ToIntOrZero(header.raceNumberText);
+    view.picks = GeneratePicks(ev, raceNumber);
+    view.panel = PicksPanelTexts(ev, raceNumber);
+    view.picksDetail = PicksDetailLines(view.picks, raceNumber);
+}
+
+} // namespace zv

@@ -1,0 +1,237 @@
+#include "ui/HorseDetailWindow.h"
+
+#include "ui/GridFont.h"
+#include "ui/HtmlCellTable.h"
+#include "ui/QtText.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace zv::ui {
+namespace {
+
+constexpr std::array<int, kPastRunGridColumns> kColumnWidths{41, 80, 84, 56, 68, 43, 36, 34, 34,
+                                                             46, 36, 64, 80, 34, 34, 34, 112};
+const QColor kMaroon(128, 0, 0);
+const QColor kGrey(128, 128, 128);
+
+// Columns 5 to 8 and 10 to 15 are right-aligned; the others keep the cell's own alignment.
+bool rightAligned(int column) {
+    return (column >= 5 && column <= 8) || (column >= 10 && column <= 15);
+}
+
+struct Caption {
+    const char* caption;
+    const char* label;
+};
+
+QLabel* caption(const char* text, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setStyleSheet(QStringLiteral("color: #1A3C66; font-weight: bold;"));
+    return label;
+}
+
+} // namespace
+
+HorseDetailWindow::HorseDetailWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), cmbBamei(new QComboBox(this)),
+      Grid2(new HtmlCellTable(kPastRunGridRows, kPastRunGridColumns, this)) {
+    setObjectName(QStringLiteral("frmSyosai"));
+    setWindowTitle(QStringLiteral("詳細情報"));
+    setFont(proportionalFont(12));
+    setStyleSheet(QStringLiteral("#horseDetail_ { background: #DCE3EC; }"));
+    report = [this](const QString& message) {
+        QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
+    };
+
+    cmbBamei->setObjectName(QStringLiteral("cmbBamei"));
+    cmbBamei->setFont(cellFont(12));
+    cmbBamei->setMinimumWidth(220);
+    connect(cmbBamei, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            showHorse(index);
+    });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(cmbBamei);
+    for (const char* name : {"lblSeinen", "lblUmakigou"}) {
+        QLabel* value = addValue(name, this);
+        value->setFont(cellFont(12));
+        value->setMinimumWidth(110);
+        top->addWidget(value);
+    }
+    top->addStretch(1);
+
+    // Profile: the captions the original draws on its background picture.
+    auto* profile = new QGroupBox(QStringLiteral("プロフィール"), this);
+    auto* profileGrid = new QGridLayout(profile);
+    const Caption profileFields[] = {
+        {"産地", "lblSanti"},      {"生産者", "lblSeisansya"},  {"馬主", "lblBanusi"},
+        {"調教師", "lblChokyosi"}, {"総賞金", "lblSouSyokin"},  {"本賞金", "lblHonSyokin"},
+        {"父", "lblTiti"},         {"母", "lblHaha"},           {"母父", "lblHahaTiti"},
+        {"母母", "lblHahaHaha"},   {"連対脚質", "lblKyakusitu"}};
+    int i = 0;
+    for (const Caption& field : profileFields) {
+        const int row = i % 6, column = (i / 6) * 2;
+        profileGrid->addWidget(caption(field.caption, profile), row, column);
+        QLabel* value = addValue(field.label, profile);
+        value->setMinimumWidth(220);
+        profileGrid->addWidget(value, row, column + 1);
+        ++i;
+    }
+
+    auto* record = new QGroupBox(QStringLiteral("成績 (1着 2着 3着 着外)"), this);
+    auto* recordGrid = new QGridLayout(record);
+    const Caption records[] = {{"全成績", "lbl1"},       {"全芝", "lbl2"},
+                               {"全ダート", "lbl3"},     {"芝重", "lbl4"},
+                               {"ダート重", "lbl5"},     {"芝右回り", "lbl6"},
+                               {"芝左回り", "lbl7"},     {"ダート右回り", "lbl8"},
+                               {"ダート左回り", "lbl9"}, {"直線成績", "lbl10"}};
+    i = 0;
+    for (const Caption& field : records) {
+        recordGrid->addWidget(caption(field.caption, record), i % 5, (i / 5) * 2);
+        QLabel* value = addValue(field.label, record);
+        value->setFont(cellFont(12));
+        recordGrid->addWidget(value, i % 5, (i / 5) * 2 + 1);
+        ++i;
+    }
+    const char* turf[] = {"芝〜1000m", "芝〜1200m", "芝〜1400m", "芝〜1600m",
+                          "芝〜1800m", "芝〜2000m", "芝〜2200m", "芝2201m〜"};
+    const char* dirt[] = {"ダ〜1000m", "ダ〜1200m", "ダ〜1400m", "ダ〜1600m",
+                          "ダ〜1800m", "ダ〜2000m", "ダ〜2200m", "ダ2201m〜"};
+    for (int d = 0; d < 8; ++d) {
+        const std::string name = "lbl" + std::to_string(1000 + 200 * d);
+        const std::string dirtName = name + "d";
+        recordGrid->addWidget(caption(turf[d], record), d, 4);
+        QLabel* turfValue = addValue(name.c_str(), record);
+        turfValue->setFont(cellFont(12));
+        recordGrid->addWidget(turfValue, d, 5);
+        recordGrid->addWidget(caption(dirt[d], record), d, 6);
+        QLabel* dirtValue = addValue(dirtName.c_str(), record);
+        dirtValue->setFont(cellFont(12));
+        recordGrid->addWidget(dirtValue, d, 7);
+    }
+
+    Grid2->setObjectName(QStringLiteral("Grid2"));
+    QStringList headers;
+    for (const std::string& header : PastRunGridHeaders())
+        headers << fromCp932(header);
+    Grid2->setHorizontalHeaderLabels(headers);
+    Grid2->verticalHeader()->hide(); // column 0 carries the row headers, as in the original
+    for (int c = 0; c < kPastRunGridColumns; ++c)
+        Grid2->setColumnWidth(c, kColumnWidths[static_cast<size_t>(c)]);
+    Grid2->horizontalHeader()->setFixedHeight(20);
+    for (int r = 0; r < kPastRunGridRows; ++r)
+        Grid2->setRowHeight(r, 22);
+    int tableWidth = 2;
+    for (int w : kColumnWidths)
+        tableWidth += w;
+    Grid2->setFixedSize(tableWidth, 20 + 5 * 22 + 2);
+    Grid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(profile);
+    layout->addWidget(record);
+    layout->addWidget(Grid2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    for (int r = 0; r < kPastRunGridRows; ++r)
+        Grid2->setCellHtml(
+            r, 0, "<P ALIGN=\"center\">" + PastRunGridRowHeaders()[static_cast<size_t>(r)] + "</P>",
+            QColor(Qt::black), QColor(0xEC, 0xE9, 0xD8));
+    // The record labels (lbl1, lbl1000d …) start at four zero counts.
+    for (auto& [name, label] : labels_)
+        if (name.size() > 3 && name.at(3).isDigit())
+            label->setText(fromCp932(CountQuadruple(0, 0, 0, 0)));
+}
+
+QLabel* HorseDetailWindow::addValue(const char* name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    labels_[label->objectName()] = label;
+    return label;
+}
+
+QString HorseDetailWindow::labelText(const QString& name) const {
+    const auto found = labels_.find(name);
+    return found == labels_.end() ? QString() : found->second->text();
+}
+
+void HorseDetailWindow::fill(const RaceDay* day, std::shared_ptr<const RaceView> view,
+                             int entryIndex) {
+    day_ = day;
+    view_ = std::move(view);
+    {
+        const QSignalBlocker blocker(cmbBamei);
+        cmbBamei->clear();
+        if (view_)
+            for (const std::string& item : HorseListItems(*view_))
+                cmbBamei->addItem(fromCp932(item));
+        cmbBamei->setCurrentIndex(-1);
+    }
+    if (entryIndex >= 0 && entryIndex < cmbBamei->count()) {
+        cmbBamei->setCurrentIndex(entryIndex); // runs cmbBameiChange
+    }
+}
+
+int HorseDetailWindow::currentHorse() const {
+    return cmbBamei->currentIndex();
+}
+
+void HorseDetailWindow::showHorse(int entryIndex) {
+    if (!day_ || !view_)
+        return;
+    if (cmbBamei->currentIndex() != entryIndex) {
+        const QSignalBlocker blocker(cmbBamei);
+        cmbBamei->setCurrentIndex(entryIndex);
+    }
+    const HorseDetail detail = BuildHorseDetail(*day_, *view_, entryIndex);
+    for (int r = 0; r < kPastRunGridRows; ++r)
+        for (int c = 1; c < kPastRunGridColumns; ++c)
+            Grid2->setCellHtml(r, c, "");
+    for (const auto& [name, text] : detail.labels) {
+        const auto found = labels_.find(QString::fromStdString(name));
+        if (found != labels_.end())
+            found->second->setText(fromCp932(text));
+    }
+    for (int r = 0; r < kPastRunGridRows; ++r) {
+        const PastRunGridRow& row = detail.rows[static_cast<size_t>(r)];
+        if (!row.filled)
+            continue;
+        const QColor colour = row.rowClass == PastRunRowClass::OtherCourse ? kMaroon
+                              : row.rowClass == PastRunRowClass::NoTime    ? kGrey
+                                                                           : QColor(Qt::black);
+        for (int c = 1; c < kPastRunGridColumns; ++c) {
+            const std::string& text = row.cells[static_cast<size_t>(c)];
+            // The renderer aligns by paragraph: a right-aligned column wraps its plain text.
+            const bool hasParagraph = text.rfind("<P", 0) == 0;
+            Grid2->setCellHtml(
+                r, c,
+                rightAligned(c) && !hasParagraph ? "<P ALIGN=\"right\">" + text + "</P>" : text,
+                colour, QColor(Qt::white));
+        }
+    }
+    Grid2->setCurrentCell(0, 0);
+    if (detail.error)
+        report(fromCp932(*detail.error));
+}
+
+void HorseDetailWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    emit shownChanged(true);
+}
+
+void HorseDetailWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    emit shownChanged(false);
+}
+
+} // namespace zv::ui

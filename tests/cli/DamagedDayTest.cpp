@@ -1,0 +1,242 @@
+// zv-cli over race days damaged the way users meet them: every case says what is wrong and where,
+// on stderr, with the exit status that matches, and never shows a raw control byte.
+#include "cli/CliCommands.h"
+#include "cli/TerminalText.h"
+#include "dataset/Cp932.h"
+#include "dataset/RaceDay.h"
+#include "dataset/Records.h"
+#include "eval/CourseStatistics.h"
+#include "sample/SampleDay.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string joinCrLf(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\r\n";
+    return s;
+}
+
+// A generated day (seed 3: one venue, 12 races) and its lines, to damage.
+struct DamagedHome {
+    test::TempDir dir;
+    RaceDay day;
+    DamagedHome() {
+        EXPECT_EQ(cli({"sample", dir.str(), "--seed", "3"}).status, kExitOk);
+        EXPECT_TRUE(LoadDataSet(day, dir.str())->loaded);
+    }
+    fs::path path(const char* name) const { return dir.path() / name; }
+    void writeHeaders() const {
+        test::writeFileBytes(path(kHeaderFileName), joinCrLf(day.headerLines));
+    }
+    void writeEntries() const {
+        test::writeFileBytes(path(kEntryFileName), joinCrLf(day.entryLines));
+    }
+    void writeHorses() const {
+        test::writeFileBytes(path(kHorseFileName), joinCrLf(day.horseLines));
+    }
+};
+
+struct Case {
+    const char* name;
+    std::function<void(DamagedHome&)> damage;
+    std::vector<std::string> args; // after --home DIR
+    int status;
+    std::vector<std::string> errTexts; // each must stand in stderr; none: stderr is empty
+    int jsonRaces = -1;                // races printed, when the command prints JSON
+};
+
+class DamagedDay : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DamagedDay, SaysWhatIsWrongAndWhere) {
+    const Case& c = GetParam();
+    DamagedHome home;
+    c.damage(home);
+    std::vector<std::string> args{"--home", home.dir.str()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun r = cli(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.errTexts.empty()) {
+        EXPECT_EQ(r.err, "");
+    }
+    for (const std::string& text : c.errTexts)
+        EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+    for (char b : r.err + r.out)
+        EXPECT_TRUE(static_cast<unsigned char>(b) >= 0x20 || b == '\n') << int(b);
+    if (c.jsonRaces >= 0) {
+        EXPECT_EQ(json::parse(r.out)["races"].size(), static_cast<size_t>(c.jsonRaces));
+    }
+}
+
+// The statistics file of race 0 with its two first used lines cut to 17 fields.
+void seventeenFields(DamagedHome& home) {
+    for (const auto& file : fs::directory_iterator(home.path("Data"))) {
+        std::string text = SwapNibbles(test::readFileBytes(file.path()));
+        std::vector<std::string> lines = SplitLines(text);
+        for (size_t i : {0u, 4u})
+            lines[i] = lines[i].substr(0, lines[i].rfind(','));
+        test::writeFileBytes(file.path(), SwapNibbles(joinCrLf(lines)));
+    }
+}
+
+const Case kCases[] = {
+    {"trailing empty line is no race",
+     [](DamagedHome& h) {
+         h.writeHeaders();
+         test::writeFileBytes(h.path(kHeaderFileName),
+                              test::readFileBytes(h.path(kHeaderFileName)) + "\r\n");
+     },
+     {"evaluate", "--json"},
+     kExitOk,
+     {},
+     12},
+    {"bad runner count names its line; later races say why",
+     [](DamagedHome& h) {
+         test::put(h.day.headerLines[5], HeaderRecord::runnerCount.pos, "  ");
+         h.writeHeaders();
+     },
+     {"evaluate", "--json"},
+     kExitRaceSkipped,
+     {"race 5 (中山06R) cannot be shown: '  ' is not a valid integer value (vxd_den1.qz2 line 6, "
+      "race 5, runnerCount at positions 337-338)\n",
+      "race 6 (中山07R) cannot be shown: '  ' is not a valid integer value (vxd_den1.qz2 line 6, "
+      "race 5, runnerCount at positions 337-338; the runners of the races after it cannot be "
+      "found)\n"},
+     5},
+    {"a statistics line of 17 fields is said as the window says it",
+     seventeenFields,
+     {"evaluate", "--json"},
+     kExitOk,
+     {"が不正です。処理を中止します。 (Data/05", " line 1 has 17 fields, 18 are needed)\n"},
+     12},
+    {"unreadable Data folder",
+     [](DamagedHome& h) {
+         fs::remove_all(h.path("Data"));
+         test::writeFileBytes(h.path("Data"), "");
+     },
+     {"evaluate", "--race", "0"},
+     kExitOk,
+     {"race 0 (中山01R): the course statistics folder", "cannot be read (Not a directory)"}},
+    {"missing entries file",
+     [](DamagedHome& h) { fs::remove(h.path(kEntryFileName)); },
+     {"evaluate"},
+     kExitFailure,
+     {"no race day in", ": vxd_den2.qz2 is missing ("}},
+    {"horses file is a folder",
+     [](DamagedHome& h) {
+         fs::remove(h.path(kHorseFileName));
+         fs::create_directory(h.path(kHorseFileName));
+     },
+     {"picks", "0"},
+     kExitFailure,
+     {": vxd_uma.qz2 is a folder, not a file ("}},
+    {"control bytes in data are escaped",
+     [](DamagedHome& h) {
+         test::put(h.day.entryLines[0], EntryRecord::weightCarried.pos, std::string("5\0\x1b", 3));
+         test::put(h.day.horseLines[20], HorseRecord::horseName.pos, "AB\x1b[2JCD\x07");
+         h.writeEntries();
+         h.writeHorses();
+     },
+     {"evaluate"},
+     kExitRaceSkipped,
+     {"'5\\x00\\x1B' is not a valid integer value (vxd_den2.qz2 line 1, race 0 horse 1"}},
+    {"lines beyond the capacities name their file and the races lost",
+     [](DamagedHome& h) {
+         while (h.day.headerLines.size() < 41)
+             h.day.headerLines.push_back(h.day.headerLines.back());
+         h.writeHeaders();
+     },
+     {"picks", "0"},
+     kExitOk,
+     {"warning: vxd_den1.qz2: 2 line(s) from line 40 on were not loaded (at most 39); 2 whole "
+      "race(s) are left out\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, DamagedDay, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+// A folder holding a race day is not overwritten unless asked; then the statistics files are
+// those of the new day only.
+TEST(CliSample, RefusesAnExistingDayAndReplacesItWholeWithForce) {
+    DamagedHome home; // seed 3
+    test::writeFileBytes(home.path("Data") / "notes.txt", "mine");
+    const std::string before = test::readFileBytes(home.path(kHeaderFileName));
+    CliRun r = cli({"sample", home.dir.str(), "--seed", "1"});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err, "zv-cli: " + home.dir.str() +
+                         " already holds a race day (vxd_den1.qz2); give --force to replace it\n");
+    EXPECT_EQ(test::readFileBytes(home.path(kHeaderFileName)), before);
+
+    r = cli({"sample", home.dir.str(), "--seed", "1", "--force"});
+    ASSERT_EQ(r.status, kExitOk) << r.err;
+    std::set<std::string> expected{"notes.txt"}, found;
+    for (const SampleFile& file : BuildSampleDay(SampleOptions{1}))
+        if (file.path.rfind("Data/", 0) == 0)
+            expected.insert(file.path.substr(5));
+    for (const auto& entry : fs::directory_iterator(home.path("Data")))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(test::readFileBytes(home.path(kHeaderFileName)), before);
+
+    // Statistics files alone are a race day's too.
+    test::TempDir onlyStatistics;
+    fs::create_directory(onlyStatistics.path() / "Data");
+    test::writeFileBytes(onlyStatistics.path() / "Data" / "04S1600.dat", "");
+    r = cli({"sample", onlyStatistics.str()});
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_NE(r.err.find("(Data/04S1600.dat)"), std::string::npos) << r.err;
+}
+
+// An empty --home is an argument error, not the executable's folder.
+TEST(CliArguments, EmptyHomeIsAnArgumentError) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--home", "", "evaluate"},
+          std::vector<std::string>{"evaluate", "--home", ""}}) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, kExitUsage);
+        EXPECT_EQ(r.err.rfind("zv-cli: --home needs a folder; an empty name is not one\n", 0), 0u)
+            << r.err;
+    }
+}
+
+TEST(TerminalText, ControlBytesAreEscaped) {
+    EXPECT_EQ(TerminalSafe(std::string("a\0b\x1b[1m\r\n\x7f", 10)),
+              "a\\x00b\\x1B[1m\\x0D\\x0A\\x7F");
+    EXPECT_EQ(TerminalSafe("x\ny", true), "x\ny");
+    EXPECT_EQ(TerminalSafe("\xc2\x9b"
+                           "31m \xc2\xa0 中"),
+              "\\u009B31m \xc2\xa0 中");
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,529 @@
+// The secondary windows on real widgets (offscreen): the horse detail window from a grid link,
+// the development chart's legend, the GAP map from a GAP data file with its links, the race
+// sheet printed to PDF, the popularity entry round trip and the newsletter pages.
+// With ZV_SHOTS set to a folder, the windows and the first PDF page are saved there as PNG.
+
+#include "app/MainWindow.h"
+#include "app/StartupOptions.h"
+#include "dataset/Cp932.h"
+#include "dataset/TextHelpers.h"
+#include "eval/ChartLegend.h"
+#include "eval/GapMap.h"
+#include "eval/HorseDetail.h"
+#include "eval/UserOdds.h"
+#include "export/Newsletter.h"
+#include "sample/SampleDay.h"
+#include "ui/CellLayout.h"
+#include "ui/DevelopmentChartWindow.h"
+#include "ui/GapMapWindow.h"
+#include "ui/GridFont.h"
+#include "ui/HorseDetailWindow.h"
+#include "ui/HtmlCellTable.h"
+#include "ui/ImageButton.h"
+#include "ui/QtText.h"
+#include "ui/RaceGridView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace zv;
+using namespace zv::app;
+
+namespace {
+
+void saveShot(QWidget* widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("ZV_SHOTS");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The point of the first link drawn in a cell of an HTML table.
+QPoint linkPoint(ui::HtmlCellTable* table, int row, int column) {
+    const QRect rect = table->visualRect(table->model()->index(row, column));
+    for (int x = rect.left(); x < rect.right(); x += 2)
+        for (int y = rect.top(); y < rect.bottom(); ++y)
+            if (!table->linkAt(row, column, QPointF(x, y)).isEmpty())
+                return QPoint(x, y);
+    return {};
+}
+
+// The GAP data file of a day as the batch writes it: one record per GAP horse, the venue on
+// the first record of a venue, the heading on the first record of a race.
+std::string gapFileOf(const RaceDay& day, const std::string& programFolder) {
+    RaceViewOptions options;
+    options.programFolder = programFolder;
+    std::string file, lastVenue;
+    for (int r = 0; r < day.raceCount; ++r) {
+        const auto view = BuildRaceView(day, r, options);
+        if (!view)
+            continue;
+        const RaceHeader& header = day.headers[static_cast<size_t>(r)];
+        const std::string heading = PadLeft(std::to_string(ToIntOrZero(header.raceNumberText)), 2) +
+                                    "R " + header.shortDescription;
+        bool first = true;
+        for (const std::string& gap : view->evaluation.gapHorses) {
+            if (gap.empty())
+                break;
+            const std::string venue = header.venueName != lastVenue ? header.venueName : "";
+            file +=
+                venue + "," + (first ? heading : "") + "," + gap + "," + std::to_string(r) + "\r\n";
+            lastVenue = header.venueName;
+            first = false;
+        }
+    }
+    return file;
+}
+
+} // namespace
+
+class SecondaryWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void detailWindowFromGridLinkStepsHorses();
+    void chartLegendColoursByRunnerCount();
+    void chartWindowFollowsTheRaceAndKeepsItsSetting();
+    void gapMapFromGapFileLinksBack();
+    void gapMapWithoutFileAsksAndReportsClearly();
+    void printRaceToPdf();
+    void userOddsRoundTrip();
+    void badUserOddsFileKeepsDeliveredRanks();
+    void newsletterPages();
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QTemporaryDir> store_;
+    QStringList reports_;
+    bool developer_ = false;
+    StartupOptions options() const;
+    std::unique_ptr<MainWindow> openWindow();
+    std::string folder() const { return ui::toCp932(home_->path() + QLatin1Char('/')); }
+};
+
+void SecondaryWindowsTest::init() {
+    home_ = std::make_unique<QTemporaryDir>();
+    store_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(home_->isValid() && store_->isValid());
+    std::string error;
+    QVERIFY(WriteSampleDay(ui::toCp932(home_->path()), 7, error));
+    developer_ = false;
+}
+
+void SecondaryWindowsTest::cleanup() {
+    QCOMPARE(reports_, QStringList());
+    reports_.clear();
+}
+
+StartupOptions SecondaryWindowsTest::options() const {
+    StartupOptions o = parseStartupOptions({QStringLiteral("--home"), home_->path()},
+                                           QCoreApplication::applicationFilePath(), {});
+    o.settingsFile = store_->filePath(QStringLiteral("zv.ini"));
+    o.optionFile = store_->filePath(QStringLiteral("MrZV.ini"));
+    if (developer_) {
+        QSettings option(o.optionFile, QSettings::IniFormat);
+        option.setValue(QStringLiteral("Option/DeveloperMode"), 1);
+    }
+    return o;
+}
+
+std::unique_ptr<MainWindow> SecondaryWindowsTest::openWindow() {
+    auto window = std::make_unique<MainWindow>(options());
+    window->report = [this](const QString& message) { reports_ << message; };
+    window->horseDetailWindow()->report = window->report;
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+void SecondaryWindowsTest::detailWindowFromGridLinkStepsHorses() {
+    auto w = openWindow();
+    ui::RaceGridView* grid = w->grid();
+    const int row = 2;
+    const QModelIndex index = grid->raceModel()->index(row, 2);
+    const QByteArray html = index.data(ui::RaceGridModel::CellHtmlRole).toByteArray();
+    const auto lines = ui::parseCellHtml(std::string_view(html.constData(), html.size()));
+    const auto placed = ui::placeCell(lines, grid->visualRect(index), ui::kCellColumnWidth,
+                                      ui::kCellLineHeight, 10);
+    QPoint target;
+    for (const ui::PlacedRun& piece : placed)
+        if (!piece.run->href.isEmpty())
+            target = piece.bounds.center().toPoint();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target);
+
+    ui::HorseDetailWindow* detail = w->horseDetailWindow();
+    QVERIFY(detail->isVisible());
+    QCOMPARE(detail->objectName(), QStringLiteral("frmSyosai"));
+    QCOMPARE(detail->windowTitle(), QStringLiteral("詳細情報"));
+    const int horse = grid->raceModel()->gridRow(row)->horseNumber;
+    QCOMPARE(detail->currentHorse(), horse - 1);
+    const RaceView& view = *w->raceView();
+    QCOMPARE(detail->horseList()->count(), static_cast<int>(view.rows.size()));
+    QCOMPARE(detail->horseList()->itemText(0),
+             ui::fromCp932(PadLeft("1", 2) + " " + view.evaluation.entries[0].horseName));
+
+    // Each horse shows what the core builds for it, labels and past-run cells alike.
+    for (int i : {horse - 1, 0, static_cast<int>(view.rows.size()) - 1}) {
+        detail->horseList()->setCurrentIndex(i);
+        const HorseDetail expected = BuildHorseDetail(w->raceDay(), view, i);
+        for (const auto& [name, text] : expected.labels)
+            QCOMPARE(detail->labelText(QString::fromStdString(name)), ui::fromCp932(text));
+        for (int r = 0; r < kPastRunGridRows; ++r) {
+            const PastRunGridRow& expectedRow = expected.rows[static_cast<size_t>(r)];
+            // Column 16 (winner or second) holds plain text that the window does not wrap.
+            QCOMPARE(detail->pastRuns()->cellHtml(r, 16), expectedRow.cells[16]);
+            QCOMPARE(QString::fromStdString(detail->pastRuns()->cellHtml(r, 1)),
+                     QString::fromStdString(expectedRow.cells[1]));
+        }
+    }
+    // The picture shows the horse with the most runs.
+    int richest = 0, most = -1;
+    for (int i = 0; i < static_cast<int>(view.rows.size()); ++i) {
+        const HorseDetail d = BuildHorseDetail(w->raceDay(), view, i);
+        const auto runs = std::count_if(d.rows.begin(), d.rows.end(),
+                                        [](const PastRunGridRow& r) { return r.filled; });
+        if (runs > most) {
+            most = static_cast<int>(runs);
+            richest = i;
+        }
+    }
+    detail->horseList()->setCurrentIndex(richest);
+    saveShot(detail, QStringLiteral("horse-detail.png"));
+
+    // Another race while the window is shown: the list is refilled on horse 1.
+    QVERIFY(w->ShowRace(1));
+    QCOMPARE(detail->horseList()->count(), static_cast<int>(w->raceView()->rows.size()));
+    QCOMPARE(detail->currentHorse(), 0);
+    detail->close();
+    QVERIFY(!detail->isVisible());
+}
+
+void SecondaryWindowsTest::chartLegendColoursByRunnerCount() {
+    for (int n : {3, 8, 12, 18}) {
+        auto view = std::make_shared<RaceView>();
+        view->evaluation.entries.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            view->evaluation.entries[static_cast<size_t>(i)].horseName =
+                toCp932("ウマ") + std::to_string(i + 1);
+        ui::DevelopmentChartWindow window;
+        window.showChart(view, QStringLiteral("title 1"), QStringLiteral("title 2"));
+        const std::vector<Colour> colours = RunnerColours(n);
+        for (int i = 0; i < kLegendRows; ++i) {
+            QCOMPARE(window.legendRowVisible(i), i < n);
+            if (i < n) {
+                QCOMPARE(window.legendColour(i), QColor::fromRgb(colours[static_cast<size_t>(i)]));
+                QCOMPARE(window.legendName(i),
+                         QStringLiteral("%1 ウマ%2").arg(i + 1, 2).arg(i + 1));
+            }
+        }
+        // Spot checks straight from the colour table.
+        if (n == 3)
+            QCOMPARE(window.legendColour(2), QColor(Qt::black));
+        if (n == 12)
+            QCOMPARE(window.legendColour(5), QColor(0xCC, 0xCC, 0x00));
+        if (n == 18)
+            QCOMPARE(window.legendColour(13), QColor(0xFF, 0xAA, 0x00));
+    }
+}
+
+void SecondaryWindowsTest::chartWindowFollowsTheRaceAndKeepsItsSetting() {
+    {
+        auto w = openWindow();
+        w->showDevelopmentMap();
+        QPointer<ui::DevelopmentChartWindow> chart = w->chartWindow();
+        QVERIFY(chart && chart->isVisible());
+        QCOMPARE(chart->objectName(), QStringLiteral("frmGraph"));
+        const int runners = static_cast<int>(w->raceView()->rows.size());
+        QVERIFY(chart->legendRowVisible(runners - 1));
+        QCOMPARE(chart->legendRowVisible(runners), runners == kLegendRows);
+        saveShot(chart, QStringLiteral("development-chart.png"));
+        // Race 9 has 18 runners: the legend follows at once.
+        QVERIFY(w->ShowRace(9));
+        QVERIFY(chart->legendRowVisible(17));
+        QCOMPARE(chart->legendColour(13), QColor(0xFF, 0xAA, 0x00));
+        // A right click on the chart toggles the pattern box.
+        QTest::mouseClick(chart->findChild<QWidget*>(QStringLiteral("Chart1")), Qt::RightButton);
+        QVERIFY(chart->showPattern());
+        chart->move(40, 50);
+        chart->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!chart);
+        QVERIFY(!w->chartWindow());
+        w->saveSettings();
+    }
+    auto again = openWindow();
+    again->showDevelopmentMap();
+    QVERIFY(again->chartWindow()->showPattern());
+    QCOMPARE(again->chartWindow()->pos(), QPoint(40, 50));
+}
+
+void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
+    auto w = openWindow();
+    const std::string gap = gapFileOf(w->raceDay(), folder());
+    QVERIFY(!gap.empty());
+    const QString path = w->GapFilePath();
+    QCOMPARE(QFileInfo(path).fileName(),
+             QStringLiteral("261206.gap").left(0) +
+                 QString::fromStdString(GapFileName(w->raceDay().headers.front().dateText)));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(gap.data(), static_cast<qint64>(gap.size()));
+    }
+    w->showGapHorseMap();
+    ui::GapMapWindow* map = w->gapWindow();
+    QVERIFY(map && map->isVisible());
+    QCOMPARE(map->objectName(), QStringLiteral("frmGAP"));
+    const GapMap expected = BuildGapMap(gap, w->raceDay().headers.front().dateText);
+    QCOMPARE(map->windowTitle(), ui::fromCp932(expected.caption));
+    QCOMPARE(map->height(), expected.windowHeight);
+    QCOMPARE(map->width(), 456);
+    ui::HtmlCellTable* grid = map->grid();
+    QCOMPARE(grid->rowCount(), static_cast<int>(expected.rows.size()));
+    for (int r = 0; r < grid->rowCount(); ++r)
+        QCOMPARE(QString::fromStdString(grid->cellHtml(r, 2)),
+                 QString::fromStdString(expected.rows[static_cast<size_t>(r)].cells[2]));
+    QVERIFY(!map->exportButton()->isEnabled()); // no buy-ticket writer supplied here
+    saveShot(map, QStringLiteral("gap-map.png"));
+
+    // The race link of the last row shows its race; its horse link opens the detail window.
+    const int last = grid->rowCount() - 1;
+    const std::optional<GapLink> link =
+        GapLinkTarget(2, expected.rows[static_cast<size_t>(last)].cells[2].substr(
+                             expected.rows[static_cast<size_t>(last)].cells[2].find('"') + 1,
+                             expected.rows[static_cast<size_t>(last)].cells[2].find('"', 12) -
+                                 expected.rows[static_cast<size_t>(last)].cells[2].find('"') - 1));
+    QVERIFY(link && link->horseNumber);
+    grid->scrollToBottom();
+    const QPoint race = linkPoint(grid, last, 1);
+    QVERIFY(!race.isNull());
+    QVERIFY(w->ShowRace(0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, race);
+    QCOMPARE(w->raceDay().currentRace, link->race);
+    QVERIFY(w->ShowRace(0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, linkPoint(grid, last, 2));
+    QCOMPARE(w->raceDay().currentRace, link->race);
+    QVERIFY(w->horseDetailWindow()->isVisible());
+    QCOMPARE(w->horseDetailWindow()->currentHorse(), *link->horseNumber - 1);
+
+    // Opening the map again reloads it in the same window.
+    w->showGapHorseMap();
+    QCOMPARE(w->gapWindow(), map);
+}
+
+void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
+    auto w = openWindow();
+    QStringList questions;
+    bool answer = false;
+    w->confirm = [&](const QString& question) {
+        questions << question;
+        return answer;
+    };
+    w->showGapHorseMap();
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(questions.front().endsWith(
+        QStringLiteral("日のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？")));
+    QVERIFY(!w->gapWindow());
+    answer = true;
+    w->showGapHorseMap();
+    // The program's own batch, under the progress window, makes the file the map opens.
+    QCOMPARE(reports_, QStringList());
+    QVERIFY(QFileInfo::exists(w->GapFilePath()));
+    QVERIFY(w->gapWindow());
+    QVERIFY(w->isVisible());
+    QVERIFY(QFile::remove(w->GapFilePath()));
+    // A batch supplied by the caller writes the file; a malformed line is named, never a crash.
+    w->runBatch = [](const QString& path) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray("broken\r\n") +
+                       ui::toCp932(QStringLiteral(",,11 ウマ,0\r\n")).c_str());
+    };
+    w->showGapHorseMap();
+    QVERIFY(w->gapWindow());
+    QCOMPARE(w->gapWindow()->grid()->rowCount(), 2);
+    QCOMPARE(reports_.size(), 1);
+    QVERIFY(reports_.front().contains(QStringLiteral("1 行目")));
+    reports_.clear();
+    // An empty file: only the header row and a height of 115.
+    QFile(w->GapFilePath()).resize(0);
+    w->showGapHorseMap();
+    QCOMPARE(w->gapWindow()->grid()->rowCount(), 0);
+    QCOMPARE(w->gapWindow()->height(), 115);
+}
+
+void SecondaryWindowsTest::printRaceToPdf() {
+    auto w = openWindow();
+    const QString pdf = home_->filePath(QStringLiteral("race0.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QVERIFY(w->PrintRace(&printer));
+    const QStringList heading = w->PrintHeading();
+    const RaceHeader& header = w->raceDay().headers.front();
+    QCOMPARE(heading.value(0), ui::fromCp932(header.titleLine1));
+    QCOMPARE(heading.value(1), ui::fromCp932(header.titleLine2));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    const auto squeeze = [](QString s) { return s.remove(QLatin1Char(' ')); };
+    QVERIFY2(squeeze(words).contains(squeeze(heading.value(0))), qPrintable(words.left(300)));
+    QVERIFY(squeeze(words).contains(squeeze(heading.value(1))));
+    if (w->raceView()->evaluation.marksShown)
+        QVERIFY(words.contains(QStringLiteral("パターン⇒")));
+
+    const QString png = home_->filePath(QStringLiteral("race0-page"));
+    QProcess toPng;
+    toPng.start(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                 QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png});
+    QVERIFY(toPng.waitForFinished(20000));
+    QImage page(png + QStringLiteral(".png"));
+    QVERIFY(!page.isNull());
+    // The heading's band at the top holds dark text pixels.
+    int dark = 0;
+    for (int y = 0; y < page.height() / 8; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 100;
+    QVERIFY(dark > 50);
+    const QString shots = qEnvironmentVariable("ZV_SHOTS");
+    if (!shots.isEmpty()) {
+        QFile::remove(shots + QStringLiteral("/race0-print-page1.png"));
+        QFile::copy(png + QStringLiteral(".png"), shots + QStringLiteral("/race0-print-page1.png"));
+    }
+}
+
+void SecondaryWindowsTest::userOddsRoundTrip() {
+    int race = -1;
+    std::vector<int> entered;
+    QString section;
+    {
+        auto w = openWindow();
+        QVERIFY(!w->userOddsMode());
+        w->toggleUserOddsMode(); // Ctrl+R
+        QVERIFY(w->userOddsMode());
+        race = 0;
+        QVERIFY(w->raceView()->evaluation.marksShown);
+        ui::RaceGridView* grid = w->grid();
+        const int n = grid->raceModel()->rowCount();
+        // Horse h gets rank n + 1 - h, chosen row by row from the drop-down.
+        for (int row = 0; row < n; ++row) {
+            const QModelIndex cell = grid->raceModel()->index(row, 6);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(cell).center());
+            QVERIFY(w->userOddsList()->isVisible());
+            QCOMPARE(w->userOddsList()->count(), n + 1);
+            QCOMPARE(w->userOddsList()->itemText(1), QStringLiteral("1位"));
+            const int horse = grid->raceModel()->gridRow(row)->horseNumber;
+            emit w->userOddsList()->activated(n + 1 - horse);
+            QVERIFY(!w->userOddsList()->isVisible());
+        }
+        for (int h = 1; h <= n; ++h)
+            entered.push_back(n + 1 - h);
+        const RaceHeader& header = w->raceDay().headers.front();
+        section = ui::fromCp932(UserOddsSectionName(header));
+        const QByteArray bytes = readAll(w->UserOddsFilePath());
+        QCOMPARE(QFileInfo(w->UserOddsFilePath()).fileName(),
+                 QString::fromStdString(UserOddsFileName(header.dateText)));
+        QCOMPARE(bytes.toStdString(),
+                 WriteUserOddsSection("", UserOddsSectionName(header), entered));
+        for (const GridRow& row : w->raceView()->rows)
+            QCOMPARE(row.sortRow.oddsRank, n + 1 - row.horseNumber);
+        w->close();
+    }
+    // After a restart the mode is on and the stored ranks are the race's odds ranks again.
+    auto w = openWindow();
+    QVERIFY(w->userOddsMode());
+    RaceViewOptions options;
+    options.programFolder = folder();
+    auto expected = BuildRaceView(w->raceDay(), race, options);
+    QVERIFY(expected.has_value());
+    ApplyUserOddsRanks(*expected, w->raceDay().headers.front(), entered, true);
+    const RaceView& view = *w->raceView();
+    for (size_t i = 0; i < entered.size(); ++i) {
+        QCOMPARE(view.evaluation.entries[i].oddsRank, entered[i]);
+        QCOMPARE(view.rows[i].cells[6], expected->rows[i].cells[6]);
+        QCOMPARE(view.rows[i].cells[11], expected->rows[i].cells[11]);
+    }
+    QCOMPARE(view.evaluation.marksShown, expected->evaluation.marksShown);
+    QCOMPARE(view.picks.quinella, expected->picks.quinella);
+    QCOMPARE(w->action(QStringLiteral("N10"))->isChecked(), true);
+    // The mode off: the delivered odds ranks come back with the next showing.
+    w->toggleUserOddsMode();
+    QVERIFY(w->ShowRace(0));
+    auto delivered = BuildRaceView(w->raceDay(), 0, options);
+    QCOMPARE(w->raceView()->evaluation.entries[0].oddsRank,
+             delivered->evaluation.entries[0].oddsRank);
+}
+
+void SecondaryWindowsTest::badUserOddsFileKeepsDeliveredRanks() {
+    {
+        QSettings settings(store_->filePath(QStringLiteral("zv.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("frmMain/UserOddsMode"), 1);
+    }
+    RaceDay day;
+    QVERIFY(LoadDataSet(day, folder()).has_value());
+    const RaceHeader& header = day.headers.front();
+    QDir(home_->path()).mkpath(QStringLiteral("UserOdds"));
+    QFile file(home_->filePath(QStringLiteral("UserOdds/") +
+                               QString::fromStdString(UserOddsFileName(header.dateText))));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::string bad = WriteUserOddsSection("", UserOddsSectionName(header), {1, 2});
+    file.write(bad.data(), static_cast<qint64>(bad.size()));
+    file.close();
+
+    auto w = openWindow();
+    QCOMPARE(reports_.size(), 1);
+    QVERIFY(reports_.front().contains(QStringLiteral("人気の数が出走頭数と合いません")));
+    reports_.clear();
+    RaceViewOptions options;
+    options.programFolder = folder();
+    auto delivered = BuildRaceView(w->raceDay(), 0, options);
+    for (size_t i = 0; i < delivered->rows.size(); ++i)
+        QCOMPARE(w->raceView()->evaluation.entries[i].oddsRank,
+                 delivered->evaluation.entries[i].oddsRank);
+}
+
+void SecondaryWindowsTest::newsletterPages() {
+    {
+        auto w = openWindow();
+        QVERIFY(!w->commandShortcut(CommandId::NewsletterHtml)->isEnabled());
+    }
+    developer_ = true;
+    auto w = openWindow();
+    QVERIFY(w->commandShortcut(CommandId::NewsletterHtml)->isEnabled());
+    QTemporaryDir out;
+    QCOMPARE(w->WriteNewsletter(out.path()), QString());
+    std::vector<RaceHeader> headers = w->raceDay().headers;
+    const std::vector<NewsletterPage> pages = NewsletterPages(headers);
+    QVERIFY(pages.size() >= 2);
+    RaceViewOptions options;
+    options.programFolder = folder();
+    for (const NewsletterPage& page : pages) {
+        auto view = BuildRaceView(w->raceDay(), page.raceIndex, options);
+        QCOMPARE(
+            readAll(out.filePath(QString::fromStdString(NewsletterFileName(page)))).toStdString(),
+            NewsletterHtml(page.shortDescription, NewsletterRows(*view)));
+    }
+    QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("a1.html"))));
+    QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("b1.html"))));
+}
+
+QTEST_MAIN(SecondaryWindowsTest)
+#include "SecondaryWindowsTest.moc"
