@@ -8,12 +8,12 @@
 #include "dataset/ProgramFolder.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
-#include "view/RaceView.h"
 #include "history/GapFile.h"
 #include "history/HistoryLocation.h"
 #include "history/HistoryStore.h"
 #include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
+#include "view/RaceView.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -31,7 +31,8 @@ constexpr const char* kUsage =
     "  sample OUTDIR [--seed N] [--next-day] [--force]\n"
     "                                 write a synthetic race day (all four files, course "
     "statistics);\n"
-    "                                 --next-day: the day after the seed's day, sharing half its horses;\n"
+    "                                 --next-day: the day after the seed's day, sharing half its "
+    "horses;\n"
     "                                 --force replaces a race day already in OUTDIR\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"

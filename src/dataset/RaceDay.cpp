@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
-#include <system_error>
 
 namespace zv {
 namespace {

@@ -30,6 +30,23 @@ bool IsPlainFileName(const std::string& fileName) {
     });
 }
 
+std::string EncodeFileNameForUrl(const std::string& fileName) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : fileName) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+            b == '-' || b == '.' || b == '_' || b == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
 DownloadList FillList(const std::vector<Offer>& offers,
                       const std::vector<std::string>& savedNames) {
     const std::unordered_set<std::string> saved(savedNames.begin(), savedNames.end());

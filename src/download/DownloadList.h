@@ -31,6 +31,10 @@ std::vector<std::string> CollectFileNames(const std::string& folder);
 // "." or "..", no control bytes. Any other name could write outside the save folder.
 bool IsPlainFileName(const std::string& fileName);
 
+// The file name as it goes into an address: bytes other than letters, digits and "-._~" become
+// %XX, so blanks, "#", "?" and CP932 bytes name the file instead of breaking the address.
+std::string EncodeFileNameForUrl(const std::string& fileName);
+
 // Rows for the offers not already saved: a name listed once (the first offer wins), a name found
 // in the save folder left out, and an "hb" offer left out when its "hz" namesake is there.
 DownloadList FillList(const std::vector<Offer>& offers, const std::vector<std::string>& savedNames);

@@ -49,8 +49,8 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
     }
     if (state.login.userId.empty() || state.login.password.empty()) {
         if (callbacks.inform)
-            callbacks.inform(ZV_SJ(
-                "なんらかの理由でユーザーIDまたはパスワードが取得できませんでした。"));
+            callbacks.inform(
+                ZV_SJ("なんらかの理由でユーザーIDまたはパスワードが取得できませんでした。"));
         result.outcome = DownloadOutcome::NoCredentials;
         return result;
     }
@@ -64,7 +64,7 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
         if (callbacks.fileStarted)
             callbacks.fileStarted(row.fileName, row.fileName + ZV_SJ("をダウンロード中..."));
         hands.pump();
-        const std::string url = row.baseUrl + row.fileName;
+        const std::string url = row.baseUrl + EncodeFileNameForUrl(row.fileName);
         const std::string localPath = (fs::path(state.saveFolder) / row.fileName).string();
         auto attempt = [&]() -> Result<bool> {
             if (!IsPlainFileName(row.fileName))
@@ -79,8 +79,8 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
             got = attempt();
         }
         if (got && !*got) {
-            const std::string failed = row.fileName + ZV_SJ("がダウンロードできませんでした。") +
-                                       "\r\n\r\n";
+            const std::string failed =
+                row.fileName + ZV_SJ("がダウンロードできませんでした。") + "\r\n\r\n";
             if (!callbacks.confirm ||
                 !callbacks.confirm(failed + ZV_SJ("再度ダウンロードを試みますか？"))) {
                 hands.buttons(true);
@@ -91,7 +91,8 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
             got = attempt();
             if (got && !*got) {
                 if (callbacks.inform)
-                    callbacks.inform(failed + ZV_SJ("間をあけて再度ダウンロードを試みてください。"));
+                    callbacks.inform(failed +
+                                     ZV_SJ("間をあけて再度ダウンロードを試みてください。"));
                 hands.buttons(true);
                 result.outcome = DownloadOutcome::Stopped;
                 return result;

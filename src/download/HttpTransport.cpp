@@ -55,6 +55,8 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
             return 0; // aborts the transfer
         }
     } else if (t->body) {
+        if (t->body->size() + len > kMaxPageBytes)
+            return 0;
         t->body->append(data, len);
     }
     t->count += static_cast<std::int64_t>(len);

@@ -34,9 +34,12 @@ struct TransferProgress {
     std::function<bool()> cancelled;
 };
 
+// A login page larger than this is not one: the transfer is broken off.
+inline constexpr size_t kMaxPageBytes = 16 * 1024 * 1024;
+
 // The page text with CR LF after every line; on failure the status code as text + CR LF
 // ("403\r\n"), "-1\r\n" when no HTTP status came back (no connection, TLS refused, a transfer
-// broken off).
+// broken off, a page beyond kMaxPageBytes).
 std::string RequestPage(const HttpOptions& options, const std::string& provider,
                         const std::string& userId, const std::string& password,
                         const std::string& url, const TransferProgress* progress = nullptr);

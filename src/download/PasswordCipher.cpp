@@ -32,8 +32,9 @@ std::string RunCipher(std::string_view input, bool encipher) {
     int written = 0;
     int finalWritten = 0;
     const bool ok =
-        ctx && EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), iv.data(),
-                                 encipher ? 1 : 0) == 1 &&
+        ctx &&
+        EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), iv.data(),
+                          encipher ? 1 : 0) == 1 &&
         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) == 1 &&
         EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
                          reinterpret_cast<const unsigned char*>(input.data()),

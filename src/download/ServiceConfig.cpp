@@ -24,13 +24,12 @@ ServiceConfig ServiceConfig::Parse(std::string_view text) {
     Section* current = nullptr;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
+        // CR LF, LF and a lone CR each end a line, as the string lists the file was made for read.
+        size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::string_view line = text.substr(start, end - start);
+        start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
         if (line.empty())
             continue;
         const size_t close = line.find(']');

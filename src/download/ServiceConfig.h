@@ -2,7 +2,8 @@
 // The service configuration file "settei.txt": ini-style CP932 text. A line "[name]" opens a
 // section; the lines after it are key=value lines. Section and key names compare without regard
 // to (ASCII) case, a value is everything after the first "=", and nothing else is trimmed, quoted
-// or commented. "FILE=" lines are kept whole and in order, since a section may repeat that key.
+// or commented; CR LF, LF and a lone CR end lines. "FILE=" lines are kept whole and in order, since
+// a section may repeat that key.
 
 #include "dataset/Result.h"
 

@@ -45,6 +45,16 @@ std::string ConfigNotObtainedMessage() {
 
 } // namespace
 
+void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection) {
+    const ServiceConfig options = ServiceConfig::Parse(optionFileText);
+    const std::string host = Trim(options.Value("Option", "ServiceHost"));
+    if (!host.empty())
+        connection.configHost = host;
+    const std::string caFile = Trim(options.Value("Option", "CaFile"));
+    if (!caFile.empty())
+        connection.http.caFile = caFile;
+}
+
 LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& answer) {
     if (answer.find(ZV_SJ("このページにはフレームが使用されていますが")) != std::string::npos)
         return LoginAnswer::Member;
@@ -76,9 +86,8 @@ Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::st
             continue;
         const std::string host = config.Value(
             memberFlag == 1 ? "SITE_DATA_MEMBER" : "SITE_DATA_GUEST", biglobe ? "URLB" : "URLN");
-        const std::string path =
-            Trim(CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"),
-                            memberFlag));
+        const std::string path = Trim(
+            CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"), memberFlag));
         const std::string priceText =
             Trim(CommaField(",", config.Value(section.name, "PRICE"), memberFlag));
         int price = 0;
@@ -89,8 +98,7 @@ Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::st
         for (const auto& line : config.Lines(section.name)) {
             if (line.rfind("FILE=", 0) != 0)
                 continue;
-            offers.push_back(
-                {line.substr(5), kindText, priceWithTax, "https://" + host + path});
+            offers.push_back({line.substr(5), kindText, priceWithTax, "https://" + host + path});
         }
     }
     return offers;

@@ -24,6 +24,11 @@ struct ServiceConnection {
     HttpOptions http;
 };
 
+// Settings of the option file (the ini file beside the executable), section "Option":
+// "ServiceHost" replaces the configuration host, "CaFile" names certificate authorities to trust
+// instead of the system store. Keys that are absent or empty leave the connection as it is.
+void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection);
+
 // One offered data file (the service's "FILE=" line with what its section says about it).
 struct Offer {
     std::string fileName; // the whole rest of the "FILE=" line

@@ -14,6 +14,8 @@ constexpr const char* kPassword = "plumbivor";
 constexpr const char* kInsert = "INSERT INTO ZV_DB VALUES(?,?,?,?,?,?)";
 constexpr const char* kSelect =
     "SELECT YMD, ODDS, O_RANK, RATING, R_RANK FROM ZV_DB WHERE UMACODE = ?";
+constexpr const char* kSelectDay =
+    "SELECT YMD, ODDS, O_RANK, RATING, R_RANK FROM ZV_DB WHERE UMACODE = ? AND YMD = ?";
 
 fb::ConnectOptions Options(const std::string& databaseName) {
     fb::ConnectOptions options;
@@ -59,6 +61,7 @@ struct HistoryStore::Connection {
     fb::Database database;
     fb::Transaction reading; // read committed: sees what other processes commit
     fb::Statement select;
+    fb::Statement selectDay;
     fb::Statement insert;
 };
 
@@ -88,6 +91,10 @@ std::optional<HistoryError> HistoryStore::OpenHistory() {
     if (auto* failure = std::get_if<fb::Failure>(&select))
         return ErrorOf(HistoryConnectMessage(), *failure);
     c->select = std::move(std::get<fb::Statement>(select));
+    auto selectDay = c->database.prepare(c->reading, kSelectDay);
+    if (auto* failure = std::get_if<fb::Failure>(&selectDay))
+        return ErrorOf(HistoryConnectMessage(), *failure);
+    c->selectDay = std::move(std::get<fb::Statement>(selectDay));
     auto insert = c->database.prepare(c->reading, kInsert);
     if (auto* failure = std::get_if<fb::Failure>(&insert))
         return ErrorOf(HistoryConnectMessage(), *failure);
@@ -102,6 +109,8 @@ std::optional<HistoryError> HistoryStore::CloseHistory() {
         return std::nullopt;
     auto c = std::move(connection_);
     std::optional<fb::Failure> failure = c->select.closeCursor();
+    c->selectDay.closeCursor();
+    c->selectDay = fb::Statement();
     if (auto f = c->reading.commit(); f && !failure)
         failure = f;
     c->select = fb::Statement();
@@ -183,8 +192,21 @@ HistoryWriteReport HistoryStore::WriteHistory(int ymd, const std::vector<RunnerE
 Result<std::vector<HistoryRow>> HistoryStore::QueryHistory(int horseCode) {
     if (!connection_)
         return std::vector<HistoryRow>{};
+    return Query(connection_->select, {static_cast<std::int32_t>(horseCode)});
+}
+
+Result<std::vector<HistoryRow>> HistoryStore::QueryHistoryOn(int horseCode, int ymd) {
+    if (!connection_)
+        return std::vector<HistoryRow>{};
+    return Query(connection_->selectDay,
+                 {static_cast<std::int32_t>(horseCode), static_cast<std::int32_t>(ymd)});
+}
+
+Result<std::vector<HistoryRow>> HistoryStore::Query(firebird::Statement& statement,
+                                                    const std::vector<firebird::Value>& key) {
     Connection& c = *connection_;
     auto failed = [&]() -> Result<std::vector<HistoryRow>> {
+        statement.closeCursor();
         // A dead reading transaction (a lost server connection) is replaced for the next horse.
         if (!c.reading.active()) {
             auto again = c.database.begin(fb::Database::Access::ReadOnly);
@@ -195,11 +217,11 @@ Result<std::vector<HistoryRow>> HistoryStore::QueryHistory(int horseCode) {
     };
     if (!c.reading.active())
         return failed();
-    if (c.select.execute(c.reading, {static_cast<std::int32_t>(horseCode)}))
+    if (statement.execute(c.reading, key))
         return failed();
     std::vector<HistoryRow> rows;
     for (;;) {
-        auto fetched = c.select.fetch();
+        auto fetched = statement.fetch();
         if (std::holds_alternative<fb::Failure>(fetched))
             return failed();
         auto& row = std::get<std::optional<fb::Row>>(fetched);
@@ -222,7 +244,7 @@ std::optional<HistoryError> CreateTables(fb::Database& database) {
     const char* const ddl[] = {
         "CREATE TABLE ZV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(16), O_RANK INTEGER, "
         "RATING INTEGER, R_RANK INTEGER)",
-        "CREATE INDEX IX_ZV_DB_UMACODE ON ZV_DB (UMACODE)",
+        "CREATE INDEX IX_ZV_DB_UMACODE ON ZV_DB (UMACODE, YMD)",
     };
     // The index needs the table committed first.
     for (const char* statement : ddl) {
@@ -256,26 +278,19 @@ std::optional<HistoryError> CreateHistoryDatabase(const std::string& path) {
 }
 
 HistoryLookup MakeHistoryLookup(HistoryStore& store, std::vector<std::string>* messages) {
-    struct Cache {
-        int horseCode = -1;
-        std::vector<HistoryRow> rows;
-    };
-    auto cache = std::make_shared<Cache>();
-    return [&store, messages, cache](int horseCode, int ymd) -> std::string {
-        if (!store.connected())
+    // The last horse whose query failed: its other runs are not asked again.
+    auto failedHorse = std::make_shared<std::optional<int>>();
+    return [&store, messages, failedHorse](int horseCode, int ymd) -> std::string {
+        if (!store.connected() || *failedHorse == horseCode)
             return {};
-        if (cache->horseCode != horseCode) {
-            cache->horseCode = horseCode;
-            auto rows = store.QueryHistory(horseCode);
-            if (rows) {
-                cache->rows = std::move(*rows);
-            } else {
-                cache->rows.clear();
-                if (messages)
-                    messages->push_back(rows.error().message);
-            }
+        auto rows = store.QueryHistoryOn(horseCode, ymd);
+        if (!rows) {
+            *failedHorse = horseCode;
+            if (messages)
+                messages->push_back(rows.error().message);
+            return {};
         }
-        return HistoryTextFor(cache->rows, ymd);
+        return HistoryTextFor(*rows, ymd);
     };
 }
 

@@ -7,10 +7,12 @@
 #include "eval/PastPerformance.h"
 #include "eval/RaceEvaluation.h"
 #include "view/RaceView.h"
+#include "history/FirebirdClient.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -62,8 +64,14 @@ public:
     // A failure carries HistoryQueryMessage().
     Result<std::vector<HistoryRow>> QueryHistory(int horseCode);
 
+    // The horse's rows of day `ymd` only, in the same order: what a past run's line needs.
+    // Reading the horse's whole history costs about 1.5 µs a row; this reads a row or two.
+    Result<std::vector<HistoryRow>> QueryHistoryOn(int horseCode, int ymd);
+
 private:
     struct Connection;
+    Result<std::vector<HistoryRow>> Query(firebird::Statement& statement,
+                                          const std::vector<firebird::Value>& key);
     std::string databaseName_;
     std::unique_ptr<Connection> connection_;
 };
@@ -72,9 +80,10 @@ private:
 // an existing file. The program itself never creates the database; `zv-cli init-history` does.
 std::optional<HistoryError> CreateHistoryDatabase(const std::string& path);
 
-// The lookup the race view asks for each past run: queries the store once per horse (the last
-// horse's rows are kept) and returns the run's history text. Query failures add
-// HistoryQueryMessage() to `messages` (when given) and show no history for that horse.
+// The lookup the race view asks for each past run: the text of the first row of the horse on
+// the run's day (the same row as the first match among all the horse's rows, which are read
+// in the same order). A failed query adds HistoryQueryMessage() to `messages` (when given) once
+// per horse, and that horse's runs show no history. Make one per shown race.
 HistoryLookup MakeHistoryLookup(HistoryStore& store, std::vector<std::string>* messages = nullptr);
 
 } // namespace zv

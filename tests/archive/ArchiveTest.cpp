@@ -89,6 +89,12 @@ TEST(LhaArchive, ReportsDamageThatTheLibraryPassesOver) {
     const std::string lh5 = test::readFileBytes(kArchives / "hb050709.lzh");
     std::string flipped = lh5;
     flipped[5000] = static_cast<char>(flipped[5000] ^ 0x55);
+    std::string hugeHeaderSize = whole; // level 2: total header size 0xFFFF, beyond the archive
+    hugeHeaderSize[member.size()] = '\xFF';
+    hugeHeaderSize[member.size() + 1] = '\xFF';
+    std::string tinyHeaderSize =
+        LhaArchiveBytes({{.name = "x", .bytes = "data", .level = 0}}); // level 0: below the minimum
+    tinyHeaderSize[0] = 5;
     std::string badLevel2Header = whole;
     badLevel2Header[member.size() + 30] ^= 0x01; // inside the second member's header
 
@@ -105,6 +111,8 @@ TEST(LhaArchive, ReportsDamageThatTheLibraryPassesOver) {
         {"cut inside the second header", whole.substr(0, member.size() + 10), kArchiveDamaged},
         {"cut at a member boundary (no end mark)", whole.substr(0, member.size()), kArchiveDamaged},
         {"second header fails its CRC", badLevel2Header, kArchiveDamaged},
+        {"header size beyond the archive", hugeHeaderSize, kArchiveDamaged},
+        {"header size below the minimum", tinyHeaderSize, kArchiveDamaged},
         {"bytes after the end mark", whole + "trailing", kArchiveDamaged},
         {"length beyond the member limit",
          LhaArchiveBytes({{.name = "x", .bytes = "data", .length = kMaxMemberBytes + 1}}),

@@ -14,8 +14,8 @@ struct LhaEntry {
     std::string name{};                 // level 0: the whole stored name ('\\' or '/' separators)
     std::string directory{};            // level 2: the directory extended header ('/' becomes 0xFF)
     std::string bytes{};                // the content, stored
-    int level = 2;                    // 0 or 2
-    char os = 'U';                    // level 2 OS id; 'U' keeps upper-case names as they are
+    int level = 2;                      // 0 or 2
+    char os = 'U';                      // level 2 OS id; 'U' keeps upper-case names as they are
     std::optional<std::uint16_t> crc{}; // the data CRC written; the real one when not given
     std::optional<std::uint32_t> length{}; // the original length written; the real one otherwise
     std::string method = "-lh0-";

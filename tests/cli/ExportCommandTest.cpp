@@ -107,6 +107,38 @@ TEST(ExportCommand, CsvExampleOfTwoHorses) {
     EXPECT_TRUE(sameBytes(test::readFileBytes(home.path() / "zv.csv"), golden("csv-example.csv")));
 }
 
+// A scratched horse, a horse without rating, and a race whose odds line is another race's.
+TEST(ExportCommand, MarksOfScratchedUnratedAndOddslessHorses) {
+    test::TempDir home;
+    const std::vector<test::ExportRunner> runners = {{"ホシノカゼ", "585", "00035"},
+                                                     {"ツキノカゼ", "550", "  /  "},
+                                                     {"ユキノカゼ", "   ", "00123"}};
+    test::writeExportDay(home.path(),
+                         {{"0500000302112007052701", runners},
+                          {"0500000302122007052701", runners, "00004", "0500000302122007052801"}});
+    const std::string csv = (home.path() / "zv.csv").string();
+    const std::string idx = (home.path() / "zv.idx").string();
+    const std::string kmi = (home.path() / "zv.kmi").string();
+    ASSERT_EQ(cli({"--home", home.str(), "export", "csv", csv}).status, kExitOk);
+    ASSERT_EQ(cli({"--home", home.str(), "export", "idx", idx}).status, kExitOk);
+    ASSERT_EQ(cli({"--home", home.str(), "export", "kmi", kmi, "1"}).status, kExitOk);
+    EXPECT_TRUE(sameBytes(
+        test::readFileBytes(csv),
+        toCp932("2007,05,27,中山,11,3,ホシノカゼ,3.5,58.5,ツキノカゼ,/,55.0,ユキノカゼ,12.3,0.0\r\n"
+                "2007,05,27,中山,12,3,ホシノカゼ,0.0,58.5,ツキノカゼ,0.0,55.0,ユキノカゼ,0.0,0."
+                "0\r\n")));
+    // Race 11: R 55, 53, 43 by rating; O 55, 43, 53 by odds (the scratched horse last).
+    EXPECT_TRUE(sameBytes(test::readFileBytes(idx), toCp932("ZV\r\n"
+                                                            "05,20070527,11,1,ホシノカゼ,110\r\n"
+                                                            "05,20070527,11,2,ツキノカゼ,96\r\n"
+                                                            "05,20070527,11,3,ユキノカゼ,96\r\n"
+                                                            "05,20070527,12,1,ホシノカゼ,\r\n"
+                                                            "05,20070527,12,2,ツキノカゼ,\r\n"
+                                                            "05,20070527,12,3,ユキノカゼ,\r\n")));
+    // A race without picks: an empty file.
+    EXPECT_EQ(test::readFileBytes(kmi), "");
+}
+
 TEST(ExportCommand, RaceNumberedEightHasNoTrifectaLines) {
     test::TempDir home;
     test::ExportRace race = test::nakayama11();

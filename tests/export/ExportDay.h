@@ -24,6 +24,7 @@ struct ExportRace {
     std::string key; // the 22-byte race key
     std::vector<ExportRunner> runners;
     std::string classCode = "00004"; // オープン; "00001" is 新馬
+    std::string oddsKey = {};        // the odds line's key when it is another race's
 };
 
 // 中山 race 11 on 27 May 2007, twelve runners. Rating order 5, 12, 3, 1, 8, 7, 2, 4, 6, 9, 10, 11
@@ -70,7 +71,7 @@ inline ExportDayFiles dayFiles(const std::vector<ExportRace>& races) {
     for (const ExportRace& race : races) {
         f.header += headerLine(race) + "\r\n";
         std::string odds(OddsRecord::convertedLength, ' ');
-        put(odds, OddsRecord::raceKey.pos, race.key);
+        put(odds, OddsRecord::raceKey.pos, race.oddsKey.empty() ? race.key : race.oddsKey);
         for (size_t k = 0; k < race.runners.size(); ++k) {
             const ExportRunner& r = race.runners[k];
             std::string entry(EntryRecord::convertedLength, ' ');

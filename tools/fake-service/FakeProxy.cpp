@@ -1,5 +1,4 @@
 #include "FakeService.h"
-
 #include "download/Base64.h"
 
 #include <arpa/inet.h>
@@ -189,8 +188,8 @@ void FakeProxy::serve(int client) {
             authority = r.target;
         } else if (r.target.rfind("http://", 0) == 0) {
             const size_t slash = r.target.find('/', 7);
-            authority = r.target.substr(7, slash == std::string::npos ? std::string::npos
-                                                                      : slash - 7);
+            authority =
+                r.target.substr(7, slash == std::string::npos ? std::string::npos : slash - 7);
             path = slash == std::string::npos ? "/" : r.target.substr(slash);
         } else {
             SendAll(client, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");

@@ -185,11 +185,15 @@ FakeService::FakeService(std::string certFile, std::string keyFile, int httpPort
                     return;
                 }
                 const std::string bytes = file->second;
+                const bool stall = plan->second.how == Failure::Stall;
                 res.set_content_provider(
                     bytes.size(), "application/octet-stream",
-                    [bytes](size_t offset, size_t, httplib::DataSink& sink) {
-                        if (offset > 0)
+                    [bytes, stall](size_t offset, size_t, httplib::DataSink& sink) {
+                        if (offset > 0) {
+                            if (stall)
+                                std::this_thread::sleep_for(std::chrono::seconds(3));
                             return false; // the connection drops after the first half
+                        }
                         sink.write(bytes.data(), bytes.size() / 2);
                         return true;
                     });
@@ -201,12 +205,12 @@ FakeService::FakeService(std::string certFile, std::string keyFile, int httpPort
         server.Get(dataPattern, data);
         server.Post(dataPattern, data);
 
-        server.Get(R"(/redirect(/.*))", [this, scheme](const httplib::Request& req,
-                                                       httplib::Response& res) {
-            impl_->record(scheme, req);
-            res.set_header("Set-Cookie", "zvfake=redirect; Path=/");
-            res.set_redirect(req.matches[1].str(), 302);
-        });
+        server.Get(R"(/redirect(/.*))",
+                   [this, scheme](const httplib::Request& req, httplib::Response& res) {
+                       impl_->record(scheme, req);
+                       res.set_header("Set-Cookie", "zvfake=redirect; Path=/");
+                       res.set_redirect(req.matches[1].str(), 302);
+                   });
     };
 
     install(s.http, "http");
@@ -224,7 +228,9 @@ FakeService::FakeService(std::string certFile, std::string keyFile, int httpPort
             throw std::runtime_error("the fake service cannot listen for HTTPS");
         s.httpsThread = std::thread([&s] { s.https->listen_after_bind(); });
     }
-    // Bound sockets already listen: a client connecting before the threads accept just waits.
+    // stop() only reaches a server that is already in its loop: wait for both to get there.
+    while (!s.http.is_running() || (s.https && !s.https->is_running()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeService::~FakeService() {
@@ -280,8 +286,8 @@ void FakeService::failConfigNext(int count) {
 
 std::string FakeService::standardConfig(const std::vector<Product>& products) const {
     const std::string host = secureHost();
-    std::string t = "[SITE_AUTH]\r\nURLB=" + host + "/auth/biglobe\r\nURLN=" + host +
-                    "/auth/nifty\r\n\r\n";
+    std::string t =
+        "[SITE_AUTH]\r\nURLB=" + host + "/auth/biglobe\r\nURLN=" + host + "/auth/nifty\r\n\r\n";
     t += "[SITE_DATA_GUEST]\r\nURLB=" + host + "\r\nURLN=" + host + "\r\n\r\n";
     t += "[SITE_DATA_MEMBER]\r\nURLB=" + host + "\r\nURLN=" + host + "\r\n\r\n";
     for (const auto& p : products) {

@@ -27,8 +27,9 @@ struct SeenRequest {
 
 // How a data file misbehaves for its next requests.
 enum class Failure {
-    ServerError,     // answers 500
-    CloseMidTransfer // announces the whole length, sends half, closes the connection
+    ServerError,      // answers 500
+    CloseMidTransfer, // announces the whole length, sends half, closes the connection
+    Stall             // sends half, then nothing for three seconds, then closes
 };
 
 // A product section of the standard configuration file.

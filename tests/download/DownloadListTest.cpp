@@ -1,0 +1,93 @@
+#include "download/DownloadList.h"
+
+#include "dataset/Cp932.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+Offer O(const std::string& name, const std::string& kind = "k", const std::string& price = "315") {
+    return {name, kind, price, "https://h/p/"};
+}
+
+std::vector<std::string> Captions(const DownloadList& list) {
+    std::vector<std::string> names;
+    for (const auto& r : list.rows)
+        names.push_back(r.fileName);
+    return names;
+}
+
+TEST(DownloadList, CollectFileNamesWalksSubfoldersAndListsFilesOnly) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "sub" / "deeper");
+    test::writeFileBytes(dir.path() / "a.lzh", "a");
+    test::writeFileBytes(dir.path() / ".hidden", "h");
+    test::writeFileBytes(dir.path() / "sub" / "deeper" / "b.lzh", "b");
+    auto names = CollectFileNames(dir.str());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a.lzh", "b.lzh"}));
+    EXPECT_TRUE(CollectFileNames((dir.path() / "absent").string()).empty());
+}
+
+TEST(DownloadList, SavedFilesHzNamesakesAndDuplicatesAreLeftOut) {
+    const std::vector<Offer> offers = {O("hb0601.lzh"),
+                                       O("hb0602.lzh"),
+                                       O("hz0603.lzh"),
+                                       O("x.lzh", "first", "315"),
+                                       O("x.lzh", "second", "420"),
+                                       O("hb0604.lzh"),
+                                       O("Hb0605.lzh")};
+    const std::vector<std::string> saved = {"hz0601.lzh", "hz0603.lzh", "hb0604.lzh", "hz0605.lzh",
+                                            "hz0602.LZH"};
+    const auto list = FillList(offers, saved);
+    EXPECT_EQ(Captions(list), (std::vector<std::string>{"hb0602.lzh", "x.lzh", "Hb0605.lzh"}));
+    const DownloadRow expectedX{"x.lzh", "first", toCp932("315円"), "https://h/p/", false};
+    EXPECT_EQ(list.rows[1], expectedX);
+    EXPECT_EQ(list.instruction,
+              toCp932("ダウンロードしたいファイルにチェックをしてOKボタンを押してください"));
+}
+
+TEST(DownloadList, NoOffersOrNothingNewReadsThatNothingCanBeDownloaded) {
+    const std::string none = toCp932("現在ダウンロードできるファイルはありません");
+    EXPECT_EQ(FillList({}, {}).instruction, none);
+    const auto list = FillList({O("a.lzh")}, {"a.lzh"});
+    EXPECT_TRUE(list.rows.empty());
+    EXPECT_EQ(list.instruction, none);
+}
+
+TEST(DownloadList, NamesThatWouldLeaveTheSaveFolderAreNeverListed) {
+    const auto list = FillList({O("../evil.lzh"), O("sub/x.lzh"), O("a\\b.lzh"), O(".."), O(""),
+                                O("ok.lzh"), O(std::string("n\0l", 3))},
+                               {});
+    EXPECT_EQ(Captions(list), (std::vector<std::string>{"ok.lzh"}));
+}
+
+TEST(DownloadList, FileNamesAreEscapedInAddressesOnlyWhereNeeded) {
+    EXPECT_EQ(EncodeFileNameForUrl("hb061203.lzh"), "hb061203.lzh");
+    EXPECT_EQ(EncodeFileNameForUrl("a b#c?d%e+f~g_h-i"), "a%20b%23c%3Fd%25e%2Bf~g_h-i");
+    EXPECT_EQ(EncodeFileNameForUrl(toCp932("馬.lzh")), "%94n.lzh");
+}
+
+TEST(DownloadList, OkNeedsACheckedRowAndASaveFolder) {
+    std::vector<DownloadRow> rows = {{"a", "k", "315", "u", false}, {"b", "k", "210", "u", false}};
+    EXPECT_FALSE(OkEnabled(rows, "/save"));
+    rows[1].checked = true;
+    EXPECT_TRUE(OkEnabled(rows, "/save"));
+    EXPECT_FALSE(OkEnabled(rows, ""));
+}
+
+TEST(DownloadList, TotalOfCheckedRowsAndItsQuestion) {
+    const std::vector<DownloadRow> rows = {{"a", "k", toCp932("315円"), "u", true},
+                                           {"b", "k", toCp932("999円"), "u", false},
+                                           {"c", "k", toCp932("210円"), "u", true}};
+    EXPECT_EQ(CheckedTotal(rows), 525);
+    EXPECT_EQ(TotalQuestion(525),
+              toCp932("チェックされたファイルの合計金額は525円(税込)になります。\r\n\r\n"
+                      "ダウンロードしてもよろしいですか？"));
+}
+
+} // namespace
+} // namespace zv
