@@ -13,7 +13,6 @@ bool isCommandBuilt(CommandId command) {
     case CommandId::CsvFile:
     case CommandId::BulkBuyTicketFile:
     case CommandId::Options:
-        return false;
     case CommandId::DevelopmentMap:
     case CommandId::UserOddsMode:
     case CommandId::Print:

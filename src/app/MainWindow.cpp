@@ -98,16 +98,6 @@ Qt::SortOrder toOrder(SortDirection direction) {
     return direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
 
-// A message broken into lines by hand keeps exactly those lines: the message box would wrap
-// them again at its own width, which is narrower than the notice's longest line.
-QString handBrokenLines(const QString& text) {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString& line : lines)
-        line = line.toHtmlEscaped();
-    return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QStringLiteral("<br>")) +
-           QStringLiteral("</p>");
-}
-
 QString lblKaiName(int i) {
     // The fifteenth label is spelled this way in the form; keep the name findable.
     return i == 14 ? QStringLiteral("lblkai14") : QStringLiteral("lblKai%1").arg(i);
@@ -124,11 +114,13 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
       report([this](const QString& message) {
           QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
       }),
-      options_(options), settings_(options.settingsFile) {
+      prompts(ui::defaultPrompts()), options_(options), settings_(options.settingsFile) {
     setObjectName(QStringLiteral("frmZV"));
     setWindowTitle(QStringLiteral("Mr.ZV"));
     setWindowIcon(ui::windowIcon());
     createControls();
+    // The GAP map makes a missing GAP data file with the batch of the loaded day.
+    runBatch = [this](const QString& gapPath) { runDayBatch(gapPath); };
 }
 
 MainWindow::~MainWindow() {
@@ -503,12 +495,20 @@ void MainWindow::runCommand(CommandId command) {
     case CommandId::NewsletterHtml:
         writeNewsletterHtml();
         break;
-    case CommandId::BuyTicketFile:
-    case CommandId::ExternalIndexFile:
-    case CommandId::CsvFile:
-    case CommandId::BulkBuyTicketFile:
     case CommandId::Options:
-        // The exports and the proxy settings window come with their own features.
+        openOptions();
+        break;
+    case CommandId::BuyTicketFile:
+        writeBuyTicketFile();
+        break;
+    case CommandId::ExternalIndexFile:
+        writeExternalIndexFile();
+        break;
+    case CommandId::CsvFile:
+        writeCsvFile();
+        break;
+    case CommandId::BulkBuyTicketFile:
+        writeBulkBuyTicketFile();
         break;
     }
 }
@@ -577,8 +577,8 @@ void MainWindow::markShownRaceInMenu() {
 }
 
 void MainWindow::importArchive(const QString& path) {
-    // The archive import arrives with its own feature; until then the request is only noted.
     importRequests_ << path;
+    ImportArchive(path);
 }
 
 void MainWindow::showCoreError(const std::string& cp932Message) {
@@ -743,18 +743,16 @@ void MainWindow::sortByHeader(int section) {
 }
 
 void MainWindow::startDownload() {
-    QMessageBox box(
-        QMessageBox::Question, QStringLiteral("Mr.ZV"),
-        handBrokenLines(QStringLiteral(
-            "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、Cコース)に\r\n"
-            "対応しておりませんので、定額パックをご契約の方は、ブラウザを\r\n"
-            "利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？")),
-        QMessageBox::Yes | QMessageBox::Abort, this);
-    box.setTextFormat(Qt::RichText);
-    box.setDefaultButton(QMessageBox::Yes);
-    if (box.exec() != QMessageBox::Yes)
+    if (!prompts.confirm(
+            this,
+            QStringLiteral(
+                "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、Cコース)"
+                "に\r\n"
+                "対応しておりませんので、定額パックをご契約の方は、ブラウザを\r\n"
+                "利用してダウンロードしてください。\r\n\r\n自動ダウンロードを継続しますか？"),
+            QMessageBox::Yes | QMessageBox::Abort))
         return;
-    // The login window comes with the download feature.
+    openLoginWindow();
 }
 
 void MainWindow::openArchive() {
@@ -764,9 +762,12 @@ void MainWindow::openArchive() {
     const QString filter =
         QStringLiteral("「出馬表+競走馬」(VXD)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                        "「予想オッズ」(VXD)データ (j*.lzh qz3_jb*.lzh)");
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("「出馬表+競走馬」または「予想オッズ」(VXD)データの選択"), folder,
-        filter);
+    const QString path = prompts.openFile(
+        this, {QStringLiteral("「出馬表+競走馬」または「予想オッズ」(VXD)データの選択"),
+               folder,
+               {},
+               {},
+               filter});
     if (!path.isEmpty())
         importArchive(path);
 }

@@ -7,7 +7,10 @@
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
 #include "dataset/RaceList.h"
+#include "export/ExportAllRaces.h"
+#include "ui/OptionWindow.h"
 #include "ui/ProgressWindow.h"
+#include "ui/Prompts.h"
 #include "view/RaceView.h"
 
 #include <QMainWindow>
@@ -29,6 +32,8 @@ class DevelopmentChartWindow;
 class GapMapWindow;
 class HorseDetailWindow;
 class ImageButton;
+class LoginWindow;
+struct DownloadContext;
 class RaceGridView;
 class PicksDetailWindow;
 class ProgressWindow;
@@ -125,6 +130,24 @@ public:
     // The application's general error report (a message box); replaceable for the tests.
     std::function<void(const QString&)> report;
 
+    // Obtaining a race day and writing files from it (MainWindowDataSet.cpp). The message boxes
+    // and file dialogs of these commands, replaceable as a whole for the tests.
+    ui::Prompts prompts;
+    void openOptions();
+    // The login window, modal; after a successful sign-in it opens the download window.
+    void openLoginWindow();
+    // The archive import (open archive, a drop, the command line, the end of a download): a
+    // failed import leaves the day loaded before.
+    void ImportArchive(const QString& path);
+    // The batch run of the loaded day under the progress window; true when the GAP data file
+    // was written (false: cancelled, or the odds belong to another day).
+    bool runDayBatch(const QString& gapPath);
+    void writeBuyTicketFile();
+    void writeExternalIndexFile();
+    void writeCsvFile();
+    void writeBulkBuyTicketFile();
+    // The proxy settings of this run: empty at start, stored by the options window's OK.
+    const ui::ProxyFields& proxySettings() const { return proxy_; }
     // --- Secondary windows, printing, popularity entry and newsletter (MainWindowSecondary.cpp).
     ui::HorseDetailWindow* horseDetailWindow() const { return horseDetail_; }
     ui::DevelopmentChartWindow* chartWindow() const;
@@ -161,6 +184,10 @@ public:
 
 signals:
     void raceShown(int race);
+    // The login window is about to be shown (the tests drive it from here).
+    void loginWindowOpening(zv::ui::LoginWindow* window);
+    // A long run (batch, whole-day export) has shown its progress window.
+    void longRunStarted(zv::ui::ProgressWindow* window);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -226,7 +253,6 @@ private:
     void closeSecondaryWindows();
     void openUserOddsList(const QModelIndex& index);
     void refreshMarks();
-    void runGapBatch(const QString& path);
     void writeGapTickets(const std::string& yyyymmdd);
 
     void createControls();
@@ -246,6 +272,22 @@ private:
     void fitToScreen();
     void bringForward(QWidget* window);
     void navigate(const Navigation& step);
+
+    // Obtaining a race day and writing files from it (MainWindowDataSet.cpp).
+    ui::ProxyFields proxy_;
+    // The windows a long run hid, to be shown again after it.
+    QList<QPointer<QWidget>> hiddenForLongRun_;
+    // The long runs hide the windows, show the progress window, and bring them back after.
+    void beginLongRun();
+    void endLongRun(bool cancelled);
+    bool runBatchOn(const RaceDay& day, const QString& gapPath);
+    void exportWholeDay(const std::string& proposedName, const std::string& suffix,
+                        const std::string& filter, const std::optional<std::string>& firstLine,
+                        const RaceLinesStep& step);
+    QString chooseExportFile(const std::string& proposedName, const std::string& suffix,
+                             const std::string& filter);
+    RaceViewOptions viewOptions() const;
+    ui::DownloadContext downloadContext();
 };
 
 // Tool tips show after 250 ms, again after 250 ms on the next control, for 8000 ms.

@@ -107,7 +107,6 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
             this, QString(), proposedName,
             QStringLiteral("FenrowLXシリーズ 買い目ファイル(*.kmi)"));
     };
-    runBatch = [this](const QString& path) { runGapBatch(path); };
     gapTicketWriter = [this](const std::string& yyyymmdd) { writeGapTickets(yyyymmdd); };
 
     // The newsletter pages are a developer's command: Ctrl+H acts only in developer mode.
@@ -256,28 +255,6 @@ bool MainWindow::paintRaceSheet(QPrinter* printer) {
     if (!view_)
         return false;
     return ui::paintRaceSheet(printer, printHeading(), raceGrid_);
-}
-
-void MainWindow::runGapBatch(const QString& path) {
-    // The windows stay as they are: the batch evaluates every race in the core, not by showing
-    // it, so nothing on screen changes while it runs.
-    longRun_.cancel = false;
-    ui::ProgressWindow* progress = progressWindow();
-    progress->setProgress(0);
-    progress->show();
-    BatchOptions options;
-    options.programFolder = QFile::encodeName(options_.programFolder).toStdString();
-    BatchCallbacks callbacks;
-    callbacks.progress = [progress](int percent) { progress->setProgress(percent); };
-    callbacks.shouldStop = [this] {
-        QCoreApplication::processEvents();
-        return longRun_.cancel;
-    };
-    const BatchResult result =
-        RunBatch(day_, QFile::encodeName(path).toStdString(), nullptr, options, callbacks);
-    progress->close();
-    if (result.fileError)
-        report(ui::fromCp932(result.fileError->message));
 }
 
 void MainWindow::writeGapTickets(const std::string& yyyymmdd) {

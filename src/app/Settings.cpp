@@ -20,6 +20,9 @@ constexpr std::array<SettingKey, static_cast<size_t>(Setting::Count)> kKeys{{
     {"frmKaime", "Left"},
     {"frmKaime", "Top"},
     {"Data", "Dir"},
+    {"Data", "Provider"},
+    {"Data", "UserID"},
+    {"Data", "Password"},
     {"frmGraph", "Top"},
     {"frmGraph", "Left"},
     {"frmGraph", "ShowPattern"},
@@ -115,6 +118,17 @@ bool readDeveloperMode(const QString& optionFile) {
         return false;
     QSettings ini(optionFile, QSettings::IniFormat);
     return toBool(ini.value(QStringLiteral("Option/DeveloperMode")), false);
+}
+
+} // namespace zv::app
+
+namespace zv::app {
+
+QString readOptionText(const QString& optionFile, const QString& name) {
+    if (optionFile.isEmpty())
+        return {};
+    QSettings ini(optionFile, QSettings::IniFormat);
+    return ini.value(QStringLiteral("Option/") + name).toString();
 }
 
 } // namespace zv::app

@@ -25,6 +25,9 @@ enum class Setting {
     KaimeLeft,
     KaimeTop,
     DataDir,
+    LoginProvider,
+    LoginUserId,
+    LoginPassword, // enciphered
     GraphTop,
     GraphLeft,
     GraphShowPattern,
@@ -65,5 +68,9 @@ private:
 
 // "DeveloperMode" of section "Option" in the option file (false when absent).
 bool readDeveloperMode(const QString& optionFile);
+// A text of section "Option" in the option file (empty when absent): "ServiceHost", the host of
+// the service's configuration file, and "CaFile", certificate authorities to trust besides the
+// system's, both for a test service or a company network.
+QString readOptionText(const QString& optionFile, const QString& name);
 
 } // namespace zv::app

@@ -26,9 +26,20 @@ struct Transfer {
     std::int64_t count = 0;
 };
 
+bool Cancelled(const Transfer& t) {
+    return t.progress && t.progress->cancelled && t.progress->cancelled();
+}
+
+// libcurl asks this also while connecting and while a server keeps silent.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return Cancelled(*static_cast<Transfer*>(user)) ? 1 : 0;
+}
+
 size_t OnData(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t len = size * n;
+    if (Cancelled(*t))
+        return 0; // aborts the transfer
     if (!t->begun) {
         t->begun = true;
         if (t->progress && t->progress->begin) {
@@ -117,6 +128,11 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    if (transfer.progress && transfer.progress->cancelled) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    }
 
     const CURLcode rc = curl_easy_perform(c);
     Outcome out;

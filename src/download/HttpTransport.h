@@ -29,6 +29,9 @@ struct TransferProgress {
     std::function<void(std::int32_t total)> begin;
     std::function<void(std::int64_t count)> work;
     std::function<void()> end;
+    // Asked while the transfer runs, also while nothing arrives: true breaks it off, which is a
+    // failed transfer (a file is removed). May be empty.
+    std::function<bool()> cancelled;
 };
 
 // A login page larger than this is not one: the transfer is broken off.

@@ -2,6 +2,8 @@
 
 #include "dataset/Cp932.h"
 
+#include <QFile>
+
 namespace zv::ui {
 
 QString fromCp932(std::string_view cp932) {
@@ -10,6 +12,14 @@ QString fromCp932(std::string_view cp932) {
 
 std::string toCp932(const QString& text) {
     return zv::toCp932(text.toStdString());
+}
+
+std::string toPathBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString fromPathBytes(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 } // namespace zv::ui

@@ -170,7 +170,9 @@ TEST_F(Transport, ProgressAnnouncesTheTotalCountsUpAndEnds) {
     std::vector<std::int64_t> counts;
     int ends = 0;
     TransferProgress progress{[&](std::int32_t t) { totals.push_back(t); },
-                              [&](std::int64_t c) { counts.push_back(c); }, [&] { ++ends; }};
+                              [&](std::int64_t c) { counts.push_back(c); },
+                              [&] { ++ends; },
+                              {}};
     RequestFile(Http(), "BIGLOBE", "u1", "pw", SecureUrl("/data/member/b/x.lzh"), Local("p.lzh"),
                 &progress);
     EXPECT_EQ(totals, std::vector<std::int32_t>{300000});
@@ -178,6 +180,19 @@ TEST_F(Transport, ProgressAnnouncesTheTotalCountsUpAndEnds) {
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
     EXPECT_EQ(counts.back(), 300000);
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Transport, ACancelledTransferFailsAndLeavesNoFile) {
+    // Given up once the first bytes are in: the file goes, as after any failed transfer.
+    bool cancel = false;
+    TransferProgress progress;
+    progress.work = [&](std::int64_t) { cancel = true; };
+    progress.cancelled = [&] { return cancel; };
+    const auto got = RequestFile(Http(), "BIGLOBE", "u1", "pw", SecureUrl("/data/member/b/x.lzh"),
+                                 Local("c.lzh"), &progress);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(*got);
+    EXPECT_FALSE(std::filesystem::exists(Local("c.lzh")));
 }
 
 class Proxied : public Transport {

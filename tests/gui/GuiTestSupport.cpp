@@ -41,6 +41,7 @@ std::unique_ptr<app::MainWindow> GuiHome::openWindow(Day day, int* beeps) {
         return nullptr;
     auto window = std::make_unique<app::MainWindow>(options());
     window->report = [this](const QString& message) { reports << message; };
+    window->prompts.tell = [this](QWidget*, const QString& message) { told << message; };
     if (beeps)
         window->beep = [beeps] { ++*beeps; };
     window->show();

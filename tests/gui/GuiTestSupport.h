@@ -32,6 +32,7 @@ public:
 
     // The messages the windows reported; tests of error paths read and clear them.
     QStringList reports;
+    QStringList told; // messages the import tells (a dropped path that names no archive)
 
 private:
     QTemporaryDir home_;

@@ -97,7 +97,7 @@ private slots:
     void missingFilesAreNamedInTheStatusBar();
     void raceMenuMarksTheShownRace();
     void shiftF10OpensTheGridMenu();
-    void commandsNotBuiltAreDisabled();
+    void everyCommandIsOffered();
     void damagedRaceIsReported();
     void tallRaceStaysOnTheScreen();
 
@@ -325,9 +325,9 @@ void MainWindowTest::developerModeShowsBulkItemOnly() {
     QVERIFY(!w->action(QStringLiteral("popHtml"))->isVisible());
     QVERIFY(!w->action(QStringLiteral("mnuHtml"))->isVisible());
     QVERIFY(!w->action(QStringLiteral("BrixelK1"))->isVisible());
-    // Visible in developer mode, but not chosen while the bulk file is not built.
-    QVERIFY(!w->action(QStringLiteral("popBrixel"))->isEnabled());
-    QVERIFY(!w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
+    // Visible and chosen in developer mode.
+    QVERIFY(w->action(QStringLiteral("popBrixel"))->isEnabled());
+    QVERIFY(w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
 }
 
 void MainWindowTest::showRaceFillsGridFromCore() {
@@ -598,8 +598,11 @@ void MainWindowTest::droppedFiles() {
     QFETCH(QStringList, paths);
     QFETCH(QStringList, imported);
     auto w = openWindow(false);
+    home_->told.clear();
     w->handleDroppedFiles(paths);
     QCOMPARE(w->importRequests(), imported);
+    // A path that names no archive is refused with the import's message.
+    QCOMPARE(home_->told.size(), imported.size());
 }
 
 void MainWindowTest::startupOptions() {
@@ -808,17 +811,18 @@ void MainWindowTest::shiftF10OpensTheGridMenu() {
     w->menu(QStringLiteral("popGrid"))->hide();
 }
 
-void MainWindowTest::commandsNotBuiltAreDisabled() {
+void MainWindowTest::everyCommandIsOffered() {
     auto w = home_->openWindow(test::Day::SmallRace);
     QVERIFY(w);
-    // Print, the exports, options, the development and GAP maps, user odds, import, download.
+    // Every command is built now: print, the exports, options, the development and GAP maps,
+    // user odds, import and download are all offered.
     for (const char* name : {"D2", "D1", "mnuMap", "N10", "P2", "popPrint", "LXG1", "popLX",
-                             "LX4I1", "popGaibuShisu", "popCSV", "popBrixel", "popHtml", "O1"})
-        QVERIFY2(!w->action(QString::fromLatin1(name))->isEnabled(), name);
+                             "LX4I1", "popGaibuShisu", "popCSV", "O1"})
+        QVERIFY2(w->action(QString::fromLatin1(name))->isEnabled(), name);
     for (int button : {0, 1, 5, 6, 8})
-        QVERIFY(!w->toolButton(button)->isEnabled());
+        QVERIFY(w->toolButton(button)->isEnabled());
     for (CommandId command : {CommandId::Print, CommandId::CsvFile, CommandId::Download})
-        QVERIFY(!w->commandShortcut(command)->isEnabled());
+        QVERIFY(w->commandShortcut(command)->isEnabled());
     // What is built stays available.
     for (const char* name : {"S1", "P1", "N5", "S2", "popHelp", "popVersion", "pop3Sou"})
         QVERIFY2(w->action(QString::fromLatin1(name))->isEnabled(), name);
@@ -833,9 +837,10 @@ void MainWindowTest::damagedRaceIsReported() {
     auto w = home_->openWindow(test::Day::None);
     QCOMPARE(w->currentRace(), 0);
     QVERIFY(!w->ShowRace(1));
-    QCOMPARE(reports_(), QStringList{QStringLiteral("'?8' is not a valid integer value (vxd_den1.qz2 "
-                                                     "line 2, race 1, runnerCount at positions "
-                                                     "337-338)")});
+    QCOMPARE(reports_(),
+             QStringList{QStringLiteral("'?8' is not a valid integer value (vxd_den1.qz2 "
+                                        "line 2, race 1, runnerCount at positions "
+                                        "337-338)")});
     reports_().clear();
     // Race 0 is unharmed: the damage of a later race does not reach it.
     QVERIFY(w->ShowRace(0));

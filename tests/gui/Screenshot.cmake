@@ -2,7 +2,7 @@
 # into a copy of the sample folder (the program creates Gap/ there) and checks the pictures exist.
 file(REMOVE_RECURSE "${WORK}")
 file(COPY "${SAMPLES}/" DESTINATION "${WORK}/home")
-foreach(window main kaime about)
+foreach(window main kaime about options login download)
   set(png "${WORK}/${window}.png")
   execute_process(COMMAND "${SCREENSHOT}" --home "${WORK}/home" --race 3 --out "${png}"
                           --window ${window}

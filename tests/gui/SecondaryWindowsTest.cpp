@@ -352,7 +352,9 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
     // Yes: the race-day batch makes the file and the map opens on it.
     answer = true;
     w->showGapHorseMap();
+    // The program's own batch, under the progress window, makes the file the map opens.
     QVERIFY(w->gapMapWindow());
+    QVERIFY(w->isVisible());
     QVERIFY(QFileInfo::exists(w->gapFilePath()));
     const GapMap made =
         BuildGapMap(readAll(w->gapFilePath()).toStdString(), w->raceDay().headers.front().dateText);

@@ -1,21 +1,33 @@
-// screenshot --home DIR --race N --out FILE.png [--window main|kaime|save-picks|about]
-// [--three-runs] Starts the main window on the data set of DIR with a fresh settings store, shows
-// race N (-1: none, as with an empty folder) and writes the chosen window as it is drawn, without a
-// display (offscreen platform).
+// screenshot --home DIR --race N --out FILE.png
+//            [--window main|kaime|save-picks|about|options|login|download] [--three-runs]
+// Starts the main window on the data set of DIR with a fresh settings store, shows race N (-1:
+// none, as with an empty folder) and writes the chosen window as it is drawn, without a display
+// (offscreen platform). The options, login and download windows need no data set; the download
+// window shows a member's offers.
 
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
 #include "app/Translations.h"
+#include "dataset/Cp932.h"
 #include "ui/AboutWindow.h"
+#include "ui/DownloadWindow.h"
+#include "ui/LoginWindow.h"
+#include "ui/OptionWindow.h"
 #include "ui/PicksDetailWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <memory>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
+
+namespace {
+const char* const kUsage = "usage: screenshot --home DIR --race N --out FILE.png "
+                           "[--window main|kaime|save-picks|about|options|login|download] "
+                           "[--three-runs]\n";
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -42,18 +54,16 @@ int main(int argc, char* argv[]) {
         else if (a == QLatin1String("--three-runs"))
             threeRuns = true;
         else {
-            err << "usage: screenshot --home DIR --race N --out FILE.png [--window "
-                   "main|kaime|save-picks|about] "
-                   "[--three-runs]\n";
+            err << kUsage;
             return 2;
         }
     }
-    if (home.isEmpty() || out.isEmpty() ||
-        (window != QLatin1String("main") && window != QLatin1String("kaime") &&
-         window != QLatin1String("save-picks") && window != QLatin1String("about"))) {
-        err << "usage: screenshot --home DIR --race N --out FILE.png [--window "
-               "main|kaime|save-picks|about] "
-               "[--three-runs]\n";
+    const QStringList windows{QStringLiteral("main"),       QStringLiteral("kaime"),
+                              QStringLiteral("save-picks"), QStringLiteral("about"),
+                              QStringLiteral("options"),    QStringLiteral("login"),
+                              QStringLiteral("download")};
+    if (home.isEmpty() || out.isEmpty() || !windows.contains(window)) {
+        err << kUsage;
         return 2;
     }
 
@@ -72,6 +82,49 @@ int main(int argc, char* argv[]) {
     }
     main.show();
     QApplication::processEvents();
+    // The dialogs are drawn as they open over the main window, with or without a race day.
+    QWidget* dialog = nullptr;
+    zv::ui::ProxyFields proxy;
+    zv::ui::DownloadContext context;
+    context.programFolder = options.programFolder;
+    context.proxy = &proxy;
+    context.readLogin = [](QString*) {
+        return zv::ui::StoredLogin{0, QStringLiteral("zv-user"), QStringLiteral("secret")};
+    };
+    context.readSaveFolder = [&] { return options.programFolder + QStringLiteral("VXD"); };
+    if (window == QLatin1String("options"))
+        dialog = new zv::ui::OptionWindow(proxy, &main);
+    if (window == QLatin1String("login"))
+        dialog = new zv::ui::LoginWindow(context, &main);
+    if (window == QLatin1String("download")) {
+        // The offers of a member login as the service's configuration file gives them.
+        auto* download = new zv::ui::DownloadWindow(context, &main);
+        zv::Login login;
+        login.provider = "BIGLOBE";
+        login.userId = "zv-user";
+        login.memberLabel = zv::toCp932("zv-userはBIGLOBEメンバーとして認証されています");
+        const std::string base = "https://data.example.jp/data/member/b/";
+        login.offers = {
+            {"hb070526.lzh", zv::toCp932("出馬表+競走馬"), "210", base},
+            {"hb070527.lzh", zv::toCp932("出馬表+競走馬"), "210", base},
+            {"hs070527.lzh", zv::toCp932("出馬表+競走馬(日曜重賞付)"), "315", base},
+            {"j070526.lzh", zv::toCp932("予想オッズ"), "74", base},
+            {"j070527.lzh", zv::toCp932("予想オッズ"), "74", base},
+        };
+        download->showSignedIn(login);
+        download->setRowChecked(1, true);
+        download->setRowChecked(4, true);
+        dialog = download;
+    }
+    if (dialog) {
+        dialog->show();
+        QApplication::processEvents();
+        if (!dialog->grab().save(out)) {
+            err << "cannot write " << out << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if (race >= 0 && main.currentRace() < 0) {
         err << "no data set in " << home << '\n';
         return 1;

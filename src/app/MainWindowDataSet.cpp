@@ -1,0 +1,287 @@
+// The main window's commands that obtain a race day or write files from it: the proxy settings,
+// the download, the archive import, the batch run and the exports.
+
+#include "app/MainWindow.h"
+#include "archive/ImportArchive.h"
+#include "download/DownloadRun.h"
+#include "download/PasswordCipher.h"
+#include "export/BuyTicket.h"
+#include "export/CsvExport.h"
+#include "export/DayFileNames.h"
+#include "export/ExternalIndex.h"
+#include "export/TextFile.h"
+#include "history/RaceDayBatch.h"
+#include "ui/DevelopmentChartWindow.h"
+#include "ui/DownloadContext.h"
+#include "ui/GapMapWindow.h"
+#include "ui/HorseDetailWindow.h"
+#include "ui/LoginWindow.h"
+#include "ui/OptionWindow.h"
+#include "ui/PicksDetailWindow.h"
+#include "ui/QtText.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+
+namespace zv::app {
+namespace {
+
+std::string pathBytes(const QString& path) {
+    return ui::toPathBytes(path);
+}
+
+// A filter of the form "Text|*.a;*.b|Text 2|*.c" in the file dialog's own syntax. A text that
+// already ends with its patterns in brackets is taken as it is.
+QString dialogFilter(const std::string& cp932Filter) {
+    const QStringList parts = ui::fromCp932(cp932Filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' '));
+        const QString& text = parts[i];
+        filters << (text.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')'))
+                        ? text
+                        : text + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+void MainWindow::openOptions() {
+    ui::OptionWindow window(proxy_, this);
+    window.exec();
+}
+
+ui::DownloadContext MainWindow::downloadContext() {
+    ui::DownloadContext context;
+    context.programFolder = options_.programFolder;
+    context.proxy = &proxy_;
+    context.prompts = prompts;
+    context.report = report;
+    context.readLogin = [this](QString* error) {
+        ui::StoredLogin login;
+        login.provider = settings_.readInt(Setting::LoginProvider, -1);
+        login.userId = settings_.readText(Setting::LoginUserId);
+        const QString stored = settings_.readText(Setting::LoginPassword);
+        if (!stored.isEmpty()) {
+            const Result<std::string> password = DecipherPassword(stored.toStdString());
+            if (password)
+                login.password = ui::fromCp932(*password);
+            else if (error)
+                *error = ui::fromCp932(password.error().message);
+        }
+        return login;
+    };
+    context.writeLogin = [this](const ui::StoredLogin& login) {
+        settings_.writeInt(Setting::LoginProvider, login.provider);
+        settings_.writeText(Setting::LoginUserId, login.userId);
+        settings_.writeText(Setting::LoginPassword,
+                            QString::fromStdString(EncipherPassword(ui::toCp932(login.password))));
+        settings_.sync();
+    };
+    context.readSaveFolder = [this] {
+        return settings_.readText(Setting::DataDir, ui::fromPathBytes(DefaultSaveFolder(
+                                                        pathBytes(options_.programFolder))));
+    };
+    context.writeSaveFolder = [this](const QString& folder) {
+        settings_.writeText(Setting::DataDir, folder);
+        settings_.sync();
+    };
+    context.importArchive = [this](const QString& path) { importArchive(path); };
+    context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
+    context.caFile = readOptionText(options_.optionFile, QStringLiteral("CaFile"));
+    return context;
+}
+
+void MainWindow::openLoginWindow() {
+    ui::DownloadContext context = downloadContext();
+    ui::LoginWindow window(context, this);
+    emit loginWindowOpening(&window);
+    window.exec();
+}
+
+RaceViewOptions MainWindow::viewOptions() const {
+    RaceViewOptions options;
+    options.programFolder = pathBytes(options_.programFolder);
+    return options;
+}
+
+void MainWindow::ImportArchive(const QString& path) {
+    ImportCallbacks callbacks;
+    callbacks.progress = [this](int percent) {
+        dataGauge_->setValue(percent);
+        dataGauge_->repaint();
+    };
+    callbacks.showMessage = [this](const std::string& message) {
+        prompts.tell(this, ui::fromCp932(message));
+    };
+    callbacks.runBatch = [this](const RaceDay& day, const std::string& gapPath) {
+        runBatchOn(day, ui::fromPathBytes(gapPath));
+    };
+    ImportResult result =
+        zv::ImportArchive(pathBytes(path), pathBytes(options_.programFolder), callbacks);
+    dataGauge_->setValue(0);
+    if (result.outcome != ImportOutcome::Loaded)
+        return;
+    day_ = std::move(result.day);
+    currentRace_ = -1;
+    rebuildRaceMenu();
+    ShowRace(0);
+    // The GAP horse map, when open, runs its command again here once it exists.
+}
+
+bool MainWindow::runDayBatch(const QString& gapPath) {
+    if (day_.raceCount <= 0)
+        return false;
+    const int shown = currentRace_;
+    const bool written = runBatchOn(day_, gapPath);
+    if (shown >= 0)
+        ShowRace(shown);
+    return written;
+}
+
+void MainWindow::beginLongRun() {
+    longRun_.cancel = false;
+    hiddenForLongRun_.clear();
+    for (QWidget* window :
+         {static_cast<QWidget*>(horseDetail_), static_cast<QWidget*>(chartWindow()),
+          static_cast<QWidget*>(gapMapWindow()), static_cast<QWidget*>(picksDetail_)}) {
+        if (window && window->isVisible()) {
+            hiddenForLongRun_ << window;
+            window->hide();
+        }
+    }
+    hide();
+    ui::ProgressWindow* progress = progressWindow();
+    progress->setProgress(0);
+    progress->show();
+    emit longRunStarted(progress);
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::endLongRun(bool cancelled) {
+    if (progress_) {
+        if (!cancelled)
+            progress_->setProgress(100);
+        // Going, the progress window shows this window again.
+        progress_->close();
+        delete progress_;
+    }
+    showNormal();
+    for (const QPointer<QWidget>& window : hiddenForLongRun_)
+        if (window)
+            window->show();
+    hiddenForLongRun_.clear();
+}
+
+bool MainWindow::runBatchOn(const RaceDay& day, const QString& gapPath) {
+    if (!FirstRaceOddsMatch(day))
+        return false;
+    beginLongRun();
+    BatchCallbacks callbacks;
+    callbacks.progress = [this](int percent) {
+        if (progress_)
+            progress_->setProgress(percent);
+    };
+    callbacks.shouldStop = [this] {
+        // The abort button is heard here, once per race.
+        QCoreApplication::processEvents();
+        return longRun_.cancel;
+    };
+    BatchOptions options;
+    options.programFolder = pathBytes(options_.programFolder);
+    // History rows are written once the main window holds a history connection.
+    const BatchResult result = zv::RunBatch(day, pathBytes(gapPath), nullptr, options, callbacks);
+    endLongRun(result.cancelled);
+    for (const auto& [race, error] : result.skippedRaces)
+        showCoreError(error.message);
+    if (result.fileError)
+        showCoreError(result.fileError->message);
+    return result.fileWritten;
+}
+
+QString MainWindow::chooseExportFile(const std::string& proposedName, const std::string& suffix,
+                                     const std::string& filter) {
+    ui::FileRequest request;
+    request.proposedName = QString::fromStdString(proposedName);
+    request.defaultSuffix = QString::fromStdString(suffix);
+    request.filter = dialogFilter(filter);
+    const QString path = prompts.saveFile(this, request);
+    if (path.isEmpty())
+        return {};
+    const bool mayWrite = ConfirmOverwrite(pathBytes(path), [this](const std::string& question) {
+        return prompts.confirm(this, ui::fromCp932(question),
+                               QMessageBox::Yes | QMessageBox::Cancel);
+    });
+    return mayWrite ? path : QString();
+}
+
+void MainWindow::writeBuyTicketFile() {
+    const QString path =
+        chooseExportFile(kSingleRaceTicketFileName, "kmi", SingleRaceTicketFilter());
+    if (path.isEmpty())
+        return;
+    // With no race shown, or a race without picks, the file is written empty.
+    std::vector<std::string> lines;
+    if (view_ && currentRace_ >= 0)
+        AppendRaceTickets(lines, day_.headerLines[static_cast<size_t>(currentRace_)],
+                          view_->evaluation, view_->picks, TicketOptions{});
+    const Result<bool> written = WriteLinesFile(pathBytes(path), lines);
+    if (!written)
+        showCoreError(written.error().message);
+}
+
+void MainWindow::exportWholeDay(const std::string& proposedName, const std::string& suffix,
+                                const std::string& filter,
+                                const std::optional<std::string>& firstLine,
+                                const RaceLinesStep& step) {
+    // Without a race day there is no race to come back to: the whole-day commands do nothing.
+    if (day_.raceCount <= 0 || currentRace_ < 0)
+        return;
+    longRun_.cancel = false;
+    const QString path = chooseExportFile(proposedName, suffix, filter);
+    if (path.isEmpty())
+        return;
+    const int shown = currentRace_;
+    beginLongRun();
+    ExportRunCallbacks callbacks;
+    callbacks.progress = [this](int percent) {
+        if (progress_)
+            progress_->setProgress(percent);
+    };
+    callbacks.cancelled = [this] {
+        QCoreApplication::processEvents();
+        return longRun_.cancel;
+    };
+    const Result<ExportRun> run = ExportAllRaces(day_, viewOptions(), firstLine, step, callbacks);
+    endLongRun(!run || run->aborted);
+    ShowRace(shown);
+    if (!run) {
+        showCoreError(run.error().message);
+        return;
+    }
+    // An aborted run keeps the races done so far.
+    const Result<bool> written = WriteLinesFile(pathBytes(path), run->lines);
+    if (!written)
+        showCoreError(written.error().message);
+}
+
+void MainWindow::writeBulkBuyTicketFile() {
+    if (!developerMode_)
+        return;
+    exportWholeDay(WholeDayFileName(day_, ".kmi"), "kmi", WholeDayTicketFilter(), std::nullopt,
+                   WholeDayTicketStep());
+}
+
+void MainWindow::writeExternalIndexFile() {
+    exportWholeDay(WholeDayFileName(day_, ".idx"), "idx", ExternalIndexFilter(), std::string("ZV"),
+                   ExternalIndexStep());
+}
+
+void MainWindow::writeCsvFile() {
+    exportWholeDay(WholeDayFileName(day_, ".csv"), "csv", CsvFilter(), std::nullopt, CsvStep());
+}
+
+} // namespace zv::app

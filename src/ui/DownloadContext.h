@@ -1,0 +1,42 @@
+#pragma once
+// What the login and download windows need of the program: its folder, the current proxy
+// settings, the stored login data and save folder, the prompts, and the archive import that ends
+// a download. The main window fills it; the tests fill it with a temporary program folder.
+
+#include "ui/OptionWindow.h"
+#include "ui/Prompts.h"
+
+#include <QString>
+#include <functional>
+
+namespace zv::ui {
+
+// The login data kept between runs, the password in clear (enciphered only where it is stored).
+struct StoredLogin {
+    int provider = -1; // 0 "BIGLOBE", 1 "@nifty", -1 none chosen
+    QString userId;
+    QString password;
+};
+
+struct DownloadContext {
+    QString programFolder; // with a trailing '/'
+    ProxyFields* proxy = nullptr;
+    Prompts prompts;
+    // The application's general error report.
+    std::function<void(const QString&)> report;
+    // The stored login data; a stored password that cannot be deciphered gives its message in
+    // `error` and an empty password.
+    std::function<StoredLogin(QString* error)> readLogin;
+    std::function<void(const StoredLogin&)> writeLogin;
+    // The save folder ("Dir"), with the program folder + "VXD" when nothing is stored.
+    std::function<QString()> readSaveFolder;
+    std::function<void(const QString&)> writeSaveFolder;
+    // The archive import of the main window, given the newest downloaded archive.
+    std::function<void(const QString&)> importArchive;
+    // The plain-HTTP host of the service's configuration file (empty: the built-in one), and a
+    // file of certificate authorities to trust besides the system's (empty: none).
+    QString configHost;
+    QString caFile;
+};
+
+} // namespace zv::ui

@@ -1,0 +1,60 @@
+#pragma once
+// LoginWindow: the user authentication with the data service through one of its two providers.
+// The login data are stored (password enciphered) before the login is tried; a successful
+// sign-in opens the download window.
+
+#include "ui/DownloadContext.h"
+#include "ui/DownloadWindow.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zv::ui {
+
+class LoginWindow : public QDialog {
+    Q_OBJECT
+public:
+    LoginWindow(DownloadContext& context, QWidget* owner);
+    ~LoginWindow() override;
+
+    // True while a sign-in is under way (the cancel button then gives it up).
+    bool signingIn() const { return signingIn_; }
+    // The download window of the sign-in under way or open; null otherwise.
+    DownloadWindow* downloadWindow() const { return download_; }
+
+public slots:
+    void btnOKClick();
+    void btnProxyClick();
+    void btnCancelClick();
+
+signals:
+    // A sign-in has started; the download window exists (tests answer its questions from here).
+    void signInStarted(zv::ui::DownloadWindow* window);
+    // The sign-in succeeded and the download window is about to be shown modally.
+    void downloadWindowOpening(zv::ui::DownloadWindow* window);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    DownloadContext& context_;
+    bool signingIn_ = false;
+    QPointer<DownloadWindow> download_;
+    QComboBox* cmbProvider;
+    QLineEdit* txtID;
+    QLineEdit* txtPass;
+    QLabel* lblMes;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+    QPushButton* btnProxy;
+
+    void updateOkButton();
+};
+
+} // namespace zv::ui

@@ -1,0 +1,47 @@
+#pragma once
+// Prompts: the message boxes and file dialogs of the windows that obtain or write a race day.
+// Each is one replaceable function, so a test answers them as a user would, through the same
+// seam the core's question callbacks reach; the defaults show the real dialogs.
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zv::ui {
+
+struct FileRequest {
+    QString title;
+    QString folder;        // where the dialog starts; empty: the dialog's own choice
+    QString proposedName;  // file name offered
+    QString defaultSuffix; // without the dot
+    QString filter;        // in the dialog's syntax: "Text (*.kmi);;…"
+};
+
+struct Prompts {
+    // A confirmation with `buttons`; the button pressed.
+    std::function<QMessageBox::StandardButton(QWidget* parent, const QString& text,
+                                              QMessageBox::StandardButtons buttons)>
+        ask;
+    // A notice with an OK button.
+    std::function<void(QWidget* parent, const QString& text)> tell;
+    // The chosen path, empty when cancelled.
+    std::function<QString(QWidget* parent, const FileRequest& request)> openFile;
+    std::function<QString(QWidget* parent, const FileRequest& request)> saveFile;
+    std::function<QString(QWidget* parent, const QString& title, const QString& start)>
+        chooseFolder;
+
+    // Yes of a Yes/No, Yes/Cancel or Yes/Abort confirmation.
+    bool confirm(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons) const {
+        return ask(parent, text, buttons) == QMessageBox::Yes;
+    }
+};
+
+// The real dialogs. Texts broken into lines by hand ("\r\n") keep exactly those lines.
+Prompts defaultPrompts();
+
+// A message whose lines were broken by hand, as rich text that the box does not wrap again.
+QString handBrokenLines(const QString& text);
+
+} // namespace zv::ui
