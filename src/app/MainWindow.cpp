@@ -2,6 +2,7 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/RaceList.h"
+#include "history/HistoryStore.h"
 #include "ui/AboutWindow.h"
 #include "ui/GridFont.h"
 #include "ui/HorseDetailWindow.h"
@@ -222,8 +223,7 @@ void MainWindow::createControls() {
     picksDetail_->move(kaimeLeft, kaimeTop);
     createSecondaryWindows(screen);
 
-    // The history database connects here once its store exists; without it the program
-    // runs without history, as it does when the database is unavailable.
+    openHistory();
 }
 
 void MainWindow::buildBand() {
@@ -522,8 +522,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::startUp() {
-    // 1: the popularity entry mode as it was left.
+    // The popularity entry mode as it was left.
     setUserOddsMode(userOddsMode_);
+    // A history database that is there but cannot be opened is told once, as the window appears.
+    if (!historyNotice_.isEmpty())
+        report(historyNotice_);
     // An archive named on the command line is imported before the folder's day is read, so the
     // day shown is the one it brought.
     if (!options_.arguments.isEmpty())
@@ -590,7 +593,11 @@ bool MainWindow::ShowRace(int race) {
         return false;
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
+    std::vector<std::string> historyMessages;
+    viewOptions.history = historyLookup(&historyMessages);
     Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
+    for (const std::string& message : historyMessages)
+        showCoreError(message);
     // The race asked for becomes the current one even when it cannot be shown, so that the next
     // and previous commands step past it; titles and menu mark follow it, and a failed race
     // leaves an empty grid under its title, never the grid of the race before.
@@ -920,7 +927,7 @@ void MainWindow::saveSettings() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
-    // The history database disconnects here once its store exists.
+    closeHistory();
     picksDetail_->hide();
     closeSecondaryWindows();
     event->accept();

@@ -39,6 +39,10 @@ class PicksDetailWindow;
 class ProgressWindow;
 } // namespace zv::ui
 
+namespace zv {
+class HistoryStore;
+}
+
 namespace zv::app {
 
 class MainWindow : public QMainWindow {
@@ -205,6 +209,15 @@ private:
 
     RaceDay day_;
     int currentRace_ = -1;
+    // The history database, connected at creation and closed with the window; null when it is
+    // not there or could not be opened (the program then runs without history).
+    std::unique_ptr<HistoryStore> history_;
+    QString historyNotice_; // why the history database could not be opened, told at first show
+    void openHistory();
+    void closeHistory();
+    // The lookup a shown race reads its past runs' history lines through; none while a long
+    // run (batch, whole-day export) has the progress window open.
+    HistoryLookup historyLookup(std::vector<std::string>* messages);
     std::shared_ptr<const RaceView> view_;
     SortMode sortMode_ = SortMode::HorseNumber;
     bool developerMode_ = false;

@@ -10,6 +10,7 @@
 #include "export/DayFileNames.h"
 #include "export/ExternalIndex.h"
 #include "export/TextFile.h"
+#include "history/HistoryStore.h"
 #include "history/RaceDayBatch.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/DownloadContext.h"
@@ -192,8 +193,9 @@ bool MainWindow::runBatchOn(const RaceDay& day, const QString& gapPath) {
     };
     BatchOptions options;
     options.programFolder = pathBytes(options_.programFolder);
-    // History rows are written once the main window holds a history connection.
-    const BatchResult result = zv::RunBatch(day, pathBytes(gapPath), nullptr, options, callbacks);
+    // History rows go to the database the window holds (none when it is not connected).
+    const BatchResult result =
+        zv::RunBatch(day, pathBytes(gapPath), history_.get(), options, callbacks);
     endLongRun(result.cancelled);
     for (const auto& [race, error] : result.skippedRaces)
         showCoreError(error.message);
