@@ -4,38 +4,6 @@
 
 namespace zv::app {
 
-bool isCommandBuilt(CommandId command) {
-    switch (command) {
-    case CommandId::Download:
-    case CommandId::OpenArchive:
-    case CommandId::BuyTicketFile:
-    case CommandId::ExternalIndexFile:
-    case CommandId::CsvFile:
-    case CommandId::BulkBuyTicketFile:
-    case CommandId::Options:
-    case CommandId::DevelopmentMap:
-    case CommandId::UserOddsMode:
-    case CommandId::Print:
-    case CommandId::NewsletterHtml:
-    case CommandId::GapHorseMap:
-    case CommandId::SelectRace:
-    case CommandId::PreviousRace:
-    case CommandId::NextRace:
-    case CommandId::OutputMenu:
-    case CommandId::PicksDetail:
-    case CommandId::HelpMenu:
-    case CommandId::Help:
-    case CommandId::ProductWebPage:
-    case CommandId::ServiceWebPage:
-    case CommandId::About:
-    case CommandId::TwoPastRuns:
-    case CommandId::ThreePastRuns:
-    case CommandId::AutomaticResize:
-        return true;
-    }
-    return false;
-}
-
 const std::vector<MenuItemSpec>& menuItems() {
     using C = CommandId;
     using V = Visibility;

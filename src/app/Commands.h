@@ -60,10 +60,6 @@ struct MenuSpec {
     std::vector<const char*> items;
 };
 
-// False for a command whose feature is not in the program yet: its items, key and tool button are
-// disabled, so a click is never taken and then ignored.
-bool isCommandBuilt(CommandId command);
-
 const std::vector<MenuItemSpec>& menuItems();
 const MenuItemSpec* findMenuItem(const char* name);
 const std::vector<ToolButtonSpec>& toolButtons();

@@ -187,7 +187,7 @@ void MainWindow::createControls() {
     action(QStringLiteral("popBar1"))->setVisible(developerMode_);
     action(QStringLiteral("popBrixel"))->setVisible(developerMode_);
     if (QAction* bulk = commandShortcut(CommandId::BulkBuyTicketFile))
-        bulk->setEnabled(developerMode_ && isCommandBuilt(CommandId::BulkBuyTicketFile));
+        bulk->setEnabled(developerMode_);
 
     // Geometry and display options as the last run left them; a height too low to be useful
     // falls back to the remembered full height.
@@ -286,7 +286,6 @@ void MainWindow::buildBand() {
         button->setToolTipDuration(kToolTipDuration);
         button->setHoverEnabled(true);
         button->setVisible(!spec.hidden);
-        button->setEnabled(isCommandBuilt(spec.command));
         const CommandId command = spec.command;
         connect(button, &QAbstractButton::clicked, this, [this, command] { runCommand(command); });
         toolButtons_[static_cast<size_t>(spec.index)] = button;
@@ -343,7 +342,6 @@ void MainWindow::buildCommands() {
         auto* act = new QAction(text, this);
         act->setObjectName(name);
         act->setVisible(item.visibility == Visibility::Shown);
-        act->setEnabled(isCommandBuilt(item.command));
         const CommandId command = item.command;
         connect(act, &QAction::triggered, this, [this, command] { runCommand(command); });
         actions_[name] = act;
@@ -363,7 +361,7 @@ void MainWindow::buildCommands() {
         shortcut->setObjectName(QStringLiteral("key_") + QString::fromLatin1(item.name));
         shortcut->setShortcut(item.shortcut);
         shortcut->setShortcutContext(Qt::WindowShortcut);
-        shortcut->setEnabled(shown && isCommandBuilt(item.command));
+        shortcut->setEnabled(shown);
         const CommandId command = item.command;
         connect(shortcut, &QAction::triggered, this, [this, command] { runCommand(command); });
         addAction(shortcut);

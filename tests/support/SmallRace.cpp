@@ -56,22 +56,6 @@ std::string entryLine(const Runner& r) {
     return e;
 }
 
-void putRun(std::string& line, int k, const char* date, const char* finish, const char* surface) {
-    auto at = [k](FieldPos f) { return PastRun::at(k, f).pos; };
-    put(line, at(PastRun::venueCode), "04");
-    put(line, at(PastRun::meetingNumber), "01");
-    put(line, at(PastRun::meetingDay), "02");
-    put(line, at(PastRun::raceDate), date);
-    put(line, at(PastRun::jumpFlag), "0");
-    put(line, at(PastRun::classCode), "05000");
-    put(line, at(PastRun::surfaceCode), surface);
-    put(line, at(PastRun::distance), "1600");
-    put(line, at(PastRun::runnerCount), "16");
-    put(line, at(PastRun::weightKg), "56");
-    put(line, at(PastRun::weightTenths), "0");
-    put(line, at(PastRun::finishPosition), finish);
-}
-
 std::string horseLine(const Runner& r, int k) {
     std::string line(HorseRecord::pastRunsStart - 1 + 5 * HorseRecord::pastRunLength, ' ');
     put(line, HorseRecord::horseCode.pos, "200310" + std::to_string(k));
@@ -103,6 +87,22 @@ const Runner kRunners[] = {
 };
 
 } // namespace
+
+void putRun(std::string& line, int k, const char* date, const char* finish, const char* surface) {
+    auto at = [k](FieldPos f) { return PastRun::at(k, f).pos; };
+    put(line, at(PastRun::venueCode), "04");
+    put(line, at(PastRun::meetingNumber), "01");
+    put(line, at(PastRun::meetingDay), "02");
+    put(line, at(PastRun::raceDate), date);
+    put(line, at(PastRun::jumpFlag), "0");
+    put(line, at(PastRun::classCode), "05000");
+    put(line, at(PastRun::surfaceCode), surface);
+    put(line, at(PastRun::distance), "1600");
+    put(line, at(PastRun::runnerCount), "16");
+    put(line, at(PastRun::weightKg), "56");
+    put(line, at(PastRun::weightTenths), "0");
+    put(line, at(PastRun::finishPosition), finish);
+}
 
 RaceDay smallRaceDay(int races) {
     RaceDay day;

@@ -13,8 +13,12 @@
 #include "dataset/RaceDay.h"
 
 #include <filesystem>
+#include <string>
 
 namespace zv::test {
+
+// Writes past run k (0 = most recent) of a horse line: its date, finish and surface.
+void putRun(std::string& line, int k, const char* date, const char* finish, const char* surface);
 
 // A day of `races` copies of the race (each with its own odds line).
 RaceDay smallRaceDay(int races = 1);
