@@ -3,6 +3,7 @@
 #include "cli/ArchiveCommands.h"
 #include "cli/RaceJson.h"
 #include "cli/RaceText.h"
+#include "cli/ReportCommand.h"
 #include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
 #include "dataset/ProgramFolder.h"
@@ -14,6 +15,7 @@
 #include "history/HistoryStore.h"
 #include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
+#include "sample/SampleSeason.h"
 #include "view/RaceView.h"
 
 #include <algorithm>
@@ -36,12 +38,21 @@ constexpr const char* kUsage =
     "                                 --next-day: the day after the seed's day, sharing half its "
     "horses;\n"
     "                                 --force replaces a race day already in OUTDIR\n"
+    "  sample-season OUTDIR [--seed N] [--days N]\n"
+    "                                 write a synthetic season (day01 … of horses that come "
+    "back)\n"
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
     "  batch                          history rows + Gap/YYMMDD.gap for the loaded day\n"
     "  init-history                   create DATA/ZV.FDB with its table and index\n"
     "  export KIND OUTFILE [RACE]     KIND: kmi (RACE needed), kmi-all, idx, csv, gap-kmi\n"
     "  import ARCHIVE.lzh             import a data service archive (and its odds companion)\n"
+    "  report [--from YYYYMMDD] [--to YYYYMMDD] [--json] [FOLDER]\n"
+    "                                 how the tool's ranks, marks and GAP horses fared: the "
+    "runs\n"
+    "                                 of the history database (and of FOLDER's race days) "
+    "joined\n"
+    "                                 with their results in later days' past runs\n"
     "  newsletter OUTDIR              write the newsletter pages (a1.html …) of the day's first "
     "date\n"
     "\n"
@@ -295,6 +306,43 @@ int runSample(const Context& c, const std::vector<std::string>& args) {
     return kExitOk;
 }
 
+int runSampleSeason(const Context& c, const std::vector<std::string>& args) {
+    std::optional<std::string> outDir;
+    SeasonOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--seed" || args[i] == "--days") && i + 1 < args.size()) {
+            const std::string& option = args[i];
+            auto v = parseIndex(args[++i]);
+            if (!v || (option == "--days" && (*v < 1 || *v > 500)))
+                return usageError(c.err, option == "--seed" ? "--seed needs a whole number"
+                                                            : "--days needs 1 to 500");
+            if (option == "--seed")
+                options.seed = static_cast<unsigned>(*v);
+            else
+                options.days = *v;
+        } else if (!outDir && args[i].rfind("--", 0) != 0) {
+            outDir = args[i];
+        } else {
+            return usageError(c.err, "unexpected argument: " + args[i]);
+        }
+    }
+    if (!outDir)
+        return usageError(c.err, "sample-season needs OUTDIR");
+    std::error_code ec;
+    if (std::filesystem::exists(*outDir, ec) && !std::filesystem::is_empty(*outDir, ec)) {
+        c.err << "zv-cli: " << *outDir << " is not empty; a season goes into a new folder\n";
+        return kExitFailure;
+    }
+    std::string error;
+    if (!WriteSampleSeason(*outDir, options, error)) {
+        c.err << "zv-cli: " << error << "\n";
+        return kExitFailure;
+    }
+    c.out << "wrote a sample season of " << options.days << " race day(s) (seed " << options.seed
+          << ") to " << *outDir << "\n";
+    return kExitOk;
+}
+
 int runEvaluate(const Context& c, const std::vector<std::string>& args) {
     std::optional<int> onlyRace;
     bool asJson = false;
@@ -453,8 +501,16 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
     const Context c{ResolveProgramFolder(home), out, err, database};
     if (command == "sample")
         return runSample(c, args);
+    if (command == "sample-season")
+        return runSampleSeason(c, args);
     if (command == "evaluate")
         return runEvaluate(c, args);
+    if (command == "report") {
+        auto history = openHistory(c, false);
+        const int status = RunReportCommand(c.home, args, history.get(), out, err);
+        closeHistory(c, history);
+        return status;
+    }
     if (command == "picks")
         return runPicks(c, args);
     if (command == "batch")

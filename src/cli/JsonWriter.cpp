@@ -61,6 +61,14 @@ void JsonWriter::key(std::string_view name) {
     afterKey_ = true;
 }
 
+void JsonWriter::value(double v, int decimals) {
+    beforeValue();
+    char buf[64];
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
+    out_.append(buf, static_cast<size_t>(end - buf));
+}
+
 void JsonWriter::value(int v) {
     beforeValue();
     char buf[16];

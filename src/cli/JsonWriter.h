@@ -22,11 +22,13 @@ public:
     void key(std::string_view name); // plain ASCII names
     void value(int v);
     void value(bool v);
+    void value(double v, int decimals); // fixed notation, e.g. 0.3125 with 4 decimals
     void null();
     void text(std::string_view utf8);       // valid UTF-8
     void cp932Text(std::string_view cp932); // converted to UTF-8
     void member(std::string_view name, int v) { key(name), value(v); }
     void member(std::string_view name, bool v) { key(name), value(v); }
+    void member(std::string_view name, double v, int decimals) { key(name), value(v, decimals); }
     void cp932Member(std::string_view name, std::string_view cp932) { key(name), cp932Text(cp932); }
 
 private:

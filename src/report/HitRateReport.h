@@ -70,7 +70,7 @@ struct HitRateReport {
     std::vector<RateRow> byGap;  // evaluated runs only: key 1 GAP horses, then key 0 the others
     std::vector<RateRow> byMark; // evaluated runs only: mark positions 1 … 6, then 0 unmarked
     std::vector<PatternRates> byPattern; // evaluated runs only: 本命, 順当, 波乱, 大穴 with runs
-    std::vector<std::string> notices; // days that could not be read or evaluated, and why
+    std::vector<std::string> notices; // (UTF-8) days or races that could not be read, and why
 };
 
 } // namespace zv

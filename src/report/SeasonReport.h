@@ -31,8 +31,9 @@ struct SeasonCallbacks {
 HitRateReport ReportSeason(const std::vector<SeasonDay>& days, ReportPeriod period,
                            const HistoryRowLookup& history, const SeasonCallbacks& callbacks = {});
 
-// The lookup over an open history store: the first row of the horse on the day.
+// The lookup over an open history store: the first row of the horse on the day. A failed query
+// counts as no row; the first failure's words go to `firstFailure` when given.
 class HistoryStore;
-HistoryRowLookup MakeHistoryRowLookup(HistoryStore& store);
+HistoryRowLookup MakeHistoryRowLookup(HistoryStore& store, std::string* firstFailure = nullptr);
 
 } // namespace zv

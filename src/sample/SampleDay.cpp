@@ -3,6 +3,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
+#include "sample/DayBuilder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,34 +15,7 @@
 #include <system_error>
 
 namespace zv {
-namespace {
-
-// Uniform draws built only on the engine's raw output: the std distributions are free to differ
-// between standard libraries, which would make a seed mean different days on different systems.
-class Random {
-public:
-    explicit Random(unsigned seed) : engine_(seed) {}
-
-    // Uniform in [0, n) for n > 0.
-    unsigned below(size_t n) {
-        const auto raw = static_cast<std::uint64_t>(engine_()) & 0xFFFFFFFFu;
-        return static_cast<unsigned>((raw * static_cast<std::uint64_t>(n)) >> 32);
-    }
-    int between(int lo, int hi) {
-        return lo + static_cast<int>(below(static_cast<size_t>(hi - lo + 1)));
-    }
-    bool chance(unsigned percent) { return below(100) < percent; }
-    template <typename T> const T& pick(const std::vector<T>& items) {
-        return items[below(items.size())];
-    }
-    template <typename T> void shuffle(std::vector<T>& items) {
-        for (size_t i = items.size(); i > 1; --i)
-            std::swap(items[i - 1], items[below(i)]);
-    }
-
-private:
-    std::mt19937 engine_;
-};
+namespace sampling {
 
 // ---------------------------------------------------------------------------------------------
 // Dates as day numbers since 1970-01-01.
@@ -262,10 +236,6 @@ const std::vector<const char*> kNameSuffixes = {
     "リバティ", "カイザー",   "ルージュ", "セイバー",   "ミラクル", "ヴィーナス",
 };
 
-struct Person {
-    const char* name;
-    const char* mark; // apprentice allowance mark shown before the name, or ""
-};
 const std::vector<Person> kFlatJockeys = {
     {"武豊", ""},     {"横山典", ""},   {"岩田", ""},   {"福永", ""}, {"安藤勝", ""},
     {"柴田善", ""},   {"藤田", ""},     {"内田博", ""}, {"池添", ""}, {"幸", ""},
@@ -280,10 +250,6 @@ const std::vector<Person> kJumpJockeys = {
     {"白浜", ""}, {"山本康", ""}, {"浜野谷", ""}, {"小坂", "▲"},
 };
 
-struct Trainer {
-    const char* name;
-    const char* centre; // "50" 栗東, "51" 美浦南, "52" 美浦北
-};
 const std::vector<Trainer> kTrainers = {
     {"藤沢和", "51"}, {"国枝", "52"},   {"堀", "52"},     {"手塚", "52"},
     {"萩原", "51"},   {"鹿戸雄", "51"}, {"尾関", "51"},   {"木村", "52"},
@@ -324,8 +290,6 @@ const std::vector<std::string> kCoatColours = {"01", "02", "03", "03", "04",
 // ---------------------------------------------------------------------------------------------
 // The plan of the day.
 
-enum class ClassLevel { Newcomer, Maiden, C500, C1000, C1600, Open };
-
 std::string ClassCodeOf(ClassLevel level) {
     switch (level) {
     case ClassLevel::Newcomer:
@@ -343,123 +307,6 @@ std::string ClassCodeOf(ClassLevel level) {
     }
     return "00003";
 }
-
-struct Run {
-    bool exists = false;
-    std::string venueCode;
-    int meetingNumber = 1;
-    int meetingDay = 1;
-    int raceNumber = 1;
-    int date = 0;
-    bool jump = false;
-    std::string shortName; // CP932
-    char grade = ' ';
-    std::string weightRule = "03";
-    ClassLevel level = ClassLevel::Maiden;
-    bool local = false;
-    char surface = '1';
-    char direction = '0';
-    char course = ' ';
-    char courseLetter = ' ';
-    int distance = 1600;
-    int runners = 16;
-    int pace = 1;
-    int going = 0;
-    int horseNumber = 1;
-    int weightTenths = 560;
-    int bodyWeight = 480;
-    std::string jockey; // CP932
-    int popularity = 1;
-    int finish = 1;
-    int timeTenths = 960; // 0: no time
-    int margin = 0;       // -1 blank, 998 marker
-    int earlyTenths = 0;  // 0: blank
-    int lateTenths = 0;
-    std::string corners[4];
-    int straight = 1; // -1 blank
-    std::string otherHorse;
-};
-
-struct Horse {
-    std::string code;
-    std::string name; // CP932
-    int ability = 500;
-    int style = 1; // preferred band: 0 front, 1 forward, 2 middle, 3 rear
-    char sex = '0';
-    int age = 3;
-    int weightTenths = 560;
-    Person jockey{"", ""};
-    int rating = 550;
-    int bracket = 1;
-    Trainer trainer{"", ""};
-    std::string sire, dam, damSire, damDam, owner, breeder; // CP932
-    std::string coat, region, entryMark;
-    std::vector<Run> runs; // most recent first
-    std::string oddsText;  // the 5-byte odds field
-};
-
-struct Race {
-    int venue = 0; // index into Venues()
-    int meetingNumber = 1;
-    int meetingDay = 1;
-    int raceNumber = 1;
-    int date = 0;
-    bool jump = false;
-    char surface = '1';
-    char direction = '0';
-    char course = ' ';
-    char courseLetter = ' ';
-    int distance = 1600;
-    std::string name; // CP932
-    int edition = 0;
-    char grade = ' ';
-    std::string weightRule = "03";
-    std::string condition = "  ";
-    std::string designation = "  ";
-    char ageClass = '3';
-    ClassLevel level = ClassLevel::C500;
-    bool noPrediction = false;
-    bool jpn = false;
-    bool oddsKeyMismatch = false;
-    int startMinutes = 600;
-    std::vector<Horse> horses;
-};
-
-class DayBuilder {
-public:
-    explicit DayBuilder(unsigned seed) : random_(seed) {}
-    std::vector<SampleFile> Build(bool nextDay = false);
-
-private:
-    void PlanCard();
-    void PlanRace(Race& race, int venueOrder, int raceCount, int number);
-    void ChooseCourse(Race& race, bool jump, char surface);
-    void FillHorses(Race& race);
-    std::string NewHorseName(bool unique);
-    std::string NewHorseCode();
-    void MakeRuns(const Race& race, Horse& horse, int count);
-    void MakeOutcome(const Horse& horse, Run& run, int forcedFinish);
-    void CornerCodes(const Horse& horse, Run& run, int finishPosition);
-    void EnsureVariety();
-    void SetOdds(Race& race, int raceIndex);
-    void ShareHorses(const std::vector<Race>& previousDay);
-
-    std::string HeaderLine(const Race& race) const;
-    std::string RaceKey(const Race& race, int date) const;
-    std::string EntryLine(const Race& race, const Horse& horse, int number) const;
-    std::string HorseLine(Horse& horse);
-    std::string RunBlock(const Run& run) const;
-    std::string OddsLine(const Race& race) const;
-    std::string CourseStatisticsFile();
-
-    Random random_;
-    int fixedDay_ = 0; // when set, the card is for this day instead of a drawn one
-    int day_ = 0;
-    int month_ = 1;
-    std::vector<Race> races_;
-    std::set<std::string> usedNames_;
-    std::set<std::string> usedCodes_;
-};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -687,10 +534,11 @@ std::string DayBuilder::NewHorseCode() {
 }
 
 void DayBuilder::FillHorses(Race& race) {
-    const int runners = race.level == ClassLevel::Newcomer ? random_.between(8, 16)
-                        : race.jump                        ? random_.between(8, 14)
-                        : random_.chance(70)               ? random_.between(11, 18)
-                                                           : random_.between(5, 18);
+    int runners = race.level == ClassLevel::Newcomer ? random_.between(8, 16)
+                  : race.jump                        ? random_.between(8, 14)
+                  : random_.chance(70)               ? random_.between(11, 18)
+                                                     : random_.between(5, 18);
+    runners = std::max(runners, minimumRunners_);
     std::vector<Person> jockeys = race.jump ? kJumpJockeys : kFlatJockeys;
     random_.shuffle(jockeys);
     const bool fillies = race.condition == "03" || race.condition == "35";
@@ -761,8 +609,16 @@ void DayBuilder::FillHorses(Race& race) {
         race.horses.push_back(std::move(h));
     }
 
-    // Ties in the rating order, always among the newcomers.
-    if (random_.chance(50) || race.level == ClassLevel::Newcomer) {
+    // Ties in the rating order, always among the newcomers; a season day has none.
+    if (distinctRatings_) {
+        std::vector<Horse*> order;
+        for (Horse& h : race.horses)
+            order.push_back(&h);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Horse* a, const Horse* b) { return a->rating > b->rating; });
+        for (size_t k = 1; k < order.size(); ++k)
+            order[k]->rating = std::min(order[k]->rating, order[k - 1]->rating - 1);
+    } else if (random_.chance(50) || race.level == ClassLevel::Newcomer) {
         const unsigned a = random_.below(static_cast<size_t>(runners));
         const unsigned b = (a + 1 + random_.below(static_cast<size_t>(runners - 1))) %
                            static_cast<unsigned>(runners);
@@ -1372,36 +1228,52 @@ void DayBuilder::ShareHorses(const std::vector<Race>& previousDay) {
             shared.weightTenths = slot.weightTenths;
             shared.jockey = slot.jockey;
 
-            const Horse& yesterday = before->horses[number];
-            Run run;
-            run.exists = true;
-            run.venueCode = Venues()[static_cast<size_t>(before->venue)].code;
-            run.meetingNumber = before->meetingNumber;
-            run.meetingDay = before->meetingDay;
-            run.raceNumber = before->raceNumber;
-            run.date = before->date;
-            run.jump = before->jump;
-            run.grade = before->grade;
-            run.weightRule = before->weightRule;
-            run.level = before->level;
-            run.surface = before->surface;
-            run.direction = before->direction;
-            run.course = before->course;
-            run.courseLetter = before->courseLetter;
-            run.distance = before->distance;
-            run.runners = static_cast<int>(before->horses.size());
-            run.horseNumber = static_cast<int>(number) + 1;
-            run.weightTenths = yesterday.weightTenths;
-            run.bodyWeight = random_.between(420, 540);
-            run.jockey = toCp932(yesterday.jockey.name);
-            run.pace = random_.between(0, 2);
-            MakeOutcome(shared, run, 0);
+            const Run run = RunOf(*before, number, 0);
             shared.runs.insert(shared.runs.begin(), run);
             if (shared.runs.size() > 5)
                 shared.runs.resize(5);
             slot = std::move(shared);
         }
     }
+}
+
+Run DayBuilder::RunOf(const Race& before, size_t number, int finish) {
+    const Horse& horse = before.horses[number];
+    Run run;
+    run.exists = true;
+    run.venueCode = Venues()[static_cast<size_t>(before.venue)].code;
+    run.meetingNumber = before.meetingNumber;
+    run.meetingDay = before.meetingDay;
+    run.raceNumber = before.raceNumber;
+    run.date = before.date;
+    run.jump = before.jump;
+    run.grade = before.grade;
+    run.weightRule = before.weightRule;
+    run.level = before.level;
+    run.surface = before.surface;
+    run.direction = before.direction;
+    run.course = before.course;
+    run.courseLetter = before.courseLetter;
+    run.distance = before.distance;
+    run.runners = static_cast<int>(before.horses.size());
+    run.horseNumber = static_cast<int>(number) + 1;
+    run.weightTenths = horse.weightTenths;
+    run.bodyWeight = random_.between(420, 540);
+    run.jockey = toCp932(horse.jockey.name);
+    run.pace = random_.between(0, 2);
+    MakeOutcome(horse, run, finish);
+    return run;
+}
+
+void DayBuilder::PlanSeasonDay(int day, int minimumRunners) {
+    races_.clear();
+    // A season needs more horses than there are names: a name is unique among the day's new
+    // horses only (the horse code is what tells horses apart).
+    usedNames_.clear();
+    fixedDay_ = day;
+    minimumRunners_ = minimumRunners;
+    distinctRatings_ = true;
+    PlanCard();
 }
 
 std::vector<SampleFile> DayBuilder::Build(bool nextDay) {
@@ -1413,7 +1285,10 @@ std::vector<SampleFile> DayBuilder::Build(bool nextDay) {
         PlanCard();
         ShareHorses(previousDay);
     }
+    return DayFiles();
+}
 
+std::vector<SampleFile> DayBuilder::DayFiles() {
     std::string headers, entries, horses, odds;
     for (Race& race : races_) {
         headers += HeaderLine(race) + "\r\n";
@@ -1472,15 +1347,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
     return true;
 }
 
-} // namespace
-
-std::vector<SampleFile> BuildSampleDay(const SampleOptions& options) {
-    DayBuilder builder(options.seed);
-    return builder.Build(options.nextDay);
-}
-
-bool WriteSampleDay(const std::string& outDir, unsigned seed, std::string& error, bool nextDay) {
-    const std::vector<SampleFile> files = BuildSampleDay(SampleOptions{seed, nextDay});
+bool WriteSampleFiles(const std::string& outDir, const std::vector<SampleFile>& files,
+                      std::string& error) {
     const std::filesystem::path root(outDir);
     std::error_code ec;
     std::filesystem::create_directories(root / "Data", ec);
@@ -1493,6 +1361,17 @@ bool WriteSampleDay(const std::string& outDir, unsigned seed, std::string& error
             return false;
     }
     return true;
+}
+
+} // namespace sampling
+
+std::vector<SampleFile> BuildSampleDay(const SampleOptions& options) {
+    sampling::DayBuilder builder(options.seed);
+    return builder.Build(options.nextDay);
+}
+
+bool WriteSampleDay(const std::string& outDir, unsigned seed, std::string& error, bool nextDay) {
+    return sampling::WriteSampleFiles(outDir, BuildSampleDay(SampleOptions{seed, nextDay}), error);
 }
 
 } // namespace zv

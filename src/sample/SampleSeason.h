@@ -26,7 +26,6 @@ std::vector<std::vector<SampleFile>> BuildSampleSeason(const SeasonOptions& opti
 
 // Writes day k (1-based) into outDir + "/day" + two digits ("day01", …). On failure returns
 // false with the failed step in `error`.
-bool WriteSampleSeason(const std::string& outDir, const SeasonOptions& options,
-                       std::string& error);
+bool WriteSampleSeason(const std::string& outDir, const SeasonOptions& options, std::string& error);
 
 } // namespace zv
