@@ -1,5 +1,6 @@
 #include "report/HitRateReport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -13,7 +14,9 @@ RateInterval WilsonInterval(int hits, int trials) {
     const double z2n = z * z / n;
     const double centre = (p + z2n / 2) / (1 + z2n);
     const double half = z / (1 + z2n) * std::sqrt(p * (1 - p) / n + z2n / (4 * n));
-    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+    // At 0 and at every trial the bound is exactly 0 or 1; rounding would leave a hair's breadth.
+    return {hits <= 0 ? 0.0 : std::max(0.0, centre - half),
+            hits >= trials ? 1.0 : std::min(1.0, centre + half)};
 }
 
 const char* SkipReasonKey(SkipReason reason) {

@@ -1274,6 +1274,12 @@ void DayBuilder::PlanSeasonDay(int day, int minimumRunners) {
     minimumRunners_ = minimumRunners;
     distinctRatings_ = true;
     PlanCard();
+    // The batch that fills the history store needs the first race's odds: a season day keeps
+    // its odds line of another race further down the card.
+    if (races_.size() > 2 && races_[0].oddsKeyMismatch) {
+        races_[0].oddsKeyMismatch = false;
+        races_[races_[1].noPrediction ? 2 : 1].oddsKeyMismatch = true;
+    }
 }
 
 std::vector<SampleFile> DayBuilder::Build(bool nextDay) {
