@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "cli/CliCommands.h"
 #include "dataset/RaceDay.h"
 #include "dataset/Records.h"
@@ -17,17 +18,8 @@ namespace {
 using nlohmann::json;
 using test::TempDir;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::cli;
+using test::CliRun;
 
 // A generated race day in a fresh program folder.
 struct SampleHome {

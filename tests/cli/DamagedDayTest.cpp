@@ -1,5 +1,6 @@
 // zv-cli over race days damaged the way users meet them: every case says what is wrong and where,
 // on stderr, with the exit status that matches, and never shows a raw control byte.
+#include "CliRunner.h"
 #include "cli/CliCommands.h"
 #include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
@@ -22,17 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::cli;
+using test::CliRun;
 
 std::string joinCrLf(const std::vector<std::string>& lines) {
     std::string s;

@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "cli/CliCommands.h"
 #include "support/TestSupport.h"
 
@@ -13,17 +14,8 @@ namespace {
 using nlohmann::json;
 using test::TempDir;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::cli;
+using test::CliRun;
 
 TEST(ReportCli, ArgumentAndFolderErrors) {
     TempDir empty;
