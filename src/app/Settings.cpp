@@ -28,6 +28,9 @@ constexpr std::array<SettingKey, static_cast<size_t>(Setting::Count)> kKeys{{
     {"frmGraph", "ShowPattern"},
     {"frmGap", "Top"},
     {"frmGap", "Left"},
+    {"frmHitRate", "Folder"},
+    {"frmHitRate", "From"},
+    {"frmHitRate", "To"},
 }};
 
 QString path(Setting setting) {

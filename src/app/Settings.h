@@ -33,6 +33,9 @@ enum class Setting {
     GraphShowPattern,
     GapTop,
     GapLeft,
+    HitRateFolder,
+    HitRateFrom, // YYYYMMDD, 0: open
+    HitRateTo,
     Count
 };
 
