@@ -393,30 +393,19 @@ void HitRateWindow::finishReport() {
 
 void HitRateWindow::showReport() {
     const HitRateReport& r = report_;
-    QString text;
-    if (r.daysRead > 0 || !r.notices.empty() || stopped_) {
-        text = QStringLiteral(
-                   "期間: %1 ～ %2　読んだ開催日: %3　過去走にあった出走: %4　集計した出走: "
-                   "%5（うちここで評価したレース: %6）")
-                   .arg(ymdText(r.fromYmd), ymdText(r.toYmd))
-                   .arg(r.daysRead)
-                   .arg(r.runsSeen)
-                   .arg(r.runsJoined)
-                   .arg(r.runsEvaluated);
-        if (stopped_)
-            text += QStringLiteral("　中止しました（読んだ開催日までの集計です）");
-        if (!r.notices.empty())
-            text += QStringLiteral("　読めなかった開催日: %1").arg(r.notices.size());
-        summary_->setText(text);
-    }
+    if (r.daysRead > 0 || !r.notices.empty() || stopped_)
+        summary_->setText(summaryLines().join(QStringLiteral("　")));
     const auto number = [](int key) { return QString::number(key); };
     fillRateTable(tables_[static_cast<int>(Tab::RatingRank)], r.byRatingRank, number);
     fillRateTable(tables_[static_cast<int>(Tab::OddsRank)], r.byOddsRank, number);
     fillRateTable(tables_[static_cast<int>(Tab::Gap)], r.byGap, [](int key) {
         return key == 1 ? QStringLiteral("GAP馬") : QStringLiteral("その他");
     });
-    fillRateTable(tables_[static_cast<int>(Tab::Mark)], r.byMark,
-                  [](int key) { return QString::fromUtf8(MarkSymbol(key)); });
+    // Positions 5 and 6 share their symbol; the position tells them apart.
+    fillRateTable(tables_[static_cast<int>(Tab::Mark)], r.byMark, [](int key) {
+        const QString symbol = QString::fromUtf8(MarkSymbol(key));
+        return key == 0 ? symbol : QStringLiteral("%1 (%2)").arg(symbol).arg(key);
+    });
     fillPatternTable();
     fillSkippedTable();
     fillNotices();
@@ -558,15 +547,37 @@ void HitRateWindow::drawChart() {
     rates->attachAxis(xAxis);
     rates->attachAxis(yAxis);
 
+    // Round steps of the percent scale: 2, 5 or 10 points, up to ten of them.
+    const double top = std::min(100.0, std::ceil(maxHigh * 10) * 10);
     xAxis->setRange(0.5, maxKey + 0.5);
-    yAxis->setRange(0, std::min(100.0, std::ceil(maxHigh * 10) * 10));
-    yAxis->setTickCount(std::min(100.0, std::ceil(maxHigh * 10) * 10) > 50 ? 11 : 6);
+    yAxis->setRange(0, top);
+    yAxis->setTickType(QValueAxis::TicksDynamic);
+    yAxis->setTickAnchor(0);
+    yAxis->setTickInterval(top <= 20 ? 2 : top <= 50 ? 5 : 10);
+}
+
+QStringList HitRateWindow::summaryLines() const {
+    const HitRateReport& r = report_;
+    QStringList lines{
+        QStringLiteral("期間: %1 ～ %2　読んだ開催日: %3")
+            .arg(ymdText(r.fromYmd), ymdText(r.toYmd))
+            .arg(r.daysRead),
+        QStringLiteral("過去走にあった出走: %1　集計した出走: %2（うちここで評価したレース: %3）")
+            .arg(r.runsSeen)
+            .arg(r.runsJoined)
+            .arg(r.runsEvaluated)};
+    if (stopped_)
+        lines << QStringLiteral("中止しました（読んだ開催日までの集計です）");
+    if (!r.notices.empty())
+        lines << QStringLiteral("読めなかった開催日: %1").arg(r.notices.size());
+    return lines;
 }
 
 QStringList HitRateWindow::printHeading() const {
-    return {QStringLiteral("的中率レポート　%1").arg(tabs_->tabText(tabs_->currentIndex())),
-            QStringLiteral("フォルダ: %1").arg(QDir::toNativeSeparators(folder())),
-            summary_->text()};
+    return QStringList{
+               QStringLiteral("的中率レポート　%1").arg(tabs_->tabText(tabs_->currentIndex())),
+               QStringLiteral("フォルダ: %1").arg(QDir::toNativeSeparators(folder()))} +
+           summaryLines();
 }
 
 bool HitRateWindow::printTo(QPrinter* printer) {

@@ -76,6 +76,8 @@ public:
     // painting failed.
     bool printTo(QPrinter* printer);
     QStringList printHeading() const;
+    // What the summary line above the tabs says, line by line (printed one under another).
+    QStringList summaryLines() const;
 
 public slots:
     // The 集計 button: reads the folder's days on a worker thread under the progress window.

@@ -127,8 +127,8 @@ void expectWindowShows(ui::HitRateWindow* w, const HitRateReport& expected) {
         return;
     QTableWidget* marks = w->table(Tab::Mark);
     for (int i = 0; i < marks->rowCount(); ++i)
-        QCOMPARE(marks->item(i, 0)->text(),
-                 QString::fromUtf8(MarkSymbol(expected.byMark[static_cast<size_t>(i)].key)));
+        QVERIFY(marks->item(i, 0)->text().startsWith(
+            QString::fromUtf8(MarkSymbol(expected.byMark[static_cast<size_t>(i)].key))));
 
     QTableWidget* patterns = w->table(Tab::Pattern);
     int row = 0;
@@ -257,6 +257,13 @@ void HitRateWindowTest::tablesAndChartMatchTheCoreReport() {
     QCOMPARE(gauge.back(), 100);
     QVERIFY(std::is_sorted(gauge.begin(), gauge.end()));
 
+    const QString shots = qEnvironmentVariable("ZV_SHOTS");
+    for (int t = 0; t < static_cast<int>(Tab::Count) && !shots.isEmpty(); ++t) {
+        w->tabs()->setCurrentIndex(t);
+        QTest::qWait(50); // the chart lays itself out in posted events
+        w->grab().save(shots + QStringLiteral("/hit-rate-tab%1.png").arg(t));
+    }
+
     // The chart follows its two switches.
     w->tabs()->setCurrentIndex(static_cast<int>(Tab::Chart));
     expectChart(w->chart(), expected.byRatingRank, false);
@@ -265,9 +272,10 @@ void HitRateWindowTest::tablesAndChartMatchTheCoreReport() {
     QCOMPARE(w->chart()->title(), QStringLiteral("O順位別の勝率と95%区間"));
     w->setChartRate(ui::HitRateWindow::Rate::Top3);
     expectChart(w->chart(), expected.byOddsRank, true);
-    const QString shots = qEnvironmentVariable("ZV_SHOTS");
-    if (!shots.isEmpty())
-        w->grab().save(shots + QStringLiteral("/hit-rate-chart.png"));
+    if (!shots.isEmpty()) {
+        QTest::qWait(50);
+        w->grab().save(shots + QStringLiteral("/hit-rate-chart-odds-top3.png"));
+    }
 
     // Printed: the shown table, then the chart, each under the report's heading.
     struct PrintCase {
@@ -292,6 +300,12 @@ void HitRateWindowTest::tablesAndChartMatchTheCoreReport() {
         QVERIFY2(words.contains(QStringLiteral("的中率レポート")), qPrintable(words.left(300)));
         QVERIFY2(words.contains(c.text), qPrintable(words.left(300)));
         QVERIFY2(words.contains(QString::number(expected.runsSeen)), qPrintable(words.left(300)));
+        if (!shots.isEmpty())
+            QProcess::execute(
+                QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                 QStringLiteral("-singlefile"), pdf,
+                 shots + QStringLiteral("/hit-rate-print-tab%1").arg(static_cast<int>(c.tab))});
     }
     QCOMPARE(home.reports, QStringList());
 }
