@@ -190,7 +190,7 @@ private:
     static ui::HitRateWindow* openReport(app::MainWindow* main);
     // Presses 集計 and waits for the end; the progress gauge's values on the way.
     static bool runReport(ui::HitRateWindow* w, QList<int>* gauge = nullptr,
-                          bool abortAtOnce = false);
+                          bool abortAfterFirstDay = false);
 };
 
 void HitRateWindowTest::initTestCase() {
@@ -206,7 +206,8 @@ ui::HitRateWindow* HitRateWindowTest::openReport(app::MainWindow* main) {
     return main->hitRateWindow();
 }
 
-bool HitRateWindowTest::runReport(ui::HitRateWindow* w, QList<int>* gauge, bool abortAtOnce) {
+bool HitRateWindowTest::runReport(ui::HitRateWindow* w, QList<int>* gauge,
+                                  bool abortAfterFirstDay) {
     QSignalSpy finished(w, &ui::HitRateWindow::reportFinished);
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnRun")), Qt::LeftButton);
     if (!finished.isEmpty())
@@ -219,9 +220,14 @@ bool HitRateWindowTest::runReport(ui::HitRateWindow* w, QList<int>* gauge, bool 
     if (gauge)
         QObject::connect(progress->findChild<QProgressBar*>(QStringLiteral("Gauge1")),
                          &QProgressBar::valueChanged, [gauge](int value) { *gauge << value; });
-    if (abortAtOnce)
-        QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("btnAbort")),
-                          Qt::LeftButton);
+    if (abortAfterFirstDay) {
+        QPushButton* abort = progress->findChild<QPushButton*>(QStringLiteral("btnAbort"));
+        QObject::connect(progress->findChild<QProgressBar*>(QStringLiteral("Gauge1")),
+                         &QProgressBar::valueChanged, abort, [abort](int value) {
+                             if (value > 0)
+                                 QTest::mouseClick(abort, Qt::LeftButton);
+                         });
+    }
     if (!finished.wait(120000))
         return false;
     return !w->running() && !w->progressWindow();
@@ -367,7 +373,7 @@ void HitRateWindowTest::abortStopsAfterTheDayBeingRead() {
     // What was read before the abort is shown: the core's report of those days.
     const std::vector<SeasonDay> days = ListSeasonDays(pathBytes(season));
     const int read = w->shownReport().daysRead;
-    QVERIFY2(read < static_cast<int>(days.size()), qPrintable(QString::number(read)));
+    QVERIFY2(read >= 1 && read < static_cast<int>(days.size()), qPrintable(QString::number(read)));
     const std::vector<SeasonDay> readDays(days.begin(), days.begin() + read);
     expectWindowShows(w, ReportSeason(readDays, {}, {}));
     QVERIFY2(w->summary()->text().contains(QStringLiteral("中止しました")),
