@@ -42,6 +42,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QtTest>
+#include <map>
 #include <memory>
 
 using namespace zv;
@@ -239,6 +240,16 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
     QVERIFY(!w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
     QCOMPARE(w->commandShortcut(CommandId::PicksDetail)->shortcut(),
              QKeySequence(Qt::CTRL | Qt::Key_W));
+    QCOMPARE(w->commandShortcut(CommandId::HitRateReport)->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_E));
+    // A key belongs to one command, however many items carry it.
+    std::map<QString, CommandId> keys;
+    for (const MenuItemSpec& item : menuItems()) {
+        if (item.shortcut.isEmpty())
+            continue;
+        const auto [at, added] = keys.emplace(item.shortcut.toString(), item.command);
+        QVERIFY2(added || at->second == item.command, item.name);
+    }
     // Tool buttons: tips exactly, ImgBtn5 and ImgBtn6 hidden.
     for (const ToolButtonSpec& spec : toolButtons()) {
         ui::ImageButton* button = w->toolButton(spec.index);
