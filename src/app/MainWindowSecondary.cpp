@@ -118,6 +118,10 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
 void MainWindow::saveSecondaryWindows() {
     settings_.writeInt(Setting::DetailLeft, horseDetail_->x());
     settings_.writeInt(Setting::DetailTop, horseDetail_->y());
+    if (hitRate_) {
+        settings_.writeInt(Setting::HitRateLeft, hitRate_->x());
+        settings_.writeInt(Setting::HitRateTop, hitRate_->y());
+    }
 }
 
 void MainWindow::closeSecondaryWindows() {
@@ -197,6 +201,13 @@ void MainWindow::showHitRateReport() {
     };
     hitRate_->setPeriod(dateOf(settings_.readInt(Setting::HitRateFrom, 0)),
                         dateOf(settings_.readInt(Setting::HitRateTo, 0)));
+    const QPoint centre = geometry().center();
+    hitRate_->move(settings_.readInt(Setting::HitRateLeft, centre.x() - hitRate_->width() / 2),
+                   settings_.readInt(Setting::HitRateTop, centre.y() - hitRate_->height() / 2));
+    connect(hitRate_, &ui::HitRateWindow::closing, this, [this](const QPoint& position) {
+        settings_.writeInt(Setting::HitRateTop, position.y());
+        settings_.writeInt(Setting::HitRateLeft, position.x());
+    });
     hitRate_->report = [this](const QString& message) { report(message); };
     hitRate_->historyLookup = [this](std::string* firstFailure) -> HistoryRowLookup {
         // Read on the report's worker thread; the progress window it opens keeps every other

@@ -31,6 +31,8 @@ constexpr std::array<SettingKey, static_cast<size_t>(Setting::Count)> kKeys{{
     {"frmHitRate", "Folder"},
     {"frmHitRate", "From"},
     {"frmHitRate", "To"},
+    {"frmHitRate", "Top"},
+    {"frmHitRate", "Left"},
 }};
 
 QString path(Setting setting) {

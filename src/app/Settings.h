@@ -36,6 +36,8 @@ enum class Setting {
     HitRateFolder,
     HitRateFrom, // YYYYMMDD, 0: open
     HitRateTo,
+    HitRateTop,
+    HitRateLeft,
     Count
 };
 

@@ -618,6 +618,7 @@ void HitRateWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    emit closing(pos());
     QWidget::closeEvent(event);
 }
 

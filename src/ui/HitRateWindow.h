@@ -90,6 +90,7 @@ signals:
     void reportStarted(const QString& folder, const QDate& from, const QDate& to);
     // A run ended and its report is shown, or it could not start (`shown` false).
     void reportFinished(bool shown);
+    void closing(const QPoint& position);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -181,7 +181,7 @@ private slots:
     void tablesAndChartMatchTheCoreReport();
     void historyStoreJoinsRunsOfDaysNotRead();
     void abortStopsAfterTheDayBeingRead();
-    void periodAndFolderAreKeptForTheNextStart();
+    void choicesAndPlaceAreKeptForTheNextStart();
     void foldersWithoutDaysAreReportedInTheCliWords_data();
     void foldersWithoutDaysAreReportedInTheCliWords();
 
@@ -381,7 +381,7 @@ void HitRateWindowTest::abortStopsAfterTheDayBeingRead() {
     QCOMPARE(home.reports, QStringList());
 }
 
-void HitRateWindowTest::periodAndFolderAreKeptForTheNextStart() {
+void HitRateWindowTest::choicesAndPlaceAreKeptForTheNextStart() {
     test::GuiHome home;
     const QString season = home.storeFile(QStringLiteral("Elsewhere"));
     std::string error;
@@ -409,7 +409,9 @@ void HitRateWindowTest::periodAndFolderAreKeptForTheNextStart() {
         const HitRateReport expected = ReportSeason(days, {dates[1], dates[3]}, {});
         QVERIFY(expected.skipped[static_cast<size_t>(SkipReason::OutsidePeriod)] > 0);
         expectWindowShows(w, expected);
-        main->close();
+        w->move(40, 50);
+        w->close();
+        QTRY_VERIFY(!main->hitRateWindow());
     }
     auto again = home.openWindow(test::Day::None);
     QVERIFY(again);
@@ -418,6 +420,7 @@ void HitRateWindowTest::periodAndFolderAreKeptForTheNextStart() {
     QCOMPARE(QDir::cleanPath(w->folder()), QDir::cleanPath(season));
     QCOMPARE(w->fromDate(), from);
     QCOMPARE(w->toDate(), to);
+    QCOMPARE(w->pos(), QPoint(40, 50));
     QCOMPARE(home.reports, QStringList());
 }
 
