@@ -52,6 +52,8 @@ const std::vector<MenuItemSpec>& menuItems() {
         {"pop3Sou", C::ThreePastRuns, "3走前まで表示する(&H)", QKeySequence(), V::Shown},
         {"popResize", C::AutomaticResize, "予想時にウインドウを自動リサイズ(&R)", QKeySequence(),
          V::Shown},
+        {"mnuHitRate", C::HitRateReport, "的中率レポート(&H)...",
+         QKeySequence(Qt::CTRL | Qt::Key_E), V::Shown},
     };
     return items;
 }
@@ -88,7 +90,7 @@ const std::vector<MenuSpec>& menus() {
         {"T1",
          "ツール(&T)",
          {"mnuMap", "N10", "-", "P2", "-", "LXG1", "LX4I1", "-", "BrixelK1", "mnuHtml", "-", "O1",
-          "S2"}},
+          "S2", "-", "mnuHitRate"}},
         {"H1", "ヘルプ(&H)", {"mnuHelp"}},
         {"popOutput",
          "",

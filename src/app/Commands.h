@@ -33,6 +33,7 @@ enum class CommandId {
     TwoPastRuns,
     ThreePastRuns,
     AutomaticResize,
+    HitRateReport,
 };
 
 enum class Visibility { Shown, Hidden, Developer };

@@ -5,6 +5,7 @@
 #include "history/HistoryStore.h"
 #include "ui/AboutWindow.h"
 #include "ui/GridFont.h"
+#include "ui/HitRateWindow.h"
 #include "ui/HorseDetailWindow.h"
 #include "ui/ImageButton.h"
 #include "ui/PicksDetailWindow.h"
@@ -125,7 +126,9 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The owned windows go first, while this window can still hear from them.
+    // The owned windows go first, while this window can still hear from them; a report still
+    // reading stops before the history store it reads goes.
+    delete hitRate_;
     if (progress_) {
         progress_->disconnect(this);
         delete progress_;
@@ -486,6 +489,9 @@ void MainWindow::runCommand(CommandId command) {
         break;
     case CommandId::AutomaticResize:
         toggleAutomaticResize();
+        break;
+    case CommandId::HitRateReport:
+        showHitRateReport();
         break;
     case CommandId::Print:
         printRace();
@@ -925,6 +931,8 @@ void MainWindow::saveSettings() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
+    if (hitRate_)
+        hitRate_->stopReport();
     closeHistory();
     picksDetail_->hide();
     closeSecondaryWindows();

@@ -30,6 +30,7 @@ class QProgressBar;
 namespace zv::ui {
 class DevelopmentChartWindow;
 class GapMapWindow;
+class HitRateWindow;
 class HorseDetailWindow;
 class ImageButton;
 class LoginWindow;
@@ -86,6 +87,8 @@ public slots:
     void showAbout();
     void sortByHeader(int section);
     void openHorseDetail(int horseNumber);
+    // The hit-rate report window (created at its first opening, kept until it is closed).
+    void showHitRateReport();
 
 public:
     void applyDisplayOptions();
@@ -156,6 +159,7 @@ public:
     ui::HorseDetailWindow* horseDetailWindow() const { return horseDetail_; }
     ui::DevelopmentChartWindow* chartWindow() const;
     ui::GapMapWindow* gapMapWindow() const;
+    ui::HitRateWindow* hitRateWindow() const;
     // The print command (popPrint): the preview dialog, from which the user prints (or writes
     // a PDF when there is no printer).
     void printRace();
@@ -257,6 +261,7 @@ private:
     ui::HorseDetailWindow* horseDetail_ = nullptr;
     QPointer<ui::DevelopmentChartWindow> developmentChart_;
     QPointer<ui::GapMapWindow> gapMap_;
+    QPointer<ui::HitRateWindow> hitRate_;
     QComboBox* userOddsList_ = nullptr;
     int userOddsRow_ = -1;
     void createSecondaryWindows(const QSize& screen);

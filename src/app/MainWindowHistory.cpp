@@ -51,8 +51,9 @@ void MainWindow::closeHistory() {
 }
 
 HistoryLookup MainWindow::historyLookup(std::vector<std::string>* messages) {
-    // While the progress window is open (batch, whole-day export) no history is read.
-    if (!history_ || (progress_ && progress_->isVisible()))
+    // While a progress window is open (batch, whole-day export, the hit-rate report, whose
+    // worker thread reads the store then) no history is read here.
+    if (!history_ || longRun_.progressOpen || (progress_ && progress_->isVisible()))
         return {};
     return MakeHistoryLookup(*history_, messages);
 }

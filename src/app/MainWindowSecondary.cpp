@@ -13,6 +13,7 @@
 #include "history/RaceDayBatch.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/GapMapWindow.h"
+#include "ui/HitRateWindow.h"
 #include "ui/HorseDetailWindow.h"
 #include "ui/PrintSupport.h"
 #include "ui/ProgressWindow.h"
@@ -117,6 +118,10 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
 void MainWindow::saveSecondaryWindows() {
     settings_.writeInt(Setting::DetailLeft, horseDetail_->x());
     settings_.writeInt(Setting::DetailTop, horseDetail_->y());
+    if (hitRate_) {
+        settings_.writeInt(Setting::HitRateLeft, hitRate_->x());
+        settings_.writeInt(Setting::HitRateTop, hitRate_->y());
+    }
 }
 
 void MainWindow::closeSecondaryWindows() {
@@ -127,6 +132,8 @@ void MainWindow::closeSecondaryWindows() {
         developmentChart_->hide();
     if (gapMap_)
         gapMap_->hide();
+    if (hitRate_)
+        hitRate_->hide();
 }
 
 void MainWindow::refreshSecondaryWindows() {
@@ -170,6 +177,54 @@ void MainWindow::showDevelopmentMap() {
     if (view_ && currentRace_ >= 0)
         refreshSecondaryWindows();
     bringForward(developmentChart_);
+}
+
+// --- Hit-rate report.
+
+ui::HitRateWindow* MainWindow::hitRateWindow() const {
+    return hitRate_;
+}
+
+void MainWindow::showHitRateReport() {
+    if (hitRate_) {
+        bringForward(hitRate_);
+        return;
+    }
+    // A season generated beside the program (scripts/run makes one) is the first guess.
+    const QString season = options_.programFolder + QStringLiteral("Season");
+    const QString guess = QFileInfo(season).isDir() ? season : options_.programFolder;
+    const QString stored = settings_.readText(Setting::HitRateFolder);
+    hitRate_ = new ui::HitRateWindow(QFileInfo(stored).isDir() ? stored : guess, longRun_, this);
+    hitRate_->setAttribute(Qt::WA_DeleteOnClose);
+    const auto dateOf = [](int ymd) {
+        return ymd > 0 ? QDate(ymd / 10000, ymd / 100 % 100, ymd % 100) : QDate();
+    };
+    hitRate_->setPeriod(dateOf(settings_.readInt(Setting::HitRateFrom, 0)),
+                        dateOf(settings_.readInt(Setting::HitRateTo, 0)));
+    const QPoint centre = geometry().center();
+    hitRate_->move(settings_.readInt(Setting::HitRateLeft, centre.x() - hitRate_->width() / 2),
+                   settings_.readInt(Setting::HitRateTop, centre.y() - hitRate_->height() / 2));
+    connect(hitRate_, &ui::HitRateWindow::closing, this, [this](const QPoint& position) {
+        settings_.writeInt(Setting::HitRateTop, position.y());
+        settings_.writeInt(Setting::HitRateLeft, position.x());
+    });
+    hitRate_->report = [this](const QString& message) { report(message); };
+    hitRate_->historyLookup = [this](std::string* firstFailure) -> HistoryRowLookup {
+        // Read on the report's worker thread; the progress window it opens keeps every other
+        // reader of the store away until the run ends.
+        return history_ ? MakeHistoryRowLookup(*history_, firstFailure) : HistoryRowLookup{};
+    };
+    connect(hitRate_, &ui::HitRateWindow::reportStarted, this,
+            [this](const QString& folder, const QDate& from, const QDate& to) {
+                const auto ymd = [](const QDate& date) {
+                    return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day()
+                                          : 0;
+                };
+                settings_.writeText(Setting::HitRateFolder, folder);
+                settings_.writeInt(Setting::HitRateFrom, ymd(from));
+                settings_.writeInt(Setting::HitRateTo, ymd(to));
+            });
+    bringForward(hitRate_);
 }
 
 // --- GAP horse map.

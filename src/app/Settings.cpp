@@ -28,6 +28,11 @@ constexpr std::array<SettingKey, static_cast<size_t>(Setting::Count)> kKeys{{
     {"frmGraph", "ShowPattern"},
     {"frmGap", "Top"},
     {"frmGap", "Left"},
+    {"frmHitRate", "Folder"},
+    {"frmHitRate", "From"},
+    {"frmHitRate", "To"},
+    {"frmHitRate", "Top"},
+    {"frmHitRate", "Left"},
 }};
 
 QString path(Setting setting) {

@@ -33,6 +33,11 @@ enum class Setting {
     GraphShowPattern,
     GapTop,
     GapLeft,
+    HitRateFolder,
+    HitRateFrom, // YYYYMMDD, 0: open
+    HitRateTo,
+    HitRateTop,
+    HitRateLeft,
     Count
 };
 

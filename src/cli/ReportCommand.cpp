@@ -14,27 +14,6 @@
 namespace zv {
 namespace {
 
-const char* PatternName(Pattern pattern) {
-    switch (pattern) {
-    case Pattern::Favourite:
-        return "本命";
-    case Pattern::Expected:
-        return "順当";
-    case Pattern::Upset:
-        return "波乱";
-    case Pattern::LongShot:
-        return "大穴";
-    case Pattern::None:
-        break;
-    }
-    return "";
-}
-
-const char* MarkSymbol(int position) {
-    static const char* const symbols[] = {"無印", "◎", "○", "▲", "△", "×", "×"};
-    return position >= 0 && position <= 6 ? symbols[position] : "";
-}
-
 // A YYYYMMDD that names a calendar day (the month's length is not checked: a filter, not a date).
 std::optional<int> ParseDay(const std::string& text) {
     if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -237,8 +216,7 @@ int RunReportCommand(const std::string& home, const std::vector<std::string>& ar
         days.push_back({home, false});
     }
     if (days.empty()) {
-        err << "zv-cli: report: no race days in " << *folder << " (folders holding "
-            << kHeaderFileName << ", or .lzh archives)\n";
+        err << "zv-cli: report: " << NoSeasonDaysMessage(*folder) << "\n";
         return kExitFailure;
     }
 
@@ -249,7 +227,7 @@ int RunReportCommand(const std::string& home, const std::vector<std::string>& ar
     if (report.daysRead == 0) {
         for (const std::string& notice : report.notices)
             err << "zv-cli: report: " << TerminalSafe(notice) << "\n";
-        err << "zv-cli: report: no race day could be read\n";
+        err << "zv-cli: report: " << kNoSeasonDayReadMessage << "\n";
         return kExitFailure;
     }
     if (!historyFailure.empty())

@@ -77,6 +77,11 @@ std::vector<SeasonDay> ListSeasonDays(const std::string& folder) {
     return days;
 }
 
+std::string NoSeasonDaysMessage(const std::string& folder) {
+    return "no race days in " + folder + " (folders holding " + kHeaderFileName +
+           ", or .lzh archives)";
+}
+
 HitRateReport ReportSeason(const std::vector<SeasonDay>& days, ReportPeriod period,
                            const HistoryRowLookup& history, const SeasonCallbacks& callbacks) {
     HitRateCollector collector(period);

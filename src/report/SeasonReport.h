@@ -20,6 +20,11 @@ struct SeasonDay {
 // one, and its ".lzh" archives; in name order.
 std::vector<SeasonDay> ListSeasonDays(const std::string& folder);
 
+// What the report says when `folder` gives no day, and when none of its days could be read
+// (UTF-8; the program and zv-cli show the same words).
+std::string NoSeasonDaysMessage(const std::string& folder);
+inline constexpr const char* kNoSeasonDayReadMessage = "no race day could be read";
+
 struct SeasonCallbacks {
     std::function<void(int done, int total)> progress; // after each day; may be empty
     std::function<bool()> shouldStop;                  // asked before each day; may be empty

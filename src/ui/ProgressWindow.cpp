@@ -56,6 +56,7 @@ int ProgressWindow::progress() const {
 
 void ProgressWindow::abort() {
     state_.cancel = true;
+    emit aborted();
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

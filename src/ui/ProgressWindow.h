@@ -27,6 +27,8 @@ public:
 signals:
     // The window is going: the main window shows itself again.
     void destroyedProgress();
+    // The abort button was pressed (a run on another thread stops through this, not the flag).
+    void aborted();
 
 public slots:
     void abort();

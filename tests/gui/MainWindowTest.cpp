@@ -42,6 +42,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QtTest>
+#include <map>
 #include <memory>
 
 using namespace zv;
@@ -239,6 +240,16 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
     QVERIFY(!w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
     QCOMPARE(w->commandShortcut(CommandId::PicksDetail)->shortcut(),
              QKeySequence(Qt::CTRL | Qt::Key_W));
+    QCOMPARE(w->commandShortcut(CommandId::HitRateReport)->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_E));
+    // A key belongs to one command, however many items carry it.
+    std::map<QString, CommandId> keys;
+    for (const MenuItemSpec& item : menuItems()) {
+        if (item.shortcut.isEmpty())
+            continue;
+        const auto [at, added] = keys.emplace(item.shortcut.toString(), item.command);
+        QVERIFY2(added || at->second == item.command, item.name);
+    }
     // Tool buttons: tips exactly, ImgBtn5 and ImgBtn6 hidden.
     for (const ToolButtonSpec& spec : toolButtons()) {
         ui::ImageButton* button = w->toolButton(spec.index);
@@ -266,7 +277,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
         {"T1",
          "ツール(&T)",
          {"mnuMap", "N10", "-", "P2", "-", "LXG1", "LX4I1", "-", "BrixelK1", "mnuHtml", "-", "O1",
-          "S2"}},
+          "S2", "-", "mnuHitRate"}},
         {"H1", "ヘルプ(&H)", {"mnuHelp"}},
         {"pop3", "", {"popHelp", "-", "H2", "-", "popVersion"}},
         {"H2", "ホームページ(&H)...", {"popURL1", "popURL2"}},
@@ -300,6 +311,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
         {"popGaibuShisu", "FenrowLX用外部指数ファイルを出力(&I)...\tCtrl+I"},
         {"popCSV", "CSVファイルの書き出し(&V)...\tCtrl+V"},
         {"O1", "オプション(&O)...\tCtrl+T"},
+        {"mnuHitRate", "的中率レポート(&H)...\tCtrl+E"},
         {"popURL1", "ソフトの購入・サポート(&S)"},
         {"popURL2", "FenrowOnLine(&K)"},
         {"popVersion", "バージョン情報(&A)..."},

@@ -1,8 +1,9 @@
-# Renders the main and picks detail windows of the bundled sample day with the screenshot tool
-# into a copy of the sample folder (the program creates Gap/ there) and checks the pictures exist.
+# Renders the windows of the bundled sample day (the hit-rate report: of a generated season) with
+# the screenshot tool into a copy of the sample folder (the program creates Gap/ there) and checks
+# the pictures exist.
 file(REMOVE_RECURSE "${WORK}")
 file(COPY "${SAMPLES}/" DESTINATION "${WORK}/home")
-foreach(window main kaime about options login download)
+foreach(window main kaime about options login download hit-rate hit-rate-chart)
   set(png "${WORK}/${window}.png")
   execute_process(COMMAND "${SCREENSHOT}" --home "${WORK}/home" --race 3 --out "${png}"
                           --window ${window}

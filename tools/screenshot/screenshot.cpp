@@ -1,23 +1,29 @@
 // screenshot --home DIR --race N --out FILE.png
-//            [--window main|kaime|save-picks|about|options|login|download] [--three-runs]
+//            [--window main|kaime|save-picks|about|options|login|download|hit-rate|hit-rate-chart]
+//            [--three-runs]
 // Starts the main window on the data set of DIR with a fresh settings store, shows race N (-1:
 // none, as with an empty folder) and writes the chosen window as it is drawn, without a display
 // (offscreen platform). The options, login and download windows need no data set; the download
-// window shows a member's offers.
+// window shows a member's offers. The hit-rate windows show the report of a season generated
+// into a temporary folder (seed 7, 12 days): its R rank table, or its chart.
 
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
 #include "app/Translations.h"
 #include "dataset/Cp932.h"
+#include "sample/SampleSeason.h"
 #include "ui/AboutWindow.h"
 #include "ui/DownloadWindow.h"
+#include "ui/HitRateWindow.h"
 #include "ui/LoginWindow.h"
 #include "ui/OptionWindow.h"
 #include "ui/PicksDetailWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QPainter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
@@ -25,7 +31,8 @@
 
 namespace {
 const char* const kUsage = "usage: screenshot --home DIR --race N --out FILE.png "
-                           "[--window main|kaime|save-picks|about|options|login|download] "
+                           "[--window main|kaime|save-picks|about|options|login|download|hit-rate|"
+                           "hit-rate-chart] "
                            "[--three-runs]\n";
 } // namespace
 
@@ -58,10 +65,10 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    const QStringList windows{QStringLiteral("main"),       QStringLiteral("kaime"),
-                              QStringLiteral("save-picks"), QStringLiteral("about"),
-                              QStringLiteral("options"),    QStringLiteral("login"),
-                              QStringLiteral("download")};
+    const QStringList windows{
+        QStringLiteral("main"),     QStringLiteral("kaime"),    QStringLiteral("save-picks"),
+        QStringLiteral("about"),    QStringLiteral("options"),  QStringLiteral("login"),
+        QStringLiteral("download"), QStringLiteral("hit-rate"), QStringLiteral("hit-rate-chart")};
     if (home.isEmpty() || out.isEmpty() || !windows.contains(window)) {
         err << kUsage;
         return 2;
@@ -115,6 +122,34 @@ int main(int argc, char* argv[]) {
         download->setRowChecked(1, true);
         download->setRowChecked(4, true);
         dialog = download;
+    }
+    QTemporaryDir seasonFolder;
+    if (window.startsWith(QLatin1String("hit-rate"))) {
+        zv::SeasonOptions season;
+        season.days = 12;
+        std::string error;
+        if (!zv::WriteSampleSeason(QFile::encodeName(seasonFolder.path()).toStdString(), season,
+                                   error)) {
+            err << "cannot write the sample season: " << QString::fromStdString(error) << '\n';
+            return 1;
+        }
+        main.showHitRateReport();
+        zv::ui::HitRateWindow* report = main.hitRateWindow();
+        report->setFolder(seasonFolder.path());
+        QEventLoop wait;
+        bool shown = false;
+        QObject::connect(report, &zv::ui::HitRateWindow::reportFinished, &wait,
+                         [&](bool ok) { shown = ok, wait.quit(); });
+        report->startReport();
+        if (report->running())
+            wait.exec();
+        if (!shown) {
+            err << "the hit-rate report of the sample season failed\n";
+            return 1;
+        }
+        if (window == QLatin1String("hit-rate-chart"))
+            report->tabs()->setCurrentIndex(static_cast<int>(zv::ui::HitRateWindow::Tab::Chart));
+        dialog = report;
     }
     if (dialog) {
         dialog->show();
