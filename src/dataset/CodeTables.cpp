@@ -3,8 +3,11 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,7 +22,21 @@ struct TableRow {
     std::string_view text;
 };
 
-// A lookup converted once; keys are compared whole, byte for byte, never trimmed.
+// A code of at most 7 bytes packed with its length into one integer, so that a lookup compares
+// integers instead of strings. The length keeps "0" apart from "0\0". Longer codes have no key:
+// no table holds one, so they simply are not found.
+std::optional<std::uint64_t> packedKey(std::string_view code) {
+    if (code.size() > 7)
+        return std::nullopt;
+    std::uint64_t key = code.size();
+    for (char c : code)
+        key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
+// A lookup converted once; keys are compared whole, byte for byte, never trimmed. The rows are
+// sorted by packed key and searched by halves: the past-run cells look codes up a dozen times a
+// runner, and a tree of strings was a tenth of evaluating a race.
 class CodeTable {
 public:
     using Finish = std::string (*)(std::string);
@@ -29,13 +46,22 @@ public:
             std::string text = toCp932(row.text);
             if (finish)
                 text = finish(std::move(text));
-            texts_.emplace(toCp932(row.key), std::move(text));
+            const auto key = packedKey(toCp932(row.key));
+            assert(key && "code table keys are at most 7 bytes");
+            texts_.emplace_back(*key, std::move(text));
         }
+        std::stable_sort(texts_.begin(), texts_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
 
-    const std::string* Find(std::string_view key) const {
-        const auto it = texts_.find(key);
-        return it == texts_.end() ? nullptr : &it->second;
+    const std::string* Find(std::string_view code) const {
+        const auto key = packedKey(code);
+        if (!key)
+            return nullptr;
+        const auto it =
+            std::lower_bound(texts_.begin(), texts_.end(), *key,
+                             [](const auto& row, std::uint64_t k) { return row.first < k; });
+        return it == texts_.end() || it->first != *key ? nullptr : &it->second;
     }
 
     std::string TextOr(std::string_view key, std::string_view fallback) const {
@@ -44,7 +70,7 @@ public:
     }
 
 private:
-    std::map<std::string, std::string, std::less<>> texts_;
+    std::vector<std::pair<std::uint64_t, std::string>> texts_;
 };
 
 constexpr TableRow kVenues[] = {

@@ -112,19 +112,34 @@ std::string InvalidFloatMessage(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
+void AppendEscapedCellText(std::string& out, std::string_view text) {
+    size_t plain = 0; // bytes before it need no entity
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        default:
+            continue;
+        }
+        out.append(text.substr(plain, i - plain));
+        out += entity;
+        plain = i + 1;
+    }
+    out.append(text.substr(plain));
+}
+
 std::string EscapeCellText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
+    AppendEscapedCellText(out, text);
     return out;
 }
 

@@ -105,7 +105,8 @@ int oddsSortValue(const std::string& oddsText) {
 } // namespace
 
 PicksInput PicksInputOf(const RaceEvaluation& ev) {
-    return {ev.pattern, ev.markedHorses, ev.quinellaAxis, ev.trifectaAxis, ev.trioAxis, ev.marksShown};
+    return {ev.pattern,      ev.markedHorses, ev.quinellaAxis,
+            ev.trifectaAxis, ev.trioAxis,     ev.marksShown};
 }
 
 Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
@@ -130,20 +131,26 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         row.horseNumber = k;
 
         const size_t line = static_cast<size_t>(runners->firstEntry + k - 1);
-        const std::string runner = ", race " + std::to_string(race) + " horse " + std::to_string(k);
-        auto built = BuildPastPerformance(horse, headerLine, options.history, today,
-                                          LinePlace(kHorseFileName, line) + runner,
-                                          LinePlace(kHeaderFileName, static_cast<size_t>(race)) +
-                                              ", race " + std::to_string(race));
-        if (!built)
-            return built.error();
+        auto runner = [&] {
+            return ", race " + std::to_string(race) + " horse " + std::to_string(k);
+        };
+        // The places only go into an error's message, so they are made when there is one: the
+        // pass is run again for it, without history (which cannot cause the error).
+        auto built = BuildPastPerformance(horse, headerLine, options.history, today, {}, {});
+        if (!built) {
+            const auto placed = BuildPastPerformance(
+                horse, headerLine, {}, today, LinePlace(kHorseFileName, line) + runner(),
+                LinePlace(kHeaderFileName, static_cast<size_t>(race)) + ", race " +
+                    std::to_string(race));
+            return placed ? built.error() : placed.error();
+        }
         RunnerEvaluation e = std::move(*built);
 
         const std::string_view weightField = Field(entry, EntryRecord::weightCarried);
         int weightTenths = 0;
         if (!TryToInt(weightField, weightTenths))
             return At(Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(weightField)},
-                      LinePlace(kEntryFileName, line) + runner + ", " +
+                      LinePlace(kEntryFileName, line) + runner() + ", " +
                           FieldPlace("weightCarried", EntryRecord::weightCarried));
         e.weight = FormatTenths(weightTenths);
         e.jockey = TrimmedField(entry, EntryRecord::jockeyShortName);
@@ -157,11 +164,11 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         row.cell(GridColumn::HorseNumber) = centred() + std::to_string(k) + "</P>";
         const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
                                    std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
-        row.cell(GridColumn::Name) = sexAge + ZV_SJ("歳") + "<BR><font color=\"#0000FF\"><A HREF=\"" +
-                          std::to_string(k) + "\">" +
-                          EscapeCellText(TrimmedField(entry, EntryRecord::horseName)) +
-                          "</A></font><BR>" + e.weight + " " +
-                          EscapeCellText(TrimmedField(entry, EntryRecord::weightLineName));
+        row.cell(GridColumn::Name) =
+            sexAge + ZV_SJ("歳") + "<BR><font color=\"#0000FF\"><A HREF=\"" + std::to_string(k) +
+            "\">" + EscapeCellText(TrimmedField(entry, EntryRecord::horseName)) +
+            "</A></font><BR>" + e.weight + " " +
+            EscapeCellText(TrimmedField(entry, EntryRecord::weightLineName));
         row.profileText = PadRight(sexAge, 6) +
                           PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
