@@ -4,6 +4,7 @@
 #include "dataset/TextHelpers.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <functional>
@@ -414,20 +415,27 @@ std::string TrackText(std::string_view jumpFlag, std::string_view surfaceCode) {
     return table.TextOr(surfaceCode, "");
 }
 
-int SurfaceNumber(std::string_view trackText) {
-    for (int number = 1; number <= 3; ++number)
-        if (trackText == SurfaceText(number))
-            return number;
-    return 0;
-}
-
-std::string SurfaceText(int surfaceNumber) {
+// The surface names in CP932, surface number 1 first.
+const std::vector<std::string>& surfaceNames() {
     static const auto names = [] {
         std::vector<std::string> converted;
         for (const auto name : kSurfaceNames)
             converted.push_back(toCp932(name));
         return converted;
     }();
+    return names;
+}
+
+int SurfaceNumber(std::string_view trackText) {
+    const std::vector<std::string>& names = surfaceNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (trackText == names[i])
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string SurfaceText(int surfaceNumber) {
+    const std::vector<std::string>& names = surfaceNames();
     if (surfaceNumber < 1 || surfaceNumber > static_cast<int>(names.size()))
         return {};
     return names[static_cast<size_t>(surfaceNumber - 1)];
@@ -483,7 +491,9 @@ std::string BreedingRegionText(std::string_view code) {
     return table.TextOr(code, "");
 }
 
-std::string PositionMark(std::string_view code) {
+namespace {
+
+std::string positionMarkOf(std::string_view code) {
     static const CodeTable nonFinish(kNonFinishMarks);
     if (const std::string* mark = nonFinish.Find(code))
         return *mark;
@@ -500,6 +510,22 @@ std::string PositionMark(std::string_view code) {
     if (const int position = TwoDigitPosition(shifted))
         return "<FONT COLOR=\"#999999\">" + CircledNumber(position) + "</FONT>";
     return "  ";
+}
+
+} // namespace
+
+std::string PositionMark(std::string_view code) {
+    // Corner codes are two digits nearly always, four to a past run: their marks are worked out
+    // once, by the same rule, and looked up.
+    static const auto twoDigitMarks = [] {
+        std::array<std::string, 100> marks;
+        for (int n = 0; n < 100; ++n)
+            marks[static_cast<size_t>(n)] = positionMarkOf(ZeroPad(std::to_string(n), 2));
+        return marks;
+    }();
+    if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
+        return twoDigitMarks[static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
+    return positionMarkOf(code);
 }
 
 std::string StraightText(std::string_view code) {
