@@ -255,7 +255,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     const int raceNumber = ToIntOrZero(header.raceNumberText);
     const PicksInput picksInput = PicksInputOf(ev);
     view.picks = GeneratePicks(picksInput, raceNumber);
-    view.panel = PicksPanelTexts(picksInput, raceNumber);
+    view.panel = PicksPanelTexts(picksInput, view.picks, raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
     view.evaluation = std::move(ev);
     return view;
