@@ -4,8 +4,10 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace zv {
@@ -94,28 +96,38 @@ bool fileExists(const std::filesystem::path& path, std::optional<std::string>& p
 
 // The stored bytes of a statistics file that can matter: read in pieces up to the eighth line
 // end or the first byte that restores to zero, so an oversized file is not read in full.
+// Read with the system calls, not a stream: the files are small and a stream's setting up cost
+// more than the reading.
 Result<std::string> readUsedBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return Error{ErrorCode::IoError, "Cannot open file \"" + path.string() + "\""};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     std::string bytes;
-    std::string piece(4096, '\0');
+    char piece[4096];
     int lineEnds = 0;
     bool afterCr = false;
-    while (in) {
-        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        const auto got = static_cast<size_t>(in.gcount());
+    for (;;) {
+        const ssize_t read = ::read(fd, piece, sizeof piece);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break; // the end, or a read error: what was read stands, as a stream would leave it
+        const auto got = static_cast<size_t>(read);
         for (size_t i = 0; i < got; ++i) {
             // Stored bytes: 0x00 is a zero byte, 0xD0 a CR and 0xA0 an LF once restored.
             const auto b = static_cast<unsigned char>(piece[i]);
             const bool cr = b == 0xD0, lf = b == 0xA0;
             if (b == 0x00 || ((cr || (lf && !afterCr)) && ++lineEnds == kLinesNeeded)) {
-                bytes.append(piece, 0, i + 1);
+                bytes.append(piece, i + 1);
                 return bytes;
             }
             afterCr = cr;
         }
-        bytes.append(piece, 0, got);
+        bytes.append(piece, got);
     }
     return bytes;
 }
