@@ -149,24 +149,23 @@ Cp932Table& table() {
     return t;
 }
 
-// Writes the UTF-8 of c at `to` and returns the end; at most 4 bytes.
-char* putUtf8(char* to, char32_t c) {
+void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
-        *to++ = static_cast<char>(c);
+        out += static_cast<char>(c);
     } else if (c < 0x800) {
-        *to++ = static_cast<char>(0xC0 | c >> 6);
-        *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        const char b[2] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 2);
     } else if (c < 0x10000) {
-        *to++ = static_cast<char>(0xE0 | c >> 12);
-        *to++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        const char b[3] = {static_cast<char>(0xE0 | c >> 12),
+                           static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                           static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 3);
     } else {
-        *to++ = static_cast<char>(0xF0 | c >> 18);
-        *to++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        *to++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        const char b[4] = {
+            static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+            static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(b, 4);
     }
-    return to;
 }
 
 } // namespace
@@ -179,7 +178,8 @@ std::string toCp932(std::string_view utf8) {
 namespace {
 
 // The character at cp932[i]; moves i past it.
-char32_t nextCodePoint(Cp932Table& t, std::string_view cp932, size_t& i) {
+char32_t nextCodePoint(std::string_view cp932, size_t& i) {
+    Cp932Table& t = table();
     const auto b = static_cast<unsigned char>(cp932[i]);
     if (b < 0x80) {
         ++i;
@@ -202,20 +202,20 @@ char32_t nextCodePoint(Cp932Table& t, std::string_view cp932, size_t& i) {
 } // namespace
 
 void AppendFromCp932(std::string& out, std::string_view cp932) {
-    // Written through a pointer into room made once, then cut to what was written: appending
-    // each character was the larger part of converting. A byte gives at most 4 UTF-8 bytes.
-    Cp932Table& t = table();
-    const size_t start = out.size();
-    out.resize(start + 4 * cp932.size());
-    char* const begin = out.data() + start;
-    char* to = begin;
+    out.reserve(out.size() + cp932.size() * 3 / 2 + 8);
     for (size_t i = 0; i < cp932.size();) {
-        if (static_cast<unsigned char>(cp932[i]) < 0x80)
-            *to++ = cp932[i++]; // ASCII, the common case, as it is
-        else
-            to = putUtf8(to, nextCodePoint(t, cp932, i));
+        const auto b = static_cast<unsigned char>(cp932[i]);
+        if (b < 0x80) {
+            // Runs of ASCII are the common case and copy as they are.
+            size_t j = i + 1;
+            while (j < cp932.size() && static_cast<unsigned char>(cp932[j]) < 0x80)
+                ++j;
+            out.append(cp932.data() + i, j - i);
+            i = j;
+            continue;
+        }
+        appendUtf8(out, nextCodePoint(cp932, i));
     }
-    out.resize(start + static_cast<size_t>(to - begin));
 }
 
 std::string fromCp932(std::string_view cp932) {
