@@ -112,8 +112,11 @@ std::string InvalidFloatMessage(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
-void AppendEscapedCellText(std::string& out, std::string_view text) {
-    size_t plain = 0; // bytes before it need no entity
+std::string EscapeCellText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    // The bytes between entities are copied in runs, not one by one.
+    size_t plain = 0; // bytes from here on need no entity yet
     for (size_t i = 0; i < text.size(); ++i) {
         const char* entity = nullptr;
         switch (text[i]) {
@@ -134,12 +137,6 @@ void AppendEscapedCellText(std::string& out, std::string_view text) {
         plain = i + 1;
     }
     out.append(text.substr(plain));
-}
-
-std::string EscapeCellText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    AppendEscapedCellText(out, text);
     return out;
 }
 
