@@ -3,8 +3,12 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,7 +23,21 @@ struct TableRow {
     std::string_view text;
 };
 
-// A lookup converted once; keys are compared whole, byte for byte, never trimmed.
+// A code of at most 7 bytes packed with its length into one integer, so that a lookup compares
+// integers instead of strings. The length keeps "0" apart from "0\0". Longer codes have no key:
+// no table holds one, so they simply are not found.
+std::optional<std::uint64_t> packedKey(std::string_view code) {
+    if (code.size() > 7)
+        return std::nullopt;
+    std::uint64_t key = code.size();
+    for (char c : code)
+        key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
+// A lookup converted once; keys are compared whole, byte for byte, never trimmed. The rows are
+// sorted by packed key and searched by halves: the past-run cells look codes up a dozen times a
+// runner, and a tree of strings was a tenth of evaluating a race.
 class CodeTable {
 public:
     using Finish = std::string (*)(std::string);
@@ -29,13 +47,22 @@ public:
             std::string text = toCp932(row.text);
             if (finish)
                 text = finish(std::move(text));
-            texts_.emplace(toCp932(row.key), std::move(text));
+            const auto key = packedKey(toCp932(row.key));
+            assert(key && "code table keys are at most 7 bytes");
+            texts_.emplace_back(*key, std::move(text));
         }
+        std::stable_sort(texts_.begin(), texts_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
 
-    const std::string* Find(std::string_view key) const {
-        const auto it = texts_.find(key);
-        return it == texts_.end() ? nullptr : &it->second;
+    const std::string* Find(std::string_view code) const {
+        const auto key = packedKey(code);
+        if (!key)
+            return nullptr;
+        const auto it =
+            std::lower_bound(texts_.begin(), texts_.end(), *key,
+                             [](const auto& row, std::uint64_t k) { return row.first < k; });
+        return it == texts_.end() || it->first != *key ? nullptr : &it->second;
     }
 
     std::string TextOr(std::string_view key, std::string_view fallback) const {
@@ -44,7 +71,7 @@ public:
     }
 
 private:
-    std::map<std::string, std::string, std::less<>> texts_;
+    std::vector<std::pair<std::uint64_t, std::string>> texts_;
 };
 
 constexpr TableRow kVenues[] = {
@@ -388,20 +415,27 @@ std::string TrackText(std::string_view jumpFlag, std::string_view surfaceCode) {
     return table.TextOr(surfaceCode, "");
 }
 
-int SurfaceNumber(std::string_view trackText) {
-    for (int number = 1; number <= 3; ++number)
-        if (trackText == SurfaceText(number))
-            return number;
-    return 0;
-}
-
-std::string SurfaceText(int surfaceNumber) {
+// The surface names in CP932, surface number 1 first.
+const std::vector<std::string>& surfaceNames() {
     static const auto names = [] {
         std::vector<std::string> converted;
         for (const auto name : kSurfaceNames)
             converted.push_back(toCp932(name));
         return converted;
     }();
+    return names;
+}
+
+int SurfaceNumber(std::string_view trackText) {
+    const std::vector<std::string>& names = surfaceNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (trackText == names[i])
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string SurfaceText(int surfaceNumber) {
+    const std::vector<std::string>& names = surfaceNames();
     if (surfaceNumber < 1 || surfaceNumber > static_cast<int>(names.size()))
         return {};
     return names[static_cast<size_t>(surfaceNumber - 1)];
@@ -457,7 +491,9 @@ std::string BreedingRegionText(std::string_view code) {
     return table.TextOr(code, "");
 }
 
-std::string PositionMark(std::string_view code) {
+namespace {
+
+std::string positionMarkOf(std::string_view code) {
     static const CodeTable nonFinish(kNonFinishMarks);
     if (const std::string* mark = nonFinish.Find(code))
         return *mark;
@@ -474,6 +510,22 @@ std::string PositionMark(std::string_view code) {
     if (const int position = TwoDigitPosition(shifted))
         return "<FONT COLOR=\"#999999\">" + CircledNumber(position) + "</FONT>";
     return "  ";
+}
+
+} // namespace
+
+std::string PositionMark(std::string_view code) {
+    // Corner codes are two digits nearly always, four to a past run: their marks are worked out
+    // once, by the same rule, and looked up.
+    static const auto twoDigitMarks = [] {
+        std::array<std::string, 100> marks;
+        for (int n = 0; n < 100; ++n)
+            marks[static_cast<size_t>(n)] = positionMarkOf(ZeroPad(std::to_string(n), 2));
+        return marks;
+    }();
+    if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
+        return twoDigitMarks[static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
+    return positionMarkOf(code);
 }
 
 std::string StraightText(std::string_view code) {

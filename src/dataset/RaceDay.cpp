@@ -4,7 +4,9 @@
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -13,6 +15,37 @@ namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Finds the line ends (CR or LF) of one piece of bytes. A byte-by-byte test, or find_first_of
+// with its call per byte, was the largest cost of loading a day; memchr scans whole words, once
+// for each of the two characters, and each hit is kept until the scan passes it.
+class LineEndFinder {
+public:
+    explicit LineEndFinder(std::string_view bytes)
+        : bytes_(bytes), cr_(find('\r', 0)), lf_(find('\n', 0)) {}
+
+    // The position of the first CR or LF at or after `from`, or npos.
+    size_t next(size_t from) {
+        if (cr_ < from)
+            cr_ = find('\r', from);
+        if (lf_ < from)
+            lf_ = find('\n', from);
+        return std::min(cr_, lf_);
+    }
+
+private:
+    std::string_view bytes_;
+    size_t cr_; // the next CR found so far, npos when there is none
+    size_t lf_;
+
+    size_t find(char c, size_t from) const {
+        if (from >= bytes_.size())
+            return std::string_view::npos;
+        const void* hit = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes_.data())
+                   : std::string_view::npos;
+    }
+};
 
 // The lines of a file fed in pieces, split as SplitLines splits them. At most `capacity` lines
 // are kept; later lines are only counted, so an oversized file costs no more memory than the
@@ -27,8 +60,9 @@ public:
         if (afterCr_ && !bytes.empty() && bytes[0] == '\n')
             i = 1; // the LF of a CR LF split between two pieces
         afterCr_ = false;
+        LineEndFinder lineEnds(bytes);
         while (i < bytes.size()) {
-            const size_t end = bytes.find_first_of("\r\n", i);
+            const size_t end = lineEnds.next(i);
             const size_t stop = end == std::string_view::npos ? bytes.size() : end;
             if (stop > i) {
                 open_ = true;
@@ -265,19 +299,21 @@ Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
     int count = 0;
     for (int r = 0; r <= race; ++r) {
         const std::string_view text = Field(day.headerLines[r], HeaderRecord::runnerCount);
-        const std::string place = LinePlace(kHeaderFileName, static_cast<size_t>(r)) + ", race " +
-                                  std::to_string(r) + ", " +
-                                  FieldPlace("runnerCount", HeaderRecord::runnerCount);
-        // A bad count of an earlier race hides where this race's runners begin.
-        const std::string consequence =
-            r < race ? "; the runners of the races after it cannot be found" : "";
+        // Made only for a message: every race walks the counts of all races before it.
+        auto place = [&] {
+            // A bad count of an earlier race hides where this race's runners begin.
+            const char* consequence =
+                r < race ? "; the runners of the races after it cannot be found" : "";
+            return LinePlace(kHeaderFileName, static_cast<size_t>(r)) + ", race " +
+                   std::to_string(r) + ", " + FieldPlace("runnerCount", HeaderRecord::runnerCount) +
+                   consequence;
+        };
         if (!TryToInt(text, count))
-            return At(Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(text)},
-                      place + consequence);
+            return At(Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(text)}, place());
         if (count < 0 || count > 18)
             return At(Error{ErrorCode::InvalidData,
                             ZV_SJ("出走頭数が正しくありません: ") + std::string(text)},
-                      place + consequence);
+                      place());
         if (r < race)
             first += count;
     }

@@ -4,8 +4,10 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace zv {
@@ -69,39 +71,63 @@ bool isPlainFileName(std::string_view name) {
 
 // Whether `path` is a file; `problem` is set when the folder above it could not be searched
 // (a missing folder or file is no problem: it simply has no statistics).
-bool fileExists(const std::filesystem::path& path, std::optional<std::string>& problem) {
-    std::error_code ec;
-    const bool file = std::filesystem::is_regular_file(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory && !problem)
-        problem = "the course statistics folder " + path.parent_path().string() +
-                  " cannot be read (" + ec.message() + "); its statistics show 0.0";
-    return file;
+bool fileExists(const std::filesystem::path& path, std::optional<std::string>& problem,
+                StatisticsFileCache* cache) {
+    auto check = [&] {
+        StatisticsFileCache::FileCheck found;
+        std::error_code ec;
+        found.isFile = std::filesystem::is_regular_file(path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            found.problem = "the course statistics folder " + path.parent_path().string() +
+                            " cannot be read (" + ec.message() + "); its statistics show 0.0";
+        return found;
+    };
+    StatisticsFileCache::FileCheck found;
+    if (!cache)
+        found = check();
+    else if (const auto it = cache->fileChecks.find(path.string()); it != cache->fileChecks.end())
+        found = it->second;
+    else
+        found = cache->fileChecks.emplace(path.string(), check()).first->second;
+    if (found.problem && !problem)
+        problem = found.problem;
+    return found.isFile;
 }
 
 // The stored bytes of a statistics file that can matter: read in pieces up to the eighth line
 // end or the first byte that restores to zero, so an oversized file is not read in full.
+// Read with the system calls, not a stream: the files are small and a stream's setting up cost
+// more than the reading.
 Result<std::string> readUsedBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return Error{ErrorCode::IoError, "Cannot open file \"" + path.string() + "\""};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     std::string bytes;
-    std::string piece(4096, '\0');
+    char piece[4096];
     int lineEnds = 0;
     bool afterCr = false;
-    while (in) {
-        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        const auto got = static_cast<size_t>(in.gcount());
+    for (;;) {
+        const ssize_t read = ::read(fd, piece, sizeof piece);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break; // the end, or a read error: what was read stands, as a stream would leave it
+        const auto got = static_cast<size_t>(read);
         for (size_t i = 0; i < got; ++i) {
             // Stored bytes: 0x00 is a zero byte, 0xD0 a CR and 0xA0 an LF once restored.
             const auto b = static_cast<unsigned char>(piece[i]);
             const bool cr = b == 0xD0, lf = b == 0xA0;
             if (b == 0x00 || ((cr || (lf && !afterCr)) && ++lineEnds == kLinesNeeded)) {
-                bytes.append(piece, 0, i + 1);
+                bytes.append(piece, i + 1);
                 return bytes;
             }
             afterCr = cr;
         }
-        bytes.append(piece, 0, got);
+        bytes.append(piece, got);
     }
     return bytes;
 }
@@ -208,27 +234,37 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     std::string name = stem + letters + tail;
     if (letters == "S" && courseText == ZV_SJ("外")) {
         const std::string outer = stem + "SO" + tail;
-        if (fileExists(folder / outer, problem))
+        if (fileExists(folder / outer, problem, cache))
             name = outer;
     }
     const std::filesystem::path path = folder / name;
-    if (!fileExists(path, problem)) {
+    if (!fileExists(path, problem, cache)) {
         CourseStatisticsLoad none;
         none.unreadableFolder = problem;
         return none;
     }
 
-    if (cache) {
-        const auto found = cache->storedBytes.find(path.string());
-        if (found != cache->storedBytes.end())
-            return ParseCourseStatistics(found->second, frontRunnerCount, name);
+    if (!cache) {
+        auto bytes = readUsedBytes(path);
+        if (!bytes)
+            return bytes.error();
+        return ParseCourseStatistics(*bytes, frontRunnerCount, name);
     }
-    auto bytes = readUsedBytes(path);
-    if (!bytes)
-        return bytes.error();
-    if (cache)
-        cache->storedBytes.emplace(path.string(), *bytes);
-    return ParseCourseStatistics(*bytes, frontRunnerCount, name);
+    // The races of a course share its file and, by their front-runners, one of its two halves:
+    // each half is parsed once per walk.
+    const std::string key = path.string();
+    auto stored = cache->storedBytes.find(key);
+    if (stored == cache->storedBytes.end()) {
+        auto bytes = readUsedBytes(path);
+        if (!bytes)
+            return bytes.error();
+        stored = cache->storedBytes.emplace(key, std::move(*bytes)).first;
+        cache->parsed.erase(key);
+    }
+    auto& parsed = cache->parsed[key][frontRunnerCount < 3 ? 0 : 1];
+    if (!parsed)
+        parsed = ParseCourseStatistics(stored->second, frontRunnerCount, name);
+    return *parsed;
 }
 
 } // namespace zv

@@ -57,6 +57,16 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
 // the files to stay as read: the CLI keeps one for a run.
 struct StatisticsFileCache {
     std::map<std::string, std::string> storedBytes;
+    // Whether each path looked at is a file, and what searching its folder reported: asked of
+    // the file system once per walk like the bytes.
+    struct FileCheck {
+        bool isFile = false;
+        std::optional<std::string> problem;
+    };
+    std::map<std::string, FileCheck> fileChecks;
+    // What the stored bytes of a path gave, for fewer than three front-runners [0] and for more
+    // [1]; made again whenever its bytes are read again.
+    std::map<std::string, std::array<std::optional<Result<CourseStatisticsLoad>>, 2>> parsed;
 };
 
 // Picks the file of the race's course in programFolder/Data/ and parses it. A surface without a

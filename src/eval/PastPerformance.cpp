@@ -6,6 +6,7 @@
 #include "dataset/TextHelpers.h"
 #include "eval/RunningStyle.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace zv {
@@ -95,6 +96,33 @@ void padFrom(std::string& out, size_t start, size_t width) {
         out.append(width - (out.size() - start), ' ');
 }
 
+// Pads what was appended since `start` with blanks before it to `width` bytes (never cuts).
+void padLeftFrom(std::string& out, size_t start, size_t width) {
+    if (out.size() - start < width)
+        out.insert(start, width - (out.size() - start), ' ');
+}
+
+// Escapes what was appended since `start` for the cell's markup; most texts need nothing.
+void escapeFrom(std::string& out, size_t start) {
+    const std::string_view appended = std::string_view(out).substr(start);
+    // A plain loop: find_first_of calls memchr for every byte.
+    if (std::none_of(appended.begin(), appended.end(),
+                     [](char c) { return c == '&' || c == '<' || c == '>'; }))
+        return;
+    const std::string escaped = EscapeCellText(appended);
+    out.replace(start, std::string::npos, escaped);
+}
+
+// Trim without a string of its own: blanks and control bytes off both ends.
+std::string_view trimmed(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+        --e;
+    return text.substr(b, e - b);
+}
+
 bool IsCentralVenue(std::string_view venueCode) {
     return venueCode.size() == 2 && venueCode[0] == '0' && venueCode[1] >= '0' &&
            venueCode[1] <= '9';
@@ -182,6 +210,8 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     auto field = [&](FieldPos f) { return RunField(horseLine, k, f); };
     const std::string_view date = field(PastRun::raceDate);
 
+    // The cell is appended to one string, each part padded where it stands: a chain of
+    // temporaries per part was most of the cost of evaluating a race.
     // Line 1: meeting, date, race label, finish and field size.
     std::string cell;
     cell.reserve(192 + historyText.size());
@@ -199,7 +229,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
                              field(kShortName), field(PastRun::venueCode));
     padFrom(cell, start, 10);
     // Data texts are padded first and escaped after: an entity shows one column wide.
-    cell = EscapeCellText(cell);
+    escapeFrom(cell, 0);
     cell += ' ';
     appendFinish(cell, ToIntOrZero(field(PastRun::finishPosition)));
     cell += '/';
@@ -207,24 +237,39 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     cell += "<BR>";
 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
-    std::string line2 = TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)) +
-                        std::to_string(ToIntOrZero(field(PastRun::distance))) + "m ";
-    std::string time =
-        PadLeft(Trim(field(PastRun::timeMinutes)) + "." + Trim(field(PastRun::timeSeconds)) + "." +
-                    Trim(field(PastRun::timeTenths)),
-                6);
-    line2 += time == kNoTime ? std::string("-.--.-") : time;
-    line2 += " " + PadRight(Trim(field(kShortJockey)), 7);
-    line2 += PadLeft(HandicapMark(field(PastRun::weightRuleCode)) +
-                         std::string(field(PastRun::weightKg)) + "." +
-                         std::string(field(PastRun::weightTenths)),
-                     5);
-    std::string corners;
-    for (FieldPos corner : {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4})
-        corners += PositionMark(field(corner));
+    const size_t line2 = cell.size();
+    cell += TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
+    cell += std::to_string(ToIntOrZero(field(PastRun::distance)));
+    cell += "m ";
+    start = cell.size();
+    cell += trimmed(field(PastRun::timeMinutes));
+    cell += '.';
+    cell += trimmed(field(PastRun::timeSeconds));
+    cell += '.';
+    cell += trimmed(field(PastRun::timeTenths));
+    padLeftFrom(cell, start, 6);
+    if (std::string_view(cell).substr(start) == kNoTime)
+        cell.replace(start, std::string::npos, "-.--.-");
+    cell += ' ';
+    start = cell.size();
+    cell += trimmed(field(kShortJockey));
+    padFrom(cell, start, 7);
+    start = cell.size();
+    cell += HandicapMark(field(PastRun::weightRuleCode));
+    cell += field(PastRun::weightKg);
+    cell += '.';
+    cell += field(PastRun::weightTenths);
+    padLeftFrom(cell, start, 5);
+    escapeFrom(cell, line2);
+    cell += ' ';
     // The corner marks are the cell's own markup (greyed positions), made of codes, not data.
-    cell += EscapeCellText(line2) + " ";
-    cell += Trim(corners).empty() ? std::string(kNoCorners) : corners;
+    start = cell.size();
+    for (FieldPos corner : {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4})
+        cell += PositionMark(field(corner));
+    if (trimmed(std::string_view(cell).substr(start)).empty()) {
+        cell.resize(start);
+        cell += kNoCorners;
+    }
     cell += "<BR>";
 
     // Line 3: what the history store knew of the horse that day.

@@ -118,10 +118,16 @@ void AddBlock(std::vector<std::string>& lines, const std::vector<std::string>& c
 } // namespace
 
 std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, int raceNumber) {
+    if (!input.marksShown)
+        return {};
+    return PicksPanelTexts(input, GeneratePicks(input, raceNumber), raceNumber);
+}
+
+std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, const PickSet& picks,
+                                                   int raceNumber) {
     std::map<std::string, std::string> panel;
     if (!input.marksShown)
         return panel;
-    const PickSet picks = GeneratePicks(input, raceNumber);
     Put(panel, 0, QuinellaColumn(input, picks.quinella.size()));
     Put(panel, 5, TrioColumn(input, picks.trio.size()));
     if (HasTrifectaPicks(raceNumber))

@@ -17,6 +17,9 @@ namespace zv {
 // numbers below 9, and the whole map is empty when the race shows no marks (the panel is hidden).
 // `raceNumber` is the header's race number read as an integer (0 when it is not a number).
 std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, int raceNumber);
+// The same from the picks already generated for `input` (GeneratePicks(input, raceNumber)).
+std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, const PickSet& picks,
+                                                   int raceNumber);
 
 // The lines of the picks detail text for the picks of a race: the 馬連 block, then the 3連単 block
 // from race number 9 on or the 3連複 block before it.

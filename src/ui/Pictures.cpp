@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QRadialGradient>
 #include <array>
 
@@ -133,7 +134,25 @@ QPixmap bandPicture(int width) {
     return pixmap;
 }
 
+namespace {
+QPixmap drawPatternPicture(int index, bool on);
+} // namespace
+
 QPixmap patternPicture(int index, bool on) {
+    // Every shown race sets all four pictures: each of the eight is drawn once and kept in Qt's
+    // pixmap cache (which goes with the application, unlike a static pixmap).
+    const QString key = QStringLiteral("zv-pattern-%1-%2").arg(index & 3).arg(on ? 1 : 0);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    cached = drawPatternPicture(index, on);
+    QPixmapCache::insert(key, cached);
+    return cached;
+}
+
+namespace {
+
+QPixmap drawPatternPicture(int index, bool on) {
     static const std::array<const char*, 4> names{"本命", "順当", "波乱", "大穴"};
     static const std::array<QColor, 4> colours{QColor(0xE0, 0x2B, 0x2B), QColor(0x1F, 0x8F, 0x3A),
                                                QColor(0xE8, 0x8A, 0x10), QColor(0x7B, 0x3F, 0xC4)};
@@ -166,6 +185,8 @@ QPixmap patternPicture(int index, bool on) {
                Qt::AlignCenter, name.mid(1));
     return pixmap;
 }
+
+} // namespace
 
 namespace {
 

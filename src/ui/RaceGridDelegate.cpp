@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace zv::ui {
 namespace {
@@ -51,16 +52,27 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setClipRect(option.rect);
     for (const PlacedRun& piece : placed) {
         const CellRun& run = *piece.run;
-        QFont font = run.bold ? boldFont_ : font_;
-        font.setUnderline(!run.href.isEmpty());
-        painter->setFont(font);
+        // A link (the horse name, one a row) is drawn as text: a glyph run drawn alone gets no
+        // underline from the painter.
+        const bool link = !run.href.isEmpty();
+        if (link) {
+            QFont font = run.bold ? boldFont_ : font_;
+            font.setUnderline(true);
+            painter->setFont(font);
+        }
         painter->setPen(run.colour.isValid() ? run.colour : foreground);
         // Each character on its own column: the font's rounding must not shift later columns.
         for (qsizetype i = 0; i < run.text.size(); ++i) {
-            const double x =
-                piece.origin.x() +
-                kCellColumnWidth * (run.columns[static_cast<size_t>(i)] - run.columns.front());
-            painter->drawText(QPointF(x, piece.origin.y()), QString(run.text.at(i)));
+            const QPointF at(piece.origin.x() +
+                                 kCellColumnWidth *
+                                     (run.columns[static_cast<size_t>(i)] - run.columns.front()),
+                             piece.origin.y());
+            if (link) {
+                painter->drawText(at, QString(run.text.at(i)));
+                continue;
+            }
+            for (const QGlyphRun& glyphs : glyphsOf(run.text.at(i), run.bold))
+                painter->drawGlyphRun(at, glyphs);
         }
     }
 
@@ -73,6 +85,26 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     }
     painter->restore();
+}
+
+const QList<QGlyphRun>& RaceGridDelegate::glyphsOf(QChar c, bool bold) const {
+    const quint32 key = static_cast<quint32>(c.unicode()) << 1 | (bold ? 1u : 0u);
+    auto found = glyphs_.find(key);
+    if (found != glyphs_.end())
+        return *found;
+    QTextLayout layout(QString(c), bold ? boldFont_ : font_);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    // The layout puts the base line at the line's ascent; drawText's point is the base line.
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p.ry() -= line.ascent();
+        run.setPositions(positions);
+    }
+    return *glyphs_.insert(key, runs);
 }
 
 QSize RaceGridDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -4,6 +4,9 @@
 
 #include "ui/CellLayout.h"
 
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
 #include <QStyledItemDelegate>
 
 namespace zv::ui {
@@ -21,9 +24,16 @@ public:
     QString linkAt(const QModelIndex& index, const QRect& rect, const QPointF& point) const;
 
 private:
+    // The glyphs of one character as drawText shapes it alone (with the font's fallbacks), placed
+    // on the base line at x = 0.
+    const QList<QGlyphRun>& glyphsOf(QChar c, bool bold) const;
+
     QFont font_;
     QFont boldFont_;
     double ascent_;
+    // Shaped once per character and weight, then drawn from here: shaping every character of
+    // every cell anew was most of the cost of painting a race.
+    mutable QHash<quint32, QList<QGlyphRun>> glyphs_;
 };
 
 } // namespace zv::ui

@@ -195,13 +195,20 @@ std::vector<int> ApplySortMode(const std::vector<GridRow>& rows,
         return it == byNumber.end() ? kEmpty : *it->second;
     };
     std::vector<int> order = currentOrder;
+    std::vector<std::pair<double, int>> keyed; // value, horse number
+    keyed.reserve(order.size());
     for (const Pass& pass : passesOf(mode)) {
         const SortDirection d = pass.fixed.value_or(direction);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const double va = sortValue(rowOf(a), pass.column),
-                         vb = sortValue(rowOf(b), pass.column);
-            return d == SortDirection::Ascending ? va < vb : va > vb;
+        // Each horse's value is worked out once per pass rather than at every comparison (the
+        // weight is a text read as a number).
+        keyed.clear();
+        for (int h : order)
+            keyed.emplace_back(sortValue(rowOf(h), pass.column), h);
+        std::stable_sort(keyed.begin(), keyed.end(), [d](const auto& a, const auto& b) {
+            return d == SortDirection::Ascending ? a.first < b.first : a.first > b.first;
         });
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = keyed[i].second;
     }
     return order;
 }

@@ -17,6 +17,19 @@ namespace {
 
 using namespace std::chrono;
 
+// Joins the parts with one allocation: a cell made by a chain of + allocates at every step.
+template <typename... Parts> std::string joined(const Parts&... parts) {
+    const std::string_view views[] = {std::string_view(parts)...};
+    size_t size = 0;
+    for (std::string_view v : views)
+        size += v.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view v : views)
+        out += v;
+    return out;
+}
+
 const std::string& centred() {
     static const std::string s = "<BR><P ALIGN=\"center\">";
     return s;
@@ -84,7 +97,7 @@ std::string boldRed(int value) {
 
 std::string indexCell(int index, int rank, const std::string& valueText) {
     const std::string shown = rank <= 4 ? boldRed(index) : std::to_string(index);
-    return centred() + shown + "<BR>(" + valueText + ")</P>";
+    return joined(centred(), shown, "<BR>(", valueText, ")</P>");
 }
 
 std::string rankCell(int rank) {
@@ -105,7 +118,8 @@ int oddsSortValue(const std::string& oddsText) {
 } // namespace
 
 PicksInput PicksInputOf(const RaceEvaluation& ev) {
-    return {ev.pattern, ev.markedHorses, ev.quinellaAxis, ev.trifectaAxis, ev.trioAxis, ev.marksShown};
+    return {ev.pattern,      ev.markedHorses, ev.quinellaAxis,
+            ev.trifectaAxis, ev.trioAxis,     ev.marksShown};
 }
 
 Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
@@ -130,20 +144,26 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         row.horseNumber = k;
 
         const size_t line = static_cast<size_t>(runners->firstEntry + k - 1);
-        const std::string runner = ", race " + std::to_string(race) + " horse " + std::to_string(k);
-        auto built = BuildPastPerformance(horse, headerLine, options.history, today,
-                                          LinePlace(kHorseFileName, line) + runner,
-                                          LinePlace(kHeaderFileName, static_cast<size_t>(race)) +
-                                              ", race " + std::to_string(race));
-        if (!built)
-            return built.error();
+        auto runner = [&] {
+            return ", race " + std::to_string(race) + " horse " + std::to_string(k);
+        };
+        // The places only go into an error's message, so they are made when there is one: the
+        // pass is run again for it, without history (which cannot cause the error).
+        auto built = BuildPastPerformance(horse, headerLine, options.history, today, {}, {});
+        if (!built) {
+            const auto placed = BuildPastPerformance(
+                horse, headerLine, {}, today, LinePlace(kHorseFileName, line) + runner(),
+                LinePlace(kHeaderFileName, static_cast<size_t>(race)) + ", race " +
+                    std::to_string(race));
+            return placed ? built.error() : placed.error();
+        }
         RunnerEvaluation e = std::move(*built);
 
         const std::string_view weightField = Field(entry, EntryRecord::weightCarried);
         int weightTenths = 0;
         if (!TryToInt(weightField, weightTenths))
             return At(Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(weightField)},
-                      LinePlace(kEntryFileName, line) + runner + ", " +
+                      LinePlace(kEntryFileName, line) + runner() + ", " +
                           FieldPlace("weightCarried", EntryRecord::weightCarried));
         e.weight = FormatTenths(weightTenths);
         e.jockey = TrimmedField(entry, EntryRecord::jockeyShortName);
@@ -153,15 +173,14 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
 
         const std::string bracket(Field(entry, EntryRecord::bracketNumber));
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        row.cell(GridColumn::Bracket) = centred() + EscapeCellText(bracket) + "</P>";
-        row.cell(GridColumn::HorseNumber) = centred() + std::to_string(k) + "</P>";
+        row.cell(GridColumn::Bracket) = joined(centred(), EscapeCellText(bracket), "</P>");
+        row.cell(GridColumn::HorseNumber) = joined(centred(), std::to_string(k), "</P>");
         const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
                                    std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
-        row.cell(GridColumn::Name) = sexAge + ZV_SJ("歳") + "<BR><font color=\"#0000FF\"><A HREF=\"" +
-                          std::to_string(k) + "\">" +
-                          EscapeCellText(TrimmedField(entry, EntryRecord::horseName)) +
-                          "</A></font><BR>" + e.weight + " " +
-                          EscapeCellText(TrimmedField(entry, EntryRecord::weightLineName));
+        row.cell(GridColumn::Name) = joined(
+            sexAge, ZV_SJ("歳"), "<BR><font color=\"#0000FF\"><A HREF=\"", std::to_string(k), "\">",
+            EscapeCellText(TrimmedField(entry, EntryRecord::horseName)), "</A></font><BR>",
+            e.weight, " ", EscapeCellText(TrimmedField(entry, EntryRecord::weightLineName)));
         row.profileText = PadRight(sexAge, 6) +
                           PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
@@ -202,8 +221,8 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
             row.cell(GridColumn::OIndex) =
                 indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
             row.cell(GridColumn::OddsRank) = rankCell(e.oddsRank);
-            row.cell(GridColumn::ZvIndex) = centred() + "<FONT COLOR=\"#006699\"><B>" +
-                                            std::to_string(e.zvIndex) + "</B></FONT></P>";
+            row.cell(GridColumn::ZvIndex) = joined(centred(), "<FONT COLOR=\"#006699\"><B>",
+                                                   std::to_string(e.zvIndex), "</B></FONT></P>");
             SortRow& s = row.sortRow;
             s.markValue = MarkValue(MarkPosition(ev, row.horseNumber));
             s.rating = e.rating;
@@ -222,7 +241,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
             if (h >= 1 && h <= n) {
                 GridRow& row = view.rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
-                row.cell(GridColumn::Mark) = centred() + MarkText(p) + "</P>";
+                row.cell(GridColumn::Mark) = joined(centred(), MarkText(p), "</P>");
             }
         }
     } else {
@@ -236,7 +255,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     const int raceNumber = ToIntOrZero(header.raceNumberText);
     const PicksInput picksInput = PicksInputOf(ev);
     view.picks = GeneratePicks(picksInput, raceNumber);
-    view.panel = PicksPanelTexts(picksInput, raceNumber);
+    view.panel = PicksPanelTexts(picksInput, view.picks, raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
     view.evaluation = std::move(ev);
     return view;
