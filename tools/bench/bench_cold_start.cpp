@@ -1,7 +1,7 @@
 // Cold start as the program does it: the application object, the start-up screen (the about
 // window, shown and painted at once), the main window shown on the sample day, until race 0 is
 // in the grid and painted. Prints each step's time since main() and exits at once, so a
-// whole-process timing of this program (farm-bench) is process start to the grid painted.
+// whole-process timing of this program is process start to the grid painted.
 // --no-startup-screen leaves the start-up screen out, which tells what it adds.
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
