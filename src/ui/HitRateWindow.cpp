@@ -5,6 +5,7 @@
 #include "ui/ProgressWindow.h"
 #include "ui/QtText.h"
 
+#include <QCalendarWidget>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
@@ -122,6 +123,24 @@ int ymdOf(const QDate& date) {
     return date.isNull() ? 0 : date.year() * 10000 + date.month() * 100 + date.day();
 }
 
+// The calendar of an open end would open on the minimum date, decades before any race day the
+// user has; it opens on the current month instead.
+class OpenEndCalendarPage : public QObject {
+public:
+    explicit OpenEndCalendarPage(QDateEdit* edit) : QObject(edit), edit_(edit) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && edit_->date() == kOpenDate) {
+            const QDate today = QDate::currentDate();
+            edit_->calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateEdit* edit_;
+};
+
 QDateEdit* makeDateEdit(QWidget* parent, const char* name) {
     auto* edit = new QDateEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
@@ -130,6 +149,7 @@ QDateEdit* makeDateEdit(QWidget* parent, const char* name) {
     edit->setMinimumDate(kOpenDate);
     edit->setSpecialValueText(QStringLiteral("指定なし"));
     edit->setDate(kOpenDate);
+    edit->calendarWidget()->installEventFilter(new OpenEndCalendarPage(edit));
     return edit;
 }
 

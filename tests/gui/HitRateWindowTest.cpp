@@ -17,8 +17,10 @@
 #include "sample/SampleSeason.h"
 #include "ui/ProgressWindow.h"
 
+#include <QCalendarWidget>
 #include <QChart>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineSeries>
@@ -422,6 +424,19 @@ void HitRateWindowTest::choicesAndPlaceAreKeptForTheNextStart() {
     QCOMPARE(w->toDate(), to);
     QCOMPARE(w->pos(), QPoint(40, 50));
     QCOMPARE(home.reports, QStringList());
+
+    // An open end's calendar opens on the current month, a set date's on its own.
+    w->setPeriod(QDate(), to);
+    const auto calendarShown = [w](const char* name) {
+        QCalendarWidget* calendar = w->findChild<QDateEdit*>(QLatin1String(name))->calendarWidget();
+        calendar->setCurrentPage(2001, 1);
+        QShowEvent show;
+        QCoreApplication::sendEvent(calendar, &show);
+        return QDate(calendar->yearShown(), calendar->monthShown(), 1);
+    };
+    const QDate today = QDate::currentDate();
+    QCOMPARE(calendarShown("dtpFrom"), QDate(today.year(), today.month(), 1));
+    QCOMPARE(calendarShown("dtpTo"), QDate(2001, 1, 1));
 }
 
 void HitRateWindowTest::foldersWithoutDaysAreReportedInTheCliWords_data() {
