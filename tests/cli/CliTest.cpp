@@ -20,6 +20,7 @@ using test::TempDir;
 
 using test::cli;
 using test::CliRun;
+using test::ExpectCliErrors;
 
 // A generated race day in a fresh program folder.
 struct SampleHome {
@@ -142,11 +143,7 @@ TEST(Cli, PicksFollowTheRaceNumberAndTheMarks) {
 
 TEST(Cli, ArgumentErrorsAndMissingDay) {
     TempDir empty;
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        const char* errorText;
-    } cases[] = {
+    ExpectCliErrors({
         {{}, kExitUsage, "no command given"},
         {{"frobnicate"}, kExitUsage, "unknown command"},
         {{"--home", empty.str(), "evaluate", "--race", "x"}, kExitUsage, "--race needs"},
@@ -156,13 +153,7 @@ TEST(Cli, ArgumentErrorsAndMissingDay) {
         {{"evaluate", "--home", empty.str()}, kExitFailure, "no race day in"},
         {{"evaluate", "--home"}, kExitUsage, "--home needs a folder"},
         {{"--verbose", "evaluate"}, kExitUsage, "unknown option"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.errorText);
-        const CliRun r = cli(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_NE(r.err.find(c.errorText), std::string::npos) << r.err;
-    }
+    });
 }
 
 TEST(Cli, RaceWithBadRunnerCountIsReportedAndLeftOut) {

@@ -16,16 +16,13 @@ using test::TempDir;
 
 using test::cli;
 using test::CliRun;
+using test::ExpectCliErrors;
 
 TEST(ReportCli, ArgumentAndFolderErrors) {
     TempDir empty;
     TempDir full;
     std::filesystem::create_directory(full.path() / "x");
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        const char* errorText;
-    } cases[] = {
+    ExpectCliErrors({
         {{"report", "--from", "2010013"}, kExitUsage, "--from needs a day as YYYYMMDD"},
         {{"report", "--to", "20101301"}, kExitUsage, "--to needs a day"},
         {{"report", "--from"}, kExitUsage, "--from needs a day"},
@@ -37,13 +34,7 @@ TEST(ReportCli, ArgumentAndFolderErrors) {
         {{"sample-season"}, kExitUsage, "sample-season needs OUTDIR"},
         {{"sample-season", empty.str(), "--days", "0"}, kExitUsage, "--days needs 1 to 500"},
         {{"sample-season", full.str()}, kExitFailure, "is not empty"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.errorText);
-        const CliRun r = cli(c.args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_NE(r.err.find(c.errorText), std::string::npos) << r.err;
-    }
+    });
 }
 
 TEST(ReportCli, JsonAndTextTellTheSameRates) {
