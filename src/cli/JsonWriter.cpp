@@ -3,6 +3,8 @@
 #include "dataset/Cp932.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace zv {
 
@@ -91,15 +93,34 @@ void JsonWriter::text(std::string_view utf8) {
     writeString(utf8);
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+constexpr std::uint64_t hasZeroByte(std::uint64_t v) {
+    return (v - kOnes) & ~v & kHighs;
+}
+
+// Whether any of the eight bytes of `w` must be escaped: below 0x20, '"' or '\\'. Exact as a
+// yes or no for every byte value (bytes of 0x80 and above never count).
+constexpr bool anyToEscape(std::uint64_t w) {
+    return ((w - kOnes * 0x20) & ~w & kHighs) | hasZeroByte(w ^ (kOnes * '"')) |
+           hasZeroByte(w ^ (kOnes * '\\'));
+}
+
+} // namespace
+
 void JsonWriter::writeString(std::string_view utf8) {
     out_ += '"';
     size_t run = 0; // start of the bytes not yet copied
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
+    size_t i = 0;
+    auto escapeAt = [&](size_t at) {
+        const auto c = static_cast<unsigned char>(utf8[at]);
         if (c >= 0x20 && c != '"' && c != '\\')
-            continue; // bytes of multi-byte characters are all 0x80 or above
-        out_.append(utf8.data() + run, i - run);
-        run = i + 1;
+            return; // bytes of multi-byte characters are all 0x80 or above
+        out_.append(utf8.data() + run, at - run);
+        run = at + 1;
         switch (c) {
         case '"':
             out_ += "\\\"";
@@ -128,7 +149,17 @@ void JsonWriter::writeString(std::string_view utf8) {
             out_.append(e, 6);
         }
         }
+    };
+    // Eight bytes at a time: nearly every text has nothing to escape.
+    for (; i + 8 <= utf8.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, utf8.data() + i, sizeof w);
+        if (anyToEscape(w))
+            for (size_t k = i; k < i + 8; ++k)
+                escapeAt(k);
     }
+    for (; i < utf8.size(); ++i)
+        escapeAt(i);
     out_.append(utf8.data() + run, utf8.size() - run);
     out_ += '"';
 }

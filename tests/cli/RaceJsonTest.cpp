@@ -95,6 +95,14 @@ TEST(JsonWriter, EscapesExactlyAsTheReference) {
     for (const std::string& t : texts)
         all += t;
     texts.push_back(all);
+    // Each escaped byte at every place of an eight-byte word and of the tail after it, among
+    // bytes just beside the escaped ones.
+    for (char c : {'\0', '\x1F', '"', '\\'})
+        for (size_t at = 0; at < 19; ++at) {
+            std::string t(" !#[]\x7F" "0123456789ABC");
+            t[at] = c;
+            texts.push_back(t);
+        }
     std::string out;
     JsonWriter w(out);
     nlohmann::json reference = nlohmann::json::array();
