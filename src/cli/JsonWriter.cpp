@@ -2,6 +2,7 @@
 
 #include "dataset/Cp932.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -109,6 +110,15 @@ constexpr bool anyToEscape(std::uint64_t w) {
            hasZeroByte(w ^ (kOnes * '\\'));
 }
 
+// The same test for one byte (the grid's cells are HTML: their quotes make many words test
+// positive).
+constexpr auto kToEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
+    return table;
+}();
+
 } // namespace
 
 void JsonWriter::writeString(std::string_view utf8) {
@@ -117,7 +127,7 @@ void JsonWriter::writeString(std::string_view utf8) {
     size_t i = 0;
     auto escapeAt = [&](size_t at) {
         const auto c = static_cast<unsigned char>(utf8[at]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (!kToEscape[c])
             return; // bytes of multi-byte characters are all 0x80 or above
         out_.append(utf8.data() + run, at - run);
         run = at + 1;
