@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <mutex>
 #include <stdexcept>
@@ -217,6 +219,12 @@ void AppendFromCp932(std::string& out, std::string_view cp932) {
         if (b < 0x80) {
             // Runs of ASCII are the common case and copy as they are.
             size_t j = i + 1;
+            // Eight bytes at a time while none of them has its high bit set.
+            for (std::uint64_t w; j + 8 <= cp932.size(); j += 8) {
+                std::memcpy(&w, cp932.data() + j, sizeof w);
+                if (w & 0x8080808080808080)
+                    break;
+            }
             while (j < cp932.size() && static_cast<unsigned char>(cp932[j]) < 0x80)
                 ++j;
             out.append(cp932.data() + i, j - i);
