@@ -9,8 +9,23 @@
 
 namespace zv {
 
-void JsonWriter::indent() {
-    out_.append(open_.size(), ' ');
+namespace {
+
+// A comma, a line end and the indent of up to 64 levels: each new line is one slice of it.
+constexpr std::string_view kLineBreak =
+    ",\n                                                                ";
+constexpr size_t kSlicedDepth = kLineBreak.size() - 2;
+
+} // namespace
+
+void JsonWriter::newLine(bool comma) {
+    const size_t depth = open_.size();
+    if (depth <= kSlicedDepth) {
+        out_.append(kLineBreak.data() + (comma ? 0 : 1), (comma ? 2 : 1) + depth);
+        return;
+    }
+    out_ += comma ? ",\n" : "\n";
+    out_.append(depth, ' ');
 }
 
 void JsonWriter::beforeValue() {
@@ -20,9 +35,8 @@ void JsonWriter::beforeValue() {
     }
     if (open_.empty())
         return;
-    out_ += open_.back() ? ",\n" : "\n";
+    newLine(open_.back());
     open_.back() = true;
-    indent();
 }
 
 void JsonWriter::beginObject() {
@@ -40,20 +54,16 @@ void JsonWriter::beginArray() {
 void JsonWriter::endObject() {
     const bool any = open_.back();
     open_.pop_back();
-    if (any) {
-        out_ += '\n';
-        indent();
-    }
+    if (any)
+        newLine(false);
     out_ += '}';
 }
 
 void JsonWriter::endArray() {
     const bool any = open_.back();
     open_.pop_back();
-    if (any) {
-        out_ += '\n';
-        indent();
-    }
+    if (any)
+        newLine(false);
     out_ += ']';
 }
 
