@@ -2,7 +2,9 @@
 
 #include "dataset/Cp932.h"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -67,10 +69,41 @@ void JsonWriter::endArray() {
     out_ += ']';
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+constexpr std::uint64_t hasZeroByte(std::uint64_t v) {
+    return (v - kOnes) & ~v & kHighs;
+}
+
+// Whether any of the eight bytes of `w` must be escaped: below 0x20, '"' or '\\'. Exact as a
+// yes or no for every byte value (bytes of 0x80 and above never count).
+constexpr bool anyToEscape(std::uint64_t w) {
+    return ((w - kOnes * 0x20) & ~w & kHighs) | hasZeroByte(w ^ (kOnes * '"')) |
+           hasZeroByte(w ^ (kOnes * '\\'));
+}
+
+// The same test for one byte (the grid's cells are HTML: their quotes make many words test
+// positive).
+constexpr auto kToEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
+    return table;
+}();
+
+} // namespace
+
 void JsonWriter::key(std::string_view name) {
     beforeValue();
-    writeString(name);
-    out_ += ": ";
+    // The names are the program's own plain ASCII words: nothing in them to escape.
+    assert(std::none_of(name.begin(), name.end(),
+                        [](char c) { return kToEscape[static_cast<unsigned char>(c)]; }));
+    out_ += '"';
+    out_.append(name);
+    out_.append("\": ", 3);
     afterKey_ = true;
 }
 
@@ -103,33 +136,6 @@ void JsonWriter::text(std::string_view utf8) {
     beforeValue();
     writeString(utf8);
 }
-
-namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighs = 0x8080808080808080;
-
-constexpr std::uint64_t hasZeroByte(std::uint64_t v) {
-    return (v - kOnes) & ~v & kHighs;
-}
-
-// Whether any of the eight bytes of `w` must be escaped: below 0x20, '"' or '\\'. Exact as a
-// yes or no for every byte value (bytes of 0x80 and above never count).
-constexpr bool anyToEscape(std::uint64_t w) {
-    return ((w - kOnes * 0x20) & ~w & kHighs) | hasZeroByte(w ^ (kOnes * '"')) |
-           hasZeroByte(w ^ (kOnes * '\\'));
-}
-
-// The same test for one byte (the grid's cells are HTML: their quotes make many words test
-// positive).
-constexpr auto kToEscape = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
-    return table;
-}();
-
-} // namespace
 
 void JsonWriter::writeString(std::string_view utf8) {
     out_ += '"';
