@@ -2,12 +2,32 @@
 
 #include "dataset/Cp932.h"
 
+#include <algorithm>
+#include <array>
+#include <cassert>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace zv {
 
-void JsonWriter::indent() {
-    out_.append(open_.size(), ' ');
+namespace {
+
+// A comma, a line end and the indent of up to 64 levels: each new line is one slice of it.
+constexpr std::string_view kLineBreak =
+    ",\n                                                                ";
+constexpr size_t kSlicedDepth = kLineBreak.size() - 2;
+
+} // namespace
+
+void JsonWriter::newLine(bool comma) {
+    const size_t depth = open_.size();
+    if (depth <= kSlicedDepth) {
+        out_.append(kLineBreak.data() + (comma ? 0 : 1), (comma ? 2 : 1) + depth);
+        return;
+    }
+    out_ += comma ? ",\n" : "\n";
+    out_.append(depth, ' ');
 }
 
 void JsonWriter::beforeValue() {
@@ -17,9 +37,8 @@ void JsonWriter::beforeValue() {
     }
     if (open_.empty())
         return;
-    out_ += open_.back() ? ",\n" : "\n";
+    newLine(open_.back());
     open_.back() = true;
-    indent();
 }
 
 void JsonWriter::beginObject() {
@@ -37,27 +56,54 @@ void JsonWriter::beginArray() {
 void JsonWriter::endObject() {
     const bool any = open_.back();
     open_.pop_back();
-    if (any) {
-        out_ += '\n';
-        indent();
-    }
+    if (any)
+        newLine(false);
     out_ += '}';
 }
 
 void JsonWriter::endArray() {
     const bool any = open_.back();
     open_.pop_back();
-    if (any) {
-        out_ += '\n';
-        indent();
-    }
+    if (any)
+        newLine(false);
     out_ += ']';
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+constexpr std::uint64_t hasZeroByte(std::uint64_t v) {
+    return (v - kOnes) & ~v & kHighs;
+}
+
+// Whether any of the eight bytes of `w` must be escaped: below 0x20, '"' or '\\'. Exact as a
+// yes or no for every byte value (bytes of 0x80 and above never count).
+constexpr bool anyToEscape(std::uint64_t w) {
+    return ((w - kOnes * 0x20) & ~w & kHighs) | hasZeroByte(w ^ (kOnes * '"')) |
+           hasZeroByte(w ^ (kOnes * '\\'));
+}
+
+// The same test for one byte (the grid's cells are HTML: their quotes make many words test
+// positive).
+constexpr auto kToEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
+    return table;
+}();
+
+} // namespace
+
 void JsonWriter::key(std::string_view name) {
     beforeValue();
-    writeString(name);
-    out_ += ": ";
+    // The names are the program's own plain ASCII words: nothing in them to escape.
+    assert(std::none_of(name.begin(), name.end(),
+                        [](char c) { return kToEscape[static_cast<unsigned char>(c)]; }));
+    out_ += '"';
+    out_.append(name);
+    out_.append("\": ", 3);
     afterKey_ = true;
 }
 
@@ -94,12 +140,13 @@ void JsonWriter::text(std::string_view utf8) {
 void JsonWriter::writeString(std::string_view utf8) {
     out_ += '"';
     size_t run = 0; // start of the bytes not yet copied
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue; // bytes of multi-byte characters are all 0x80 or above
-        out_.append(utf8.data() + run, i - run);
-        run = i + 1;
+    size_t i = 0;
+    auto escapeAt = [&](size_t at) {
+        const auto c = static_cast<unsigned char>(utf8[at]);
+        if (!kToEscape[c])
+            return; // bytes of multi-byte characters are all 0x80 or above
+        out_.append(utf8.data() + run, at - run);
+        run = at + 1;
         switch (c) {
         case '"':
             out_ += "\\\"";
@@ -128,7 +175,17 @@ void JsonWriter::writeString(std::string_view utf8) {
             out_.append(e, 6);
         }
         }
+    };
+    // Eight bytes at a time: nearly every text has nothing to escape.
+    for (; i + 8 <= utf8.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, utf8.data() + i, sizeof w);
+        if (anyToEscape(w))
+            for (size_t k = i; k < i + 8; ++k)
+                escapeAt(k);
     }
+    for (; i < utf8.size(); ++i)
+        escapeAt(i);
     out_.append(utf8.data() + run, utf8.size() - run);
     out_ += '"';
 }

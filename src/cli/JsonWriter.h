@@ -33,12 +33,12 @@ public:
 
 private:
     void beforeValue();
-    void indent();
+    void newLine(bool comma); // and the indent of the open containers
     void writeString(std::string_view utf8);
 
     std::string& out_;
     std::string scratch_;    // the UTF-8 of a CP932 text before escaping
-    std::vector<bool> open_; // per open container: has it an element yet?
+    std::vector<char> open_; // per open container: has it an element yet?
     bool afterKey_ = false;
 };
 

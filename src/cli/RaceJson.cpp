@@ -1,7 +1,6 @@
 #include "cli/RaceJson.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace zv {
@@ -210,9 +209,12 @@ void writeGrid(JsonWriter& w, const RaceView& view) {
 } // namespace
 
 std::string ColourText(Colour colour) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(colour & 0xFFFFFF));
-    return buf;
+    // By hand rather than snprintf("#%06X"): every grid row writes five of them.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text(7, '#');
+    for (int k = 0; k < 6; ++k)
+        text[static_cast<size_t>(6 - k)] = kHex[(colour >> (4 * k)) & 0xF];
+    return text;
 }
 
 void WriteRaceJson(JsonWriter& w, const RaceDay& day, const RaceView& view) {

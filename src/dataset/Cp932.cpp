@@ -1,7 +1,10 @@
 #include "dataset/Cp932.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 #include <mutex>
 #include <stdexcept>
@@ -75,7 +78,15 @@ public:
     bool isLead(unsigned char b) const { return lead_[b]; }
     char32_t single(unsigned char b) const { return single_[b]; }
     char32_t pair(unsigned char l, unsigned char t) {
-        std::call_once(rowMade_[l], [&] { makeRow(l); });
+        // A flag read, not call_once: call_once is a library call for every double-byte
+        // character, and the JSON output converts tens of thousands of them.
+        if (!rowMade_[l].load(std::memory_order_acquire)) {
+            std::lock_guard lock(iconvMutex_);
+            if (!rowMade_[l].load(std::memory_order_relaxed)) {
+                makeRow(l);
+                rowMade_[l].store(true, std::memory_order_release);
+            }
+        }
         return rows_[l][t];
     }
 
@@ -98,8 +109,8 @@ private:
                                      static_cast<unsigned>(out[3]) << 24);
     }
 
+    // Called with iconvMutex_ held.
     void makeRow(unsigned char lead) {
-        std::lock_guard lock(iconvMutex_);
         Row& row = rows_[lead];
         row.fill(kInvalid);
         // All 256 pairs in one call; a pair iconv rejects is marked and stepped over.
@@ -141,7 +152,7 @@ private:
     std::array<char32_t, 256> single_{};
     std::array<bool, 256> lead_{};
     std::array<Row, 256> rows_{};
-    std::array<std::once_flag, 256> rowMade_;
+    std::array<std::atomic<bool>, 256> rowMade_{};
 };
 
 Cp932Table& table() {
@@ -208,6 +219,12 @@ void AppendFromCp932(std::string& out, std::string_view cp932) {
         if (b < 0x80) {
             // Runs of ASCII are the common case and copy as they are.
             size_t j = i + 1;
+            // Eight bytes at a time while none of them has its high bit set.
+            for (std::uint64_t w; j + 8 <= cp932.size(); j += 8) {
+                std::memcpy(&w, cp932.data() + j, sizeof w);
+                if (w & 0x8080808080808080)
+                    break;
+            }
             while (j < cp932.size() && static_cast<unsigned char>(cp932[j]) < 0x80)
                 ++j;
             out.append(cp932.data() + i, j - i);

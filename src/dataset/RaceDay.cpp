@@ -64,14 +64,20 @@ public:
         while (i < bytes.size()) {
             const size_t end = lineEnds.next(i);
             const size_t stop = end == std::string_view::npos ? bytes.size() : end;
-            if (stop > i) {
-                open_ = true;
-                if (keeping())
-                    current_.append(bytes.substr(i, stop - i));
+            if (end != std::string_view::npos && stop > i && !open_) {
+                // A whole line inside one piece, the usual case: made at its own size at once.
+                // Grown in `current_` instead, a 4 KB horse line took nine allocations.
+                storeLine(keeping() ? std::string(bytes.substr(i, stop - i)) : std::string());
+            } else {
+                if (stop > i) {
+                    open_ = true;
+                    if (keeping())
+                        current_.append(bytes.substr(i, stop - i));
+                }
+                if (end == std::string_view::npos)
+                    break;
+                endLine();
             }
-            if (end == std::string_view::npos)
-                break;
-            endLine();
             i = end + 1;
             if (bytes[end] == '\r') {
                 if (i == bytes.size())
@@ -111,10 +117,14 @@ private:
             ++pendingEmpty_;
             return;
         }
+        storeLine(std::move(current_));
+        current_.clear();
+    }
+    // Stores a line that has bytes (kept or not), after the empty lines before it.
+    void storeLine(std::string line) {
         for (; pendingEmpty_ > 0; --pendingEmpty_)
             store({});
-        store(std::move(current_));
-        current_.clear();
+        store(std::move(line));
         open_ = false;
     }
 };

@@ -339,8 +339,12 @@ std::string FormatOneDecimal(double value) {
         return "0.0";
     // Read the value as its 15 significant decimal digits, then round that decimal text, so a
     // value that prints as x.x5 rounds up as the user reads it.
+    // to_chars gives what printf's "%.14e" gives, without printf's multi-precision arithmetic
+    // (the course statistics format a few thousand values a day).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const auto printed = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+    *printed.ptr = '\0';
     std::string digits;
     digits += buf[0];
     digits.append(buf + 2, 14);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <ibase.h>
 #include <unistd.h>
@@ -9,12 +10,85 @@
 namespace zv::firebird {
 namespace {
 
+// The client library is opened on first use rather than linked: loading and relocating it (and
+// the libraries it needs) at every start cost each process about as much as reading a race day,
+// and most runs never touch the history database.
+constexpr const char* kClientLibrary = "libfbclient.so.2";
+
+struct ClientFunctions {
+    decltype(&::fb_interpret) interpret = nullptr;
+    decltype(&::isc_attach_database) attachDatabase = nullptr;
+    decltype(&::isc_create_database) createDatabase = nullptr;
+    decltype(&::isc_detach_database) detachDatabase = nullptr;
+    decltype(&::isc_start_transaction) startTransaction = nullptr;
+    decltype(&::isc_commit_transaction) commitTransaction = nullptr;
+    decltype(&::isc_rollback_transaction) rollbackTransaction = nullptr;
+    decltype(&::isc_dsql_allocate_statement) allocateStatement = nullptr;
+    decltype(&::isc_dsql_prepare) prepare = nullptr;
+    decltype(&::isc_dsql_describe) describe = nullptr;
+    decltype(&::isc_dsql_describe_bind) describeBind = nullptr;
+    decltype(&::isc_dsql_execute) execute = nullptr;
+    decltype(&::isc_dsql_execute_immediate) executeImmediate = nullptr;
+    decltype(&::isc_dsql_fetch) fetch = nullptr;
+    decltype(&::isc_dsql_free_statement) freeStatement = nullptr;
+    std::string loadFailure; // empty when every function was found
+};
+
+template <typename Function>
+void Find(void* library, const char* name, Function& function, std::string& failure) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    if (!function && failure.empty())
+        failure = std::string("the Firebird client library ") + kClientLibrary + " has no " + name;
+}
+
+ClientFunctions LoadClient() {
+    ClientFunctions client;
+    void* library = ::dlopen(kClientLibrary, RTLD_NOW | RTLD_GLOBAL);
+    if (!library) {
+        const char* reason = ::dlerror();
+        client.loadFailure = std::string("the Firebird client library ") + kClientLibrary +
+                             " could not be loaded" + (reason ? std::string(": ") + reason : "");
+        return client;
+    }
+    std::string& failure = client.loadFailure;
+    Find(library, "fb_interpret", client.interpret, failure);
+    Find(library, "isc_attach_database", client.attachDatabase, failure);
+    Find(library, "isc_create_database", client.createDatabase, failure);
+    Find(library, "isc_detach_database", client.detachDatabase, failure);
+    Find(library, "isc_start_transaction", client.startTransaction, failure);
+    Find(library, "isc_commit_transaction", client.commitTransaction, failure);
+    Find(library, "isc_rollback_transaction", client.rollbackTransaction, failure);
+    Find(library, "isc_dsql_allocate_statement", client.allocateStatement, failure);
+    Find(library, "isc_dsql_prepare", client.prepare, failure);
+    Find(library, "isc_dsql_describe", client.describe, failure);
+    Find(library, "isc_dsql_describe_bind", client.describeBind, failure);
+    Find(library, "isc_dsql_execute", client.execute, failure);
+    Find(library, "isc_dsql_execute_immediate", client.executeImmediate, failure);
+    Find(library, "isc_dsql_fetch", client.fetch, failure);
+    Find(library, "isc_dsql_free_statement", client.freeStatement, failure);
+    return client; // the library stays loaded for the life of the process
+}
+
+// Every call that can start work asks ClientMissing() first; the calls that only release a
+// handle can be reached only after one of those succeeded.
+const ClientFunctions& Client() {
+    static const ClientFunctions client = LoadClient();
+    return client;
+}
+
+std::optional<Failure> ClientMissing() {
+    const ClientFunctions& client = Client();
+    if (client.loadFailure.empty())
+        return std::nullopt;
+    return Failure{client.loadFailure, 0};
+}
+
 Failure FailureOf(const ISC_STATUS* status) {
     Failure failure;
     failure.gds = status[1];
     const ISC_STATUS* vector = status;
     char buffer[1024];
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
+    while (Client().interpret(buffer, sizeof buffer, &vector) > 0) {
         if (!failure.text.empty())
             failure.text += " / ";
         failure.text += buffer;
@@ -109,7 +183,7 @@ std::optional<Failure> Transaction::commit() {
     if (!handle_)
         return std::nullopt;
     ISC_STATUS_ARRAY status{};
-    if (isc_commit_transaction(status, &handle_) && Failed(status))
+    if (Client().commitTransaction(status, &handle_) && Failed(status))
         return FailureOf(status);
     handle_ = 0;
     return std::nullopt;
@@ -119,7 +193,7 @@ std::optional<Failure> Transaction::rollback() {
     if (!handle_)
         return std::nullopt;
     ISC_STATUS_ARRAY status{};
-    if (isc_rollback_transaction(status, &handle_) && Failed(status)) {
+    if (Client().rollbackTransaction(status, &handle_) && Failed(status)) {
         // A transaction whose attachment is gone cannot be rolled back; the handle is dead.
         handle_ = 0;
         return FailureOf(status);
@@ -133,7 +207,7 @@ std::optional<Failure> Transaction::rollback() {
 Statement::~Statement() {
     if (handle_) {
         ISC_STATUS_ARRAY status{};
-        isc_dsql_free_statement(status, &handle_, DSQL_drop);
+        Client().freeStatement(status, &handle_, DSQL_drop);
     }
 }
 
@@ -156,6 +230,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 
 std::optional<Failure> Statement::execute(Transaction& transaction,
                                           const std::vector<Value>& parameters) {
+    if (auto missing = ClientMissing())
+        return missing;
     if (cursorOpen_)
         closeCursor();
     if (parameters.size() != inputTypes_.size())
@@ -188,7 +264,7 @@ std::optional<Failure> Statement::execute(Transaction& transaction,
     }
 
     ISC_STATUS_ARRAY status{};
-    if (isc_dsql_execute(status, &transaction.handle_, &handle_, SQLDA_VERSION1, in) &&
+    if (Client().execute(status, &transaction.handle_, &handle_, SQLDA_VERSION1, in) &&
         Failed(status))
         return FailureOf(status);
     cursorOpen_ = isSelect_;
@@ -196,11 +272,13 @@ std::optional<Failure> Statement::execute(Transaction& transaction,
 }
 
 std::variant<std::optional<Row>, Failure> Statement::fetch() {
+    if (auto missing = ClientMissing())
+        return *missing;
     if (!cursorOpen_)
         return std::optional<Row>{};
     auto* out = reinterpret_cast<XSQLDA*>(output_.data());
     ISC_STATUS_ARRAY status{};
-    const ISC_STATUS code = isc_dsql_fetch(status, &handle_, SQLDA_VERSION1, out);
+    const ISC_STATUS code = Client().fetch(status, &handle_, SQLDA_VERSION1, out);
     if (code == 100) {
         closeCursor();
         return std::optional<Row>{};
@@ -249,7 +327,7 @@ std::optional<Failure> Statement::closeCursor() {
         return std::nullopt;
     cursorOpen_ = false;
     ISC_STATUS_ARRAY status{};
-    if (isc_dsql_free_statement(status, &handle_, DSQL_close) && Failed(status))
+    if (Client().freeStatement(status, &handle_, DSQL_close) && Failed(status))
         return FailureOf(status);
     return std::nullopt;
 }
@@ -276,10 +354,12 @@ Database& Database::operator=(Database&& other) noexcept {
 
 std::optional<Failure> Database::attach(const std::string& name, const ConnectOptions& options) {
     detach();
+    if (auto missing = ClientMissing())
+        return missing;
     const std::string dpb = ConnectBuffer(options);
     ISC_STATUS_ARRAY status{};
-    if (isc_attach_database(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
-                            dpb.data()) &&
+    if (Client().attachDatabase(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
+                                dpb.data()) &&
         Failed(status)) {
         handle_ = 0;
         return FailureOf(status);
@@ -290,12 +370,14 @@ std::optional<Failure> Database::attach(const std::string& name, const ConnectOp
 
 std::optional<Failure> Database::create(const std::string& name, const ConnectOptions& options) {
     detach();
+    if (auto missing = ClientMissing())
+        return missing;
     std::string dpb = ConnectBuffer(options);
     AddString(dpb, isc_dpb_set_db_charset, options.characterSet);
     AddInt(dpb, isc_dpb_page_size, 8192);
     ISC_STATUS_ARRAY status{};
-    if (isc_create_database(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
-                            dpb.data(), 0) &&
+    if (Client().createDatabase(status, 0, name.c_str(), &handle_, static_cast<short>(dpb.size()),
+                                dpb.data(), 0) &&
         Failed(status)) {
         handle_ = 0;
         return FailureOf(status);
@@ -308,7 +390,7 @@ std::optional<Failure> Database::detach() {
     if (!handle_)
         return std::nullopt;
     ISC_STATUS_ARRAY status{};
-    const bool failed = isc_detach_database(status, &handle_) && Failed(status);
+    const bool failed = Client().detachDatabase(status, &handle_) && Failed(status);
     handle_ = 0; // a failed detach leaves nothing the caller could retry
     if (failed)
         return FailureOf(status);
@@ -316,14 +398,16 @@ std::optional<Failure> Database::detach() {
 }
 
 std::variant<Transaction, Failure> Database::begin(Access access) {
+    if (auto missing = ClientMissing())
+        return *missing;
     const char tpb[] = {
         isc_tpb_version3,
         static_cast<char>(access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write),
         isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
     Transaction transaction;
     ISC_STATUS_ARRAY status{};
-    if (isc_start_transaction(status, &transaction.handle_, 1, &handle_,
-                              static_cast<unsigned short>(sizeof tpb), tpb) &&
+    if (Client().startTransaction(status, &transaction.handle_, 1, &handle_,
+                                  static_cast<unsigned short>(sizeof tpb), tpb) &&
         Failed(status)) {
         transaction.handle_ = 0;
         return FailureOf(status);
@@ -333,20 +417,22 @@ std::variant<Transaction, Failure> Database::begin(Access access) {
 
 std::variant<Statement, Failure> Database::prepare(Transaction& transaction,
                                                    const std::string& sql) {
+    if (auto missing = ClientMissing())
+        return *missing;
     Statement statement;
     ISC_STATUS_ARRAY status{};
-    if (isc_dsql_allocate_statement(status, &handle_, &statement.handle_) && Failed(status))
+    if (Client().allocateStatement(status, &handle_, &statement.handle_) && Failed(status))
         return FailureOf(status);
 
     XSQLDA* out = Descriptor(statement.output_, 1);
-    if (isc_dsql_prepare(status, &transaction.handle_, &statement.handle_, 0, sql.c_str(),
+    if (Client().prepare(status, &transaction.handle_, &statement.handle_, 0, sql.c_str(),
                          static_cast<unsigned short>(dialect_), out) &&
         Failed(status))
         return FailureOf(status);
     if (out->sqld > out->sqln) {
         const int count = out->sqld;
         out = Descriptor(statement.output_, count);
-        if (isc_dsql_describe(status, &statement.handle_, SQLDA_VERSION1, out) && Failed(status))
+        if (Client().describe(status, &statement.handle_, SQLDA_VERSION1, out) && Failed(status))
             return FailureOf(status);
     }
     statement.isSelect_ = out->sqld > 0;
@@ -366,13 +452,12 @@ std::variant<Statement, Failure> Database::prepare(Transaction& transaction,
 
     std::vector<char> inputStorage;
     XSQLDA* in = Descriptor(inputStorage, 8);
-    if (isc_dsql_describe_bind(status, &statement.handle_, SQLDA_VERSION1, in) && Failed(status))
+    if (Client().describeBind(status, &statement.handle_, SQLDA_VERSION1, in) && Failed(status))
         return FailureOf(status);
     if (in->sqld > in->sqln) {
         const int count = in->sqld;
         in = Descriptor(inputStorage, count);
-        if (isc_dsql_describe_bind(status, &statement.handle_, SQLDA_VERSION1, in) &&
-            Failed(status))
+        if (Client().describeBind(status, &statement.handle_, SQLDA_VERSION1, in) && Failed(status))
             return FailureOf(status);
     }
     for (int i = 0; i < in->sqld; ++i) {
@@ -384,9 +469,11 @@ std::variant<Statement, Failure> Database::prepare(Transaction& transaction,
 
 std::optional<Failure> Database::executeImmediate(Transaction& transaction,
                                                   const std::string& sql) {
+    if (auto missing = ClientMissing())
+        return missing;
     ISC_STATUS_ARRAY status{};
-    if (isc_dsql_execute_immediate(status, &handle_, &transaction.handle_, 0, sql.c_str(),
-                                   static_cast<unsigned short>(dialect_), nullptr) &&
+    if (Client().executeImmediate(status, &handle_, &transaction.handle_, 0, sql.c_str(),
+                                  static_cast<unsigned short>(dialect_), nullptr) &&
         Failed(status))
         return FailureOf(status);
     return std::nullopt;

@@ -5,7 +5,7 @@
 #include "view/RaceView.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -186,30 +186,38 @@ SortDirection ShowDirection(SortMode mode) {
 std::vector<int> ApplySortMode(const std::vector<GridRow>& rows,
                                const std::vector<int>& currentOrder, SortMode mode,
                                SortDirection direction) {
-    std::unordered_map<int, const SortRow*> byNumber;
-    for (const GridRow& row : rows)
-        byNumber[row.horseNumber] = &row.sortRow;
+    // Each horse of the current order with its row, found once per call (a race has at most 18
+    // rows; the last row of a number counts, as in the map this replaced); the passes then
+    // move places in that order.
     static const SortRow kEmpty{};
-    auto rowOf = [&](int h) -> const SortRow& {
-        auto it = byNumber.find(h);
-        return it == byNumber.end() ? kEmpty : *it->second;
-    };
-    std::vector<int> order = currentOrder;
-    std::vector<std::pair<double, int>> keyed; // value, horse number
-    keyed.reserve(order.size());
+    std::vector<const SortRow*> rowAt(currentOrder.size(), &kEmpty);
+    for (size_t p = 0; p < currentOrder.size(); ++p)
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            if (it->horseNumber == currentOrder[p]) {
+                rowAt[p] = &it->sortRow;
+                break;
+            }
+    std::vector<int> places(currentOrder.size());
+    for (size_t p = 0; p < places.size(); ++p)
+        places[p] = static_cast<int>(p);
+    std::vector<std::pair<double, int>> keyed; // value, place in the current order
+    keyed.reserve(places.size());
     for (const Pass& pass : passesOf(mode)) {
         const SortDirection d = pass.fixed.value_or(direction);
         // Each horse's value is worked out once per pass rather than at every comparison (the
         // weight is a text read as a number).
         keyed.clear();
-        for (int h : order)
-            keyed.emplace_back(sortValue(rowOf(h), pass.column), h);
+        for (int p : places)
+            keyed.emplace_back(sortValue(*rowAt[static_cast<size_t>(p)], pass.column), p);
         std::stable_sort(keyed.begin(), keyed.end(), [d](const auto& a, const auto& b) {
             return d == SortDirection::Ascending ? a.first < b.first : a.first > b.first;
         });
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = keyed[i].second;
+        for (size_t i = 0; i < places.size(); ++i)
+            places[i] = keyed[i].second;
     }
+    std::vector<int> order(places.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        order[i] = currentOrder[static_cast<size_t>(places[i])];
     return order;
 }
 

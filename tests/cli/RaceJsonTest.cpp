@@ -95,6 +95,15 @@ TEST(JsonWriter, EscapesExactlyAsTheReference) {
     for (const std::string& t : texts)
         all += t;
     texts.push_back(all);
+    // Each escaped byte at every place of an eight-byte word and of the tail after it, among
+    // bytes just beside the escaped ones.
+    for (char c : {'\0', '\x1F', '"', '\\'})
+        for (size_t at = 0; at < 19; ++at) {
+            std::string t(" !#[]\x7F"
+                          "0123456789ABC");
+            t[at] = c;
+            texts.push_back(t);
+        }
     std::string out;
     JsonWriter w(out);
     nlohmann::json reference = nlohmann::json::array();
@@ -117,6 +126,22 @@ TEST(JsonWriter, EscapesExactlyAsTheReference) {
     w.endObject();
     reference.push_back({{"a", -2147483647 - 1}, {"b", true}, {"c", nullptr}});
     w.endArray();
+    EXPECT_EQ(out, reference.dump(1));
+}
+
+// Line breaks deeper than the writer's ready-made indents, and back out of them.
+TEST(JsonWriter, DeepNestingIndentsAsTheReference) {
+    std::string out;
+    JsonWriter w(out);
+    nlohmann::json reference = 1;
+    for (int depth = 0; depth < 70; ++depth) {
+        w.beginArray();
+        w.value(depth);
+        reference = nlohmann::json::array({70 - 1 - depth, reference});
+    }
+    w.value(1);
+    for (int depth = 0; depth < 70; ++depth)
+        w.endArray();
     EXPECT_EQ(out, reference.dump(1));
 }
 

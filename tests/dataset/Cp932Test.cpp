@@ -93,6 +93,14 @@ TEST(Cp932, AgreesWithIconvOnEveryPairAndOnRandomText) {
                                                : random() % 256);
         ASSERT_EQ(fromCp932(text), viaIconv(text)) << hex(text);
     }
+    // Runs of ASCII long enough to be read a word at a time, broken anywhere.
+    for (int n = 0; n < 5000; ++n) {
+        std::string text(random() % 40, 'a');
+        for (char& c : text)
+            if (random() % 10 == 0)
+                c = static_cast<char>(interesting[random() % sizeof interesting]);
+        ASSERT_EQ(fromCp932(text), viaIconv(text)) << hex(text);
+    }
 }
 
 TEST(Cp932, AppendKeepsWhatIsThere) {
