@@ -4,7 +4,9 @@
 // the median of the pair-by-pair ratios and A's largest peak memory.
 //
 // Usage: cpu_ratio RUNS COMMAND_A [ARG ...] --vs COMMAND_B [ARG ...]
-// Both commands' output goes to /dev/null; one warm-up pair is run first and not counted.
+// Each command's output is read through a pipe and thrown away, as a reader of it would take it:
+// written to /dev/null, `cat` would cost next to nothing and flatter nothing but itself. Standard
+// error goes to /dev/null. One warm-up pair is run first and not counted.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,18 +26,27 @@ struct Run {
 };
 
 bool runOnce(const std::vector<char*>& argv, Run& run) {
+    int output[2];
+    if (pipe(output) != 0)
+        return false;
     const pid_t pid = fork();
     if (pid < 0)
         return false;
     if (pid == 0) {
-        const int devNull = open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            dup2(devNull, STDOUT_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        const int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0)
             dup2(devNull, STDERR_FILENO);
-        }
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    close(output[1]);
+    char buffer[1 << 16];
+    while (read(output[0], buffer, sizeof buffer) > 0) {
+    }
+    close(output[0]);
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
