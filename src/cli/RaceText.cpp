@@ -9,8 +9,9 @@ namespace zv {
 namespace {
 
 const std::string& patternName(Pattern pattern) {
-    static const std::string names[] = {"-", toCp932("本命"), toCp932("順当"), toCp932("波乱"),
-                                        toCp932("大穴")};
+    static const std::string names[] = {
+        "-", toCp932(PatternName(Pattern::Favourite)), toCp932(PatternName(Pattern::Expected)),
+        toCp932(PatternName(Pattern::Upset)), toCp932(PatternName(Pattern::LongShot))};
     const int number = static_cast<int>(pattern);
     return names[number >= 0 && number <= 4 ? number : 0];
 }

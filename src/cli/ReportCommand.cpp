@@ -118,7 +118,7 @@ std::string HitRateReportText(const HitRateReport& report) {
     AppendTable(out, "GAP horses and the others (races evaluated here)", "", report.byGap,
                 [](int key) { return std::string(key == 1 ? "GAP" : "other"); });
     AppendTable(out, "By mark (races evaluated here)", "mark", report.byMark, number,
-                [](int key) { return std::string(MarkSymbol(key)); });
+                [](int key) { return std::string(MarkLabel(key)); });
     for (const PatternRates& rates : report.byPattern) {
         const std::string name = PatternName(rates.pattern);
         AppendTable(out, name + ": by R rank", "rank", rates.byRatingRank, number);
@@ -149,7 +149,7 @@ std::string HitRateReportJson(const HitRateReport& report) {
     WriteRows(json, "byOddsRank", "rank", report.byOddsRank);
     WriteRows(json, "byGap", "gap", report.byGap);
     WriteRows(json, "byMark", "mark", report.byMark,
-              [](JsonWriter& j, int key) { j.key("symbol"), j.text(MarkSymbol(key)); });
+              [](JsonWriter& j, int key) { j.key("symbol"), j.text(MarkLabel(key)); });
     json.key("byPattern");
     json.beginArray();
     for (const PatternRates& rates : report.byPattern) {

@@ -126,22 +126,19 @@ std::string gapText(const Row& row, const std::vector<RunnerEvaluation>& entries
 
 } // namespace
 
-std::string MarkText(int position) {
-    switch (position) {
-    case 1:
-        return ZV_SJ("◎");
-    case 2:
-        return ZV_SJ("○");
-    case 3:
-        return ZV_SJ("▲");
-    case 4:
-        return ZV_SJ("△");
-    case 5:
-    case 6:
-        return ZV_SJ("×");
-    default:
-        return {};
-    }
+const char* MarkSymbol(int position) {
+    static const char* const symbols[kMarkCount] = {"◎", "○", "▲", "△", "×", "×"};
+    return position >= 1 && position <= kMarkCount ? symbols[position - 1] : "";
+}
+
+const std::string& MarkText(int position) {
+    static const auto texts = [] {
+        std::array<std::string, kMarkCount + 1> converted; // [0]: no mark
+        for (int p = 1; p <= kMarkCount; ++p)
+            converted[static_cast<size_t>(p)] = toCp932(MarkSymbol(p));
+        return converted;
+    }();
+    return texts[position >= 1 && position <= kMarkCount ? static_cast<size_t>(position) : 0];
 }
 
 int MarkValue(int position) {

@@ -19,8 +19,10 @@ inline constexpr int kScratchedOddsValue = 99999; // "/"
 inline constexpr int kStarOddsValue = 99998;      // "*"
 inline constexpr int kDashOddsValue = 99997;      // "-"
 
-// Mark position 1 to 6: "◎", "○", "▲", "△", "×", "×" (CP932); empty for any other position.
-std::string MarkText(int position);
+// Mark position 1 to 6: "◎", "○", "▲", "△", "×", "×" (UTF-8); "" for any other position.
+const char* MarkSymbol(int position);
+// The same in CP932, as the race's cells carry it; empty for any other position.
+const std::string& MarkText(int position);
 // Mark position 1 to 6: 10 down to 5; 0 for an unmarked horse (position 0) or any other position.
 int MarkValue(int position);
 // The mark position (1 to 6) of a horse in `markedHorses`, 0 when it carries none.

@@ -1,5 +1,7 @@
 #include "report/HitRateReport.h"
 
+#include "eval/EvaluateRace.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,25 +53,8 @@ const char* SkipReasonText(SkipReason reason) {
     return "";
 }
 
-const char* PatternName(Pattern pattern) {
-    switch (pattern) {
-    case Pattern::Favourite:
-        return "本命";
-    case Pattern::Expected:
-        return "順当";
-    case Pattern::Upset:
-        return "波乱";
-    case Pattern::LongShot:
-        return "大穴";
-    case Pattern::None:
-        break;
-    }
-    return "";
-}
-
-const char* MarkSymbol(int position) {
-    static const char* const symbols[] = {"無印", "◎", "○", "▲", "△", "×", "×"};
-    return position >= 0 && position <= 6 ? symbols[position] : "";
+const char* MarkLabel(int position) {
+    return position == 0 ? "無印" : MarkSymbol(position);
 }
 
 } // namespace zv

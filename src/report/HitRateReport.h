@@ -50,10 +50,9 @@ inline constexpr int kSkipReasonCount = 5;
 const char* SkipReasonKey(SkipReason reason);  // "outsidePeriod", … (JSON keys)
 const char* SkipReasonText(SkipReason reason); // English words for the text report
 
-// The names the tables give their keys (UTF-8): 本命 … 大穴, and ◎ … × or 無印 for a mark
-// position (0 unmarked); "" for anything else.
-const char* PatternName(Pattern pattern);
-const char* MarkSymbol(int position);
+// The name the mark table gives a mark position (UTF-8): ◎ … ×, or 無印 for 0 (unmarked); ""
+// for anything else. Patterns are named by PatternName.
+const char* MarkLabel(int position);
 
 struct PatternRates {
     Pattern pattern = Pattern::None;

@@ -423,7 +423,7 @@ void HitRateWindow::showReport() {
     });
     // Positions 5 and 6 share their symbol; the position tells them apart.
     fillRateTable(tables_[static_cast<int>(Tab::Mark)], r.byMark, [](int key) {
-        const QString symbol = QString::fromUtf8(MarkSymbol(key));
+        const QString symbol = QString::fromUtf8(MarkLabel(key));
         return key == 0 ? symbol : QStringLiteral("%1 (%2)").arg(symbol).arg(key);
     });
     fillPatternTable();

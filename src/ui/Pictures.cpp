@@ -1,5 +1,6 @@
 #include "ui/Pictures.h"
 
+#include "eval/Pattern.h"
 #include "ui/GridFont.h"
 
 #include <QLinearGradient>
@@ -153,7 +154,6 @@ QPixmap patternPicture(int index, bool on) {
 namespace {
 
 QPixmap drawPatternPicture(int index, bool on) {
-    static const std::array<const char*, 4> names{"本命", "順当", "波乱", "大穴"};
     static const std::array<QColor, 4> colours{QColor(0xE0, 0x2B, 0x2B), QColor(0x1F, 0x8F, 0x3A),
                                                QColor(0xE8, 0x8A, 0x10), QColor(0x7B, 0x3F, 0xC4)};
     QPixmap pixmap = transparentPixmap(kPatternSize);
@@ -178,7 +178,7 @@ QPixmap drawPatternPicture(int index, bool on) {
     QFont font = proportionalFont(15, true);
     p.setFont(font);
     p.setPen(on ? QColor(Qt::white) : QColor(0x7D, 0x88, 0x96));
-    const QString name = QString::fromUtf8(names[static_cast<size_t>(index & 3)]);
+    const QString name = QString::fromUtf8(PatternName(static_cast<Pattern>((index & 3) + 1)));
     p.drawText(QRectF(box.left(), box.top() + 3, box.width(), box.height() / 2 - 1),
                Qt::AlignCenter, name.left(1));
     p.drawText(QRectF(box.left(), box.center().y() - 2, box.width(), box.height() / 2 - 1),

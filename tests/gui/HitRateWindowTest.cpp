@@ -130,7 +130,7 @@ void expectWindowShows(ui::HitRateWindow* w, const HitRateReport& expected) {
     QTableWidget* marks = w->table(Tab::Mark);
     for (int i = 0; i < marks->rowCount(); ++i)
         QVERIFY(marks->item(i, 0)->text().startsWith(
-            QString::fromUtf8(MarkSymbol(expected.byMark[static_cast<size_t>(i)].key))));
+            QString::fromUtf8(MarkLabel(expected.byMark[static_cast<size_t>(i)].key))));
 
     QTableWidget* patterns = w->table(Tab::Pattern);
     int row = 0;
