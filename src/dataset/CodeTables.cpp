@@ -53,9 +53,23 @@ public:
         }
         std::stable_sort(texts_.begin(), texts_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Most codes are one byte or two digits: those are found by index, the first row of a
+        // key winning as in the search below.
+        for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
+            if (const auto i = shortIndex(it->first))
+                byShortKey_[*i] = &it->second;
+        }
     }
 
+    // The index points into the rows.
+    CodeTable(const CodeTable&) = delete;
+    CodeTable& operator=(const CodeTable&) = delete;
+
     const std::string* Find(std::string_view code) const {
+        if (code.size() == 1)
+            return byShortKey_[static_cast<unsigned char>(code[0])];
+        if (code.size() == 2 && isDigit(code[0]) && isDigit(code[1]))
+            return byShortKey_[256 + static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
         const auto key = packedKey(code);
         if (!key)
             return nullptr;
@@ -65,13 +79,27 @@ public:
         return it == texts_.end() || it->first != *key ? nullptr : &it->second;
     }
 
-    std::string TextOr(std::string_view key, std::string_view fallback) const {
+    // `fallback` must outlive the table's callers: a literal kept in a static.
+    const std::string& TextOr(std::string_view key, const std::string& fallback) const {
         const std::string* text = Find(key);
-        return text ? *text : std::string(fallback);
+        return text ? *text : fallback;
     }
 
 private:
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    // The slot of a packed one-byte key (0-255) or two-digit key (256-355).
+    static std::optional<size_t> shortIndex(std::uint64_t key) {
+        if (key >> 8 == 1)
+            return key & 0xFF;
+        const char first = static_cast<char>(key >> 8 & 0xFF), second = static_cast<char>(key & 0xFF);
+        if (key >> 16 == 2 && isDigit(first) && isDigit(second))
+            return 256 + static_cast<size_t>((first - '0') * 10 + (second - '0'));
+        return std::nullopt;
+    }
+
     std::vector<std::pair<std::uint64_t, std::string>> texts_;
+    std::array<const std::string*, 356> byShortKey_{};
 };
 
 constexpr TableRow kVenues[] = {
@@ -323,6 +351,9 @@ constexpr TableRow kStraightPositions[] = {
     {"0", "最内"}, {"1", "内　 "}, {"2", "中　 "}, {"3", "外　"}, {"4", "大外"},
 };
 
+// What a lookup without a stated default gives for a code outside its table.
+const std::string kNone;
+
 std::string WithLeadingBlank(std::string text) {
     return " " + text;
 }
@@ -346,24 +377,25 @@ int TwoDigitPosition(std::string_view code) {
 
 } // namespace
 
-std::string VenueName(std::string_view code) {
+const std::string& VenueName(std::string_view code) {
     static const CodeTable table(kVenues);
-    return table.TextOr(code, "----");
+    static const std::string unknown = "----";
+    return table.TextOr(code, unknown);
 }
 
-std::string VenueFileCode(std::string_view venueName) {
+const std::string& VenueFileCode(std::string_view venueName) {
     static const CodeTable table(kVenueFileCodes);
-    return table.TextOr(venueName, "");
+    return table.TextOr(venueName, kNone);
 }
 
-std::string WeekdayText(std::string_view code) {
+const std::string& WeekdayText(std::string_view code) {
     static const CodeTable table(kWeekdays);
     return table.TextOr(code, ZV_SJ("(祝)"));
 }
 
-std::string AgeClassText(std::string_view code) {
+const std::string& AgeClassText(std::string_view code) {
     static const CodeTable table(kAgeClasses);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
 std::string ClassText(std::string_view code) {
@@ -383,36 +415,36 @@ std::string ClassGradeText(std::string_view classCode, std::string_view gradeCod
     return *text;
 }
 
-std::string GradeText(std::string_view code) {
+const std::string& GradeText(std::string_view code) {
     static const CodeTable table(kGrades);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string WeightRuleText(std::string_view code) {
+const std::string& WeightRuleText(std::string_view code) {
     static const CodeTable table(kWeightRules);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string HandicapMark(std::string_view code) {
+const std::string& HandicapMark(std::string_view code) {
     static const CodeTable table(kHandicapMarks);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string ConditionText(std::string_view code) {
+const std::string& ConditionText(std::string_view code) {
     static const CodeTable table(kConditions, WithLeadingBlank);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string DesignationText(std::string_view code) {
+const std::string& DesignationText(std::string_view code) {
     static const CodeTable table(kDesignations);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string TrackText(std::string_view jumpFlag, std::string_view surfaceCode) {
+const std::string& TrackText(std::string_view jumpFlag, std::string_view surfaceCode) {
     static const CodeTable table(kTrackSurfaces);
     if (jumpFlag == "1")
         return ZV_SJ("障");
-    return table.TextOr(surfaceCode, "");
+    return table.TextOr(surfaceCode, kNone);
 }
 
 // The surface names in CP932, surface number 1 first.
@@ -434,61 +466,61 @@ int SurfaceNumber(std::string_view trackText) {
     return 0;
 }
 
-std::string SurfaceText(int surfaceNumber) {
+const std::string& SurfaceText(int surfaceNumber) {
     const std::vector<std::string>& names = surfaceNames();
     if (surfaceNumber < 1 || surfaceNumber > static_cast<int>(names.size()))
-        return {};
+        return kNone;
     return names[static_cast<size_t>(surfaceNumber - 1)];
 }
 
-std::string DirectionText(std::string_view code) {
+const std::string& DirectionText(std::string_view code) {
     static const CodeTable table(kDirections);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string CourseText(std::string_view code) {
+const std::string& CourseText(std::string_view code) {
     static const CodeTable table(kCourses);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string CourseLetterText(std::string_view code) {
+const std::string& CourseLetterText(std::string_view code) {
     static const CodeTable table(kCourseLetters);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string GoingText(std::string_view code) {
+const std::string& GoingText(std::string_view code) {
     static const CodeTable table(kGoings);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string PaceText(std::string_view code) {
+const std::string& PaceText(std::string_view code) {
     static const CodeTable table(kPaces);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string SexText(std::string_view code) {
+const std::string& SexText(std::string_view code) {
     static const CodeTable table(kSexes);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string CoatColourText(std::string_view code) {
+const std::string& CoatColourText(std::string_view code) {
     static const CodeTable table(kCoatColours);
     return table.TextOr(code, ZV_SJ("鹿毛"));
 }
 
-std::string EntryMarkText(std::string_view code) {
+const std::string& EntryMarkText(std::string_view code) {
     static const CodeTable table(kEntryMarks);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string TrainerCentreText(std::string_view code) {
+const std::string& TrainerCentreText(std::string_view code) {
     static const CodeTable table(kTrainerCentres);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
-std::string BreedingRegionText(std::string_view code) {
+const std::string& BreedingRegionText(std::string_view code) {
     static const CodeTable table(kBreedingRegions, PaddedToSixBytes);
-    return table.TextOr(code, "");
+    return table.TextOr(code, kNone);
 }
 
 namespace {
@@ -514,7 +546,7 @@ std::string positionMarkOf(std::string_view code) {
 
 } // namespace
 
-std::string PositionMark(std::string_view code) {
+void AppendPositionMark(std::string& out, std::string_view code) {
     // Corner codes are two digits nearly always, four to a past run: their marks are worked out
     // once, by the same rule, and looked up.
     static const auto twoDigitMarks = [] {
@@ -524,11 +556,18 @@ std::string PositionMark(std::string_view code) {
         return marks;
     }();
     if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
-        return twoDigitMarks[static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
-    return positionMarkOf(code);
+        out += twoDigitMarks[static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
+    else
+        out += positionMarkOf(code);
 }
 
-std::string StraightText(std::string_view code) {
+std::string PositionMark(std::string_view code) {
+    std::string mark;
+    AppendPositionMark(mark, code);
+    return mark;
+}
+
+const std::string& StraightText(std::string_view code) {
     static const CodeTable table(kStraightPositions);
     return table.TextOr(code, ZV_SJ("　　"));
 }

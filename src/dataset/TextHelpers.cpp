@@ -21,17 +21,11 @@ std::string Trim(std::string_view text) {
     return std::string(text.substr(b, e - b));
 }
 
-std::string_view Field(std::string_view line, size_t pos, size_t len) {
-    if (pos == 0 || pos > line.size())
-        return {};
-    return line.substr(pos - 1, len);
-}
-
 std::string TrimmedField(std::string_view line, size_t pos, size_t len) {
     return Trim(Field(line, pos, len));
 }
 
-bool TryToInt(std::string_view text, int& value) {
+bool detail::TryToIntSlow(std::string_view text, int& value) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -73,11 +67,6 @@ bool TryToInt(std::string_view text, int& value) {
         return false;
     value = static_cast<int>(v);
     return true;
-}
-
-int ToIntOrZero(std::string_view text) {
-    int v = 0;
-    return TryToInt(text, v) ? v : 0;
 }
 
 bool TryToFloat(std::string_view text, double& value) {

@@ -12,15 +12,43 @@ namespace zv {
 std::string Trim(std::string_view text);
 
 // Bytes [pos, pos + len) of a record, 1-based as the layouts give them; clipped to the line.
-std::string_view Field(std::string_view line, size_t pos, size_t len);
+// Inline: evaluating a race cuts some thousands of fields.
+inline std::string_view Field(std::string_view line, size_t pos, size_t len) {
+    if (pos == 0 || pos > line.size())
+        return {};
+    return line.substr(pos - 1, len);
+}
 // The same, trimmed.
 std::string TrimmedField(std::string_view line, size_t pos, size_t len);
 
-// Lenient whole-number reading: leading blanks, a sign, decimal or "$"/"x"/"X"/"0x" hexadecimal;
-// anything else (a trailing blank included) or a value outside 32 bits gives 0.
-int ToIntOrZero(std::string_view text);
-// Strict form of the same reading: false when the text does not convert.
-bool TryToInt(std::string_view text, int& value);
+namespace detail {
+bool TryToIntSlow(std::string_view text, int& value);
+} // namespace detail
+
+// Strict whole-number reading: leading blanks, a sign, decimal or "$"/"x"/"X"/"0x" hexadecimal;
+// false for anything else (a trailing blank included) or a value outside 32 bits.
+// Nearly every numeric field is nothing but a few digits: those are read here, inline, and
+// only the rest takes the full reading (evaluating a day reads some 30,000 fields).
+inline bool TryToInt(std::string_view text, int& value) {
+    if (text.empty() || text.size() > 9)
+        return detail::TryToIntSlow(text, value);
+    int v = 0;
+    for (char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9)
+            return detail::TryToIntSlow(text, value);
+        v = v * 10 + static_cast<int>(digit);
+    }
+    value = v;
+    return true;
+}
+
+// Lenient form of the same reading: 0 when the text does not convert.
+inline int ToIntOrZero(std::string_view text) {
+    int v = 0;
+    return TryToInt(text, v) ? v : 0;
+}
+
 double ToFloatOrZero(std::string_view text);
 // Strict form: false when the text does not convert.
 bool TryToFloat(std::string_view text, double& value);

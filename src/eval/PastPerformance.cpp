@@ -4,9 +4,12 @@
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
+#include "eval/CellWriter.h"
 #include "eval/RunningStyle.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace zv {
@@ -20,8 +23,11 @@ constexpr std::string_view kNoTime = "    ..";
 constexpr FieldPos kShortName{PastRun::raceName.pos, 6};
 constexpr FieldPos kShortJockey{PastRun::jockeyName.pos, 6};
 
-std::string_view RunField(std::string_view line, int k, FieldPos f) {
-    return Field(line, PastRun::at(k, f));
+// The bytes of past run k, clipped to the line: a field of it is Field(block, f) with the
+// positions a run's layout gives (PastRun::at(0, f) is the first run's).
+std::string_view RunBlock(std::string_view line, int k) {
+    const FieldPos whole = PastRun::at(k, FieldPos{1, HorseRecord::pastRunLength});
+    return Field(line, whole);
 }
 
 bool AllDigits(std::string_view text) {
@@ -69,48 +75,35 @@ std::optional<int> HistoryKey(std::string_view yyyymmdd) {
 }
 
 // " 0" before the unit reads "--": no finish (or no field size) recorded.
-void appendCount(std::string& out, int n, const std::string& unit) {
+void appendCount(CellWriter& out, int n, const std::string& unit) {
     if (n == 0) {
-        out += "--";
+        out.Append("--");
     } else {
-        const std::string digits = std::to_string(n);
-        if (digits.size() < 2)
-            out += ' ';
-        out += digits;
+        if (n >= 0 && n < 10)
+            out.Append(' ');
+        out.AppendInt(n);
     }
-    out += unit;
+    out.Append(unit);
 }
 
-void appendFinish(std::string& out, int position) {
+void appendFinish(CellWriter& out, int position) {
     const bool bold = position >= 1 && position <= 3;
     if (bold)
-        out += "<B>";
+        out.Append("<B>");
     appendCount(out, position, ZV_SJ("着"));
     if (bold)
-        out += "</B>";
+        out.Append("</B>");
 }
 
-// Pads what was appended since `start` with blanks to `width` bytes (never cuts).
-void padFrom(std::string& out, size_t start, size_t width) {
-    if (out.size() - start < width)
-        out.append(width - (out.size() - start), ' ');
-}
-
-// Pads what was appended since `start` with blanks before it to `width` bytes (never cuts).
-void padLeftFrom(std::string& out, size_t start, size_t width) {
-    if (out.size() - start < width)
-        out.insert(start, width - (out.size() - start), ' ');
-}
-
-// Escapes what was appended since `start` for the cell's markup; most texts need nothing.
-void escapeFrom(std::string& out, size_t start) {
-    const std::string_view appended = std::string_view(out).substr(start);
-    // A plain loop: find_first_of calls memchr for every byte.
-    if (std::none_of(appended.begin(), appended.end(),
-                     [](char c) { return c == '&' || c == '<' || c == '>'; }))
+// Escapes what was written since `start` for the cell's markup; most texts need nothing.
+void escapeFrom(CellWriter& out, size_t start) {
+    const std::string_view written = out.From(start);
+    // Three vectorised searches cost less than one loop over the bytes (find_first_of calls
+    // memchr for every byte).
+    const auto has = [&](char c) { return std::memchr(written.data(), c, written.size()); };
+    if (!has('&') && !has('<') && !has('>'))
         return;
-    const std::string escaped = EscapeCellText(appended);
-    out.replace(start, std::string::npos, escaped);
+    out.ReplaceFrom(start, EscapeCellText(written));
 }
 
 // Trim without a string of its own: blanks and control bytes off both ends.
@@ -207,75 +200,73 @@ std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeC
 }
 
 std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText) {
-    auto field = [&](FieldPos f) { return RunField(horseLine, k, f); };
+    // The run's block once; its fields are cut from it by their offsets within a run.
+    const std::string_view run = RunBlock(horseLine, k);
+    auto field = [&](FieldPos f) { return Field(run, f); };
     const std::string_view date = field(PastRun::raceDate);
 
-    // The cell is appended to one string, each part padded where it stands: a chain of
+    // The cell is written into one buffer, each part padded where it stands: a chain of
     // temporaries per part was most of the cost of evaluating a race.
     // Line 1: meeting, date, race label, finish and field size.
-    std::string cell;
-    cell.reserve(192 + historyText.size());
-    cell += std::to_string(ToIntOrZero(field(PastRun::meetingNumber)));
-    cell += std::string_view(VenueName(field(PastRun::venueCode))).substr(0, 4);
-    cell += std::to_string(ToIntOrZero(field(PastRun::meetingDay)));
-    padFrom(cell, 0, 8);
-    size_t start = cell.size();
-    cell += Field(date, 5, 2);
-    cell += '.';
-    cell += Field(date, 7, 2);
-    padFrom(cell, start, 7);
-    start = cell.size();
-    cell += PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
-                             field(kShortName), field(PastRun::venueCode));
-    padFrom(cell, start, 10);
+    CellWriter cell(256 + historyText.size());
+    cell.AppendInt(ToIntOrZero(field(PastRun::meetingNumber)));
+    cell.Append(std::string_view(VenueName(field(PastRun::venueCode))).substr(0, 4));
+    cell.AppendInt(ToIntOrZero(field(PastRun::meetingDay)));
+    cell.PadRightFrom(0, 8);
+    size_t start = cell.Size();
+    cell.Append(Field(date, 5, 2));
+    cell.Append('.');
+    cell.Append(Field(date, 7, 2));
+    cell.PadRightFrom(start, 7);
+    start = cell.Size();
+    cell.Append(PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
+                                 field(kShortName), field(PastRun::venueCode)));
+    cell.PadRightFrom(start, 10);
     // Data texts are padded first and escaped after: an entity shows one column wide.
     escapeFrom(cell, 0);
-    cell += ' ';
+    cell.Append(' ');
     appendFinish(cell, ToIntOrZero(field(PastRun::finishPosition)));
-    cell += '/';
+    cell.Append('/');
     appendCount(cell, ToIntOrZero(field(PastRun::runnerCount)), ZV_SJ("頭"));
-    cell += "<BR>";
+    cell.Append("<BR>");
 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
-    const size_t line2 = cell.size();
-    cell += TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
-    cell += std::to_string(ToIntOrZero(field(PastRun::distance)));
-    cell += "m ";
-    start = cell.size();
-    cell += trimmed(field(PastRun::timeMinutes));
-    cell += '.';
-    cell += trimmed(field(PastRun::timeSeconds));
-    cell += '.';
-    cell += trimmed(field(PastRun::timeTenths));
-    padLeftFrom(cell, start, 6);
-    if (std::string_view(cell).substr(start) == kNoTime)
-        cell.replace(start, std::string::npos, "-.--.-");
-    cell += ' ';
-    start = cell.size();
-    cell += trimmed(field(kShortJockey));
-    padFrom(cell, start, 7);
-    start = cell.size();
-    cell += HandicapMark(field(PastRun::weightRuleCode));
-    cell += field(PastRun::weightKg);
-    cell += '.';
-    cell += field(PastRun::weightTenths);
-    padLeftFrom(cell, start, 5);
+    const size_t line2 = cell.Size();
+    cell.Append(TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)));
+    cell.AppendInt(ToIntOrZero(field(PastRun::distance)));
+    cell.Append("m ");
+    start = cell.Size();
+    cell.Append(trimmed(field(PastRun::timeMinutes)));
+    cell.Append('.');
+    cell.Append(trimmed(field(PastRun::timeSeconds)));
+    cell.Append('.');
+    cell.Append(trimmed(field(PastRun::timeTenths)));
+    cell.PadLeftFrom(start, 6);
+    if (cell.From(start) == kNoTime)
+        cell.ReplaceFrom(start, "-.--.-");
+    cell.Append(' ');
+    start = cell.Size();
+    cell.Append(trimmed(field(kShortJockey)));
+    cell.PadRightFrom(start, 7);
+    start = cell.Size();
+    cell.Append(HandicapMark(field(PastRun::weightRuleCode)));
+    cell.Append(field(PastRun::weightKg));
+    cell.Append('.');
+    cell.Append(field(PastRun::weightTenths));
+    cell.PadLeftFrom(start, 5);
     escapeFrom(cell, line2);
-    cell += ' ';
+    cell.Append(' ');
     // The corner marks are the cell's own markup (greyed positions), made of codes, not data.
-    start = cell.size();
+    std::string corners;
     for (FieldPos corner : {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4})
-        cell += PositionMark(field(corner));
-    if (trimmed(std::string_view(cell).substr(start)).empty()) {
-        cell.resize(start);
-        cell += kNoCorners;
-    }
-    cell += "<BR>";
+        AppendPositionMark(corners, field(corner));
+    cell.Append(trimmed(corners).empty() ? kNoCorners : std::string_view(corners));
+    cell.Append("<BR>");
 
     // Line 3: what the history store knew of the horse that day.
-    cell += kLine3Indent;
-    cell += historyText;
-    return cell;
+    cell.Append(kLine3Indent);
+    cell.Append(historyText);
+    return std::move(cell).Take();
 }
 
 Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
@@ -301,7 +292,8 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
 
     CornerCodes corners;
     for (int k = 0; k < HorseRecord::pastRunCount; ++k) {
-        auto field = [&](FieldPos f) { return RunField(horseLine, k, f); };
+        const std::string_view run = RunBlock(horseLine, k);
+        auto field = [&](FieldPos f) { return Field(run, f); };
         const int finish = ToIntOrZero(field(PastRun::finishPosition));
         const std::string surface =
             TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));

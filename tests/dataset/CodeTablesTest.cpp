@@ -3,6 +3,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -10,7 +11,8 @@
 namespace zv {
 namespace {
 
-using Lookup = std::string (*)(std::string_view);
+// Some lookups give a kept text by reference, others a text of their own.
+using Lookup = std::function<std::string(std::string_view)>;
 
 // Codes and expected texts are written in UTF-8 and used as CP932 bytes, as the lookups take them.
 struct Case {

@@ -1,0 +1,87 @@
+#pragma once
+// A grid cell written into a buffer made large enough at the start: every append is a bounds
+// check and a copy, inline. The past-run cells are a few dozen small appends each, three to a
+// runner, and std::string's out-of-line append was the larger part of their cost.
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+class CellWriter {
+public:
+    explicit CellWriter(size_t room) { text_.resize(room); }
+
+    [[gnu::always_inline]] void Append(std::string_view s) {
+        if (s.size() > text_.size() - size_)
+            grow(s.size());
+        if (!s.empty())
+            std::memcpy(text_.data() + size_, s.data(), s.size());
+        size_ += s.size();
+    }
+    // A literal's length is known here, so its copy is a move or two instead of a call.
+    template <size_t N> [[gnu::always_inline]] void Append(const char (&literal)[N]) {
+        constexpr size_t n = N - 1;
+        if (n > text_.size() - size_)
+            grow(n);
+        std::memcpy(text_.data() + size_, literal, n);
+        size_ += n;
+    }
+    [[gnu::always_inline]] void Append(char c) {
+        if (size_ == text_.size())
+            grow(1);
+        text_[size_++] = c;
+    }
+    void AppendInt(int n) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        Append(std::string_view(digits, static_cast<size_t>(end - digits)));
+    }
+
+    size_t Size() const { return size_; }
+    // What was written from `start` on.
+    std::string_view From(size_t start) const {
+        return std::string_view(text_.data() + start, size_ - start);
+    }
+    void Truncate(size_t size) { size_ = std::min(size, size_); }
+    // Replaces what was written from `start` on.
+    void ReplaceFrom(size_t start, std::string_view with) {
+        const std::string copy(with); // `with` may be a view of this buffer
+        Truncate(start);
+        Append(copy);
+    }
+    // Pads what was written from `start` on with blanks after it to `width` bytes (never cuts).
+    void PadRightFrom(size_t start, size_t width) {
+        const size_t written = size_ - start;
+        if (written < width)
+            Append(std::string(width - written, ' '));
+    }
+    // The same with the blanks before it.
+    void PadLeftFrom(size_t start, size_t width) {
+        const size_t written = size_ - start;
+        if (written >= width)
+            return;
+        const size_t blanks = width - written;
+        if (blanks > text_.size() - size_)
+            grow(blanks);
+        std::memmove(text_.data() + start + blanks, text_.data() + start, written);
+        std::memset(text_.data() + start, ' ', blanks);
+        size_ += blanks;
+    }
+
+    std::string Take() && {
+        text_.resize(size_);
+        return std::move(text_);
+    }
+
+private:
+    void grow(size_t extra) { text_.resize(std::max(text_.size() * 2, size_ + extra)); }
+
+    std::string text_;
+    size_t size_ = 0;
+};
+
+} // namespace zv
