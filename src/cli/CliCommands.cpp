@@ -395,9 +395,10 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
             continue;
         }
         printNotices(c, *day, *view, shownNotices);
-        if (asJson)
+        if (asJson) {
             WriteRaceJson(json, *day, *view);
-        else
+            json.Flush();
+        } else
             AppendRaceText(buffer, *day, *view);
         c.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         buffer.clear();
@@ -405,6 +406,7 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
     if (asJson) {
         json.endArray();
         json.endObject();
+        json.Flush();
         buffer += '\n';
         c.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cstdint>
@@ -16,18 +17,22 @@ namespace {
 // A comma, a line end and the indent of up to 64 levels: each new line is one slice of it.
 constexpr std::string_view kLineBreak =
     ",\n                                                                ";
-constexpr size_t kSlicedDepth = kLineBreak.size() - 2;
 
 } // namespace
 
 void JsonWriter::newLine(bool comma) {
     const size_t depth = open_.size();
-    if (depth <= kSlicedDepth) {
-        out_.append(kLineBreak.data() + (comma ? 0 : 1), (comma ? 2 : 1) + depth);
+    const size_t length = (comma ? 2 : 1) + depth;
+    // Copied from the slice at one fixed size, which a start past the comma still has.
+    constexpr size_t kCopied = kLineBreak.size() - 1;
+    if (length <= kCopied) {
+        // The copy is a few moves, no call; only its start is kept.
+        std::memcpy(buffer_.Reserve(kCopied), kLineBreak.data() + (comma ? 0 : 1), kCopied);
+        buffer_.Commit(length);
         return;
     }
-    out_ += comma ? ",\n" : "\n";
-    out_.append(depth, ' ');
+    buffer_.Append(comma ? ",\n" : "\n");
+    buffer_.Append(std::string(depth, ' '));
 }
 
 void JsonWriter::beforeValue() {
@@ -43,13 +48,13 @@ void JsonWriter::beforeValue() {
 
 void JsonWriter::beginObject() {
     beforeValue();
-    out_ += '{';
+    buffer_.Append('{');
     open_.push_back(false);
 }
 
 void JsonWriter::beginArray() {
     beforeValue();
-    out_ += '[';
+    buffer_.Append('[');
     open_.push_back(false);
 }
 
@@ -58,7 +63,7 @@ void JsonWriter::endObject() {
     open_.pop_back();
     if (any)
         newLine(false);
-    out_ += '}';
+    buffer_.Append('}');
 }
 
 void JsonWriter::endArray() {
@@ -66,7 +71,7 @@ void JsonWriter::endArray() {
     open_.pop_back();
     if (any)
         newLine(false);
-    out_ += ']';
+    buffer_.Append(']');
 }
 
 namespace {
@@ -78,11 +83,16 @@ constexpr std::uint64_t hasZeroByte(std::uint64_t v) {
     return (v - kOnes) & ~v & kHighs;
 }
 
-// Whether any of the eight bytes of `w` must be escaped: below 0x20, '"' or '\\'. Exact as a
-// yes or no for every byte value (bytes of 0x80 and above never count).
-constexpr bool anyToEscape(std::uint64_t w) {
+// The high bit of each of the eight bytes of `w` that must be escaped: below 0x20, '"' or '\\'
+// (bytes of 0x80 and above never count). Exact for the lowest such byte; above it a flag may be
+// set by the borrow, so callers only ask whether there is one and where the first one is.
+constexpr std::uint64_t toEscapeMask(std::uint64_t w) {
     return ((w - kOnes * 0x20) & ~w & kHighs) | hasZeroByte(w ^ (kOnes * '"')) |
            hasZeroByte(w ^ (kOnes * '\\'));
+}
+
+constexpr bool anyToEscape(std::uint64_t w) {
+    return toEscapeMask(w) != 0;
 }
 
 // The same test for one byte (the grid's cells are HTML: their quotes make many words test
@@ -101,9 +111,9 @@ void JsonWriter::key(std::string_view name) {
     // The names are the program's own plain ASCII words: nothing in them to escape.
     assert(std::none_of(name.begin(), name.end(),
                         [](char c) { return kToEscape[static_cast<unsigned char>(c)]; }));
-    out_ += '"';
-    out_.append(name);
-    out_.append("\": ", 3);
+    buffer_.Append('"');
+    buffer_.Append(name);
+    buffer_.Append("\": ");
     afterKey_ = true;
 }
 
@@ -112,24 +122,27 @@ void JsonWriter::value(double v, int decimals) {
     char buf[64];
     const auto end =
         std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
-    out_.append(buf, static_cast<size_t>(end - buf));
+    buffer_.Append(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 void JsonWriter::value(int v) {
     beforeValue();
     char buf[16];
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    out_.append(buf, static_cast<size_t>(end - buf));
+    buffer_.Append(std::string_view(buf, static_cast<size_t>(end - buf)));
 }
 
 void JsonWriter::value(bool v) {
     beforeValue();
-    out_ += v ? "true" : "false";
+    if (v)
+        buffer_.Append("true");
+    else
+        buffer_.Append("false");
 }
 
 void JsonWriter::null() {
     beforeValue();
-    out_ += "null";
+    buffer_.Append("null");
 }
 
 void JsonWriter::text(std::string_view utf8) {
@@ -137,44 +150,48 @@ void JsonWriter::text(std::string_view utf8) {
     writeString(utf8);
 }
 
+void JsonWriter::appendEscape(unsigned char c) {
+    switch (c) {
+    case '"':
+        buffer_.Append("\\\"");
+        break;
+    case '\\':
+        buffer_.Append("\\\\");
+        break;
+    case '\b':
+        buffer_.Append("\\b");
+        break;
+    case '\t':
+        buffer_.Append("\\t");
+        break;
+    case '\n':
+        buffer_.Append("\\n");
+        break;
+    case '\f':
+        buffer_.Append("\\f");
+        break;
+    case '\r':
+        buffer_.Append("\\r");
+        break;
+    default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char e[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        buffer_.Append(std::string_view(e, 6));
+    }
+    }
+}
+
 void JsonWriter::writeString(std::string_view utf8) {
-    out_ += '"';
+    buffer_.Append('"');
     size_t run = 0; // start of the bytes not yet copied
     size_t i = 0;
     auto escapeAt = [&](size_t at) {
         const auto c = static_cast<unsigned char>(utf8[at]);
         if (!kToEscape[c])
             return; // bytes of multi-byte characters are all 0x80 or above
-        out_.append(utf8.data() + run, at - run);
+        buffer_.Append(utf8.substr(run, at - run));
         run = at + 1;
-        switch (c) {
-        case '"':
-            out_ += "\\\"";
-            break;
-        case '\\':
-            out_ += "\\\\";
-            break;
-        case '\b':
-            out_ += "\\b";
-            break;
-        case '\t':
-            out_ += "\\t";
-            break;
-        case '\n':
-            out_ += "\\n";
-            break;
-        case '\f':
-            out_ += "\\f";
-            break;
-        case '\r':
-            out_ += "\\r";
-            break;
-        default: {
-            static constexpr char kHex[] = "0123456789abcdef";
-            const char e[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-            out_.append(e, 6);
-        }
-        }
+        appendEscape(c);
     };
     // Eight bytes at a time: nearly every text has nothing to escape.
     for (; i + 8 <= utf8.size(); i += 8) {
@@ -186,14 +203,48 @@ void JsonWriter::writeString(std::string_view utf8) {
     }
     for (; i < utf8.size(); ++i)
         escapeAt(i);
-    out_.append(utf8.data() + run, utf8.size() - run);
-    out_ += '"';
+    buffer_.Append(utf8.substr(run));
+    buffer_.Append('"');
 }
 
 void JsonWriter::cp932Text(std::string_view cp932) {
-    scratch_.clear();
-    AppendFromCp932(scratch_, cp932);
-    text(scratch_);
+    beforeValue();
+    buffer_.Append('"');
+    // CP932 and UTF-8 agree on ASCII, and only ASCII bytes are ever escaped: runs of ASCII are
+    // copied (and escaped where they must be) as they stand, every other character converted,
+    // in one walk with no UTF-8 copy of the text in between.
+    const size_t n = cp932.size();
+    size_t run = 0; // start of the ASCII bytes not yet copied
+    size_t i = 0;
+    while (i < n) {
+        // Eight bytes at a time while none of them is to convert or to escape; then straight
+        // to the first one that is (the lowest flag of the mask is exact).
+        for (std::uint64_t w; i + 8 <= n; i += 8) {
+            std::memcpy(&w, cp932.data() + i, sizeof w);
+            if (const std::uint64_t special = (w & kHighs) | toEscapeMask(w)) {
+                i += static_cast<size_t>(std::countr_zero(special)) / 8;
+                break;
+            }
+        }
+        if (i >= n)
+            break;
+        const auto c = static_cast<unsigned char>(cp932[i]);
+        if (c < 0x80) {
+            if (kToEscape[c]) {
+                buffer_.Append(cp932.substr(run, i - run));
+                appendEscape(c);
+                run = i + 1;
+            }
+            ++i;
+            continue;
+        }
+        buffer_.Append(cp932.substr(run, i - run));
+        constexpr size_t kRoom = 256;
+        buffer_.Commit(Cp932Utf8Run(cp932, i, buffer_.Reserve(kRoom), kRoom));
+        run = i;
+    }
+    buffer_.Append(cp932.substr(run));
+    buffer_.Append('"');
 }
 
 } // namespace zv

@@ -4,6 +4,10 @@
 // containers as {} and []), and strings are escaped as nlohmann escapes UTF-8 text, so the
 // output of zv-cli evaluate --json stays byte for byte what it was. Object keys are written in
 // the order they are given: callers give them in byte order, as nlohmann's objects hold them.
+// What is written collects in the writer's own buffer and reaches `out` at Flush() and when the
+// writer is destroyed.
+
+#include "dataset/TextBuffer.h"
 
 #include <string>
 #include <string_view>
@@ -14,6 +18,15 @@ namespace zv {
 class JsonWriter {
 public:
     explicit JsonWriter(std::string& out) : out_(out) {}
+    ~JsonWriter() { Flush(); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    // Appends what was written since the last flush to `out`.
+    void Flush() {
+        out_.append(buffer_.View());
+        buffer_.Clear();
+    }
 
     void beginObject();
     void endObject();
@@ -35,9 +48,10 @@ private:
     void beforeValue();
     void newLine(bool comma); // and the indent of the open containers
     void writeString(std::string_view utf8);
+    void appendEscape(unsigned char c); // one ASCII byte that must be escaped
 
     std::string& out_;
-    std::string scratch_;    // the UTF-8 of a CP932 text before escaping
+    TextBuffer buffer_{1 << 16};
     std::vector<char> open_; // per open container: has it an element yet?
     bool afterKey_ = false;
 };

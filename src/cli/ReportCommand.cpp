@@ -169,6 +169,7 @@ std::string HitRateReportJson(const HitRateReport& report) {
         json.text(notice);
     json.endArray();
     json.endObject();
+    json.Flush();
     out += "\n";
     return out;
 }

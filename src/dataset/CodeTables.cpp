@@ -92,7 +92,8 @@ private:
     static std::optional<size_t> shortIndex(std::uint64_t key) {
         if (key >> 8 == 1)
             return key & 0xFF;
-        const char first = static_cast<char>(key >> 8 & 0xFF), second = static_cast<char>(key & 0xFF);
+        const char first = static_cast<char>(key >> 8 & 0xFF),
+                   second = static_cast<char>(key & 0xFF);
         if (key >> 16 == 2 && isDigit(first) && isDigit(second))
             return 256 + static_cast<size_t>((first - '0') * 10 + (second - '0'));
         return std::nullopt;
@@ -546,7 +547,7 @@ std::string positionMarkOf(std::string_view code) {
 
 } // namespace
 
-void AppendPositionMark(std::string& out, std::string_view code) {
+const std::string* KeptPositionMark(std::string_view code) {
     // Corner codes are two digits nearly always, four to a past run: their marks are worked out
     // once, by the same rule, and looked up.
     static const auto twoDigitMarks = [] {
@@ -556,15 +557,13 @@ void AppendPositionMark(std::string& out, std::string_view code) {
         return marks;
     }();
     if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
-        out += twoDigitMarks[static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
-    else
-        out += positionMarkOf(code);
+        return &twoDigitMarks[static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
+    return nullptr;
 }
 
 std::string PositionMark(std::string_view code) {
-    std::string mark;
-    AppendPositionMark(mark, code);
-    return mark;
+    const std::string* kept = KeptPositionMark(code);
+    return kept ? *kept : positionMarkOf(code);
 }
 
 const std::string& StraightText(std::string_view code) {

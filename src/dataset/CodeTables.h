@@ -34,7 +34,8 @@ const std::string& EntryMarkText(std::string_view code);
 const std::string& TrainerCentreText(std::string_view code);
 const std::string& BreedingRegionText(std::string_view code); // always 6 bytes when known
 std::string PositionMark(std::string_view code);
-void AppendPositionMark(std::string& out, std::string_view code); // the same, appended
+// The same for a two-digit code, kept for the whole run; null for any other code.
+const std::string* KeptPositionMark(std::string_view code);
 const std::string& StraightText(std::string_view code);
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,37 @@ std::string convert(iconv_t cd, std::string_view in, std::string_view replacemen
     return out;
 }
 
+// Writes the UTF-8 of `c` at `out` (at most 4 bytes); returns the end.
+char* writeUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | c >> 6);
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | c >> 12);
+        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | c >> 18);
+        *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// A character's UTF-8 packed for copying: its bytes from the low end, then its length in the
+// fifth byte; 0 for no character. Four bytes stored at once then write the character (the
+// bytes past its length are overwritten by whatever comes next).
+std::uint64_t packedUtf8(char32_t c) {
+    unsigned char bytes[4] = {};
+    const auto length = static_cast<std::uint64_t>(writeUtf8(reinterpret_cast<char*>(bytes), c) -
+                                                   reinterpret_cast<char*>(bytes));
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint64_t>(bytes[3]) << 24 |
+           length << 32;
+}
+
 struct IconvHandle {
     iconv_t cd;
     IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {
@@ -69,6 +101,7 @@ public:
             const char32_t c = one(in, 1, consumed);
             single_[b] = consumed == 1 ? c : kInvalid;
             lead_[b] = consumed == 0 && errno == EINVAL;
+            packedSingle_[b] = packedUtf8(consumed == 1 ? c : char32_t{0xFFFD});
         }
     }
     ~Cp932Table() { iconv_close(cd_); }
@@ -89,6 +122,13 @@ public:
         }
         return rows_[l][t];
     }
+    // The same as packed UTF-8 (0 for no character); a single byte always gives a character,
+    // U+FFFD when it starts none.
+    std::uint64_t packedPair(unsigned char l, unsigned char t) {
+        pair(l, t); // makes the row
+        return packedRows_[l][t];
+    }
+    std::uint64_t packedSingle(unsigned char b) const { return packedSingle_[b]; }
 
 private:
     // Converts `size` bytes that should make one character; `consumed` is 0 when they do not
@@ -111,6 +151,12 @@ private:
 
     // Called with iconvMutex_ held.
     void makeRow(unsigned char lead) {
+        makeRowOfCodePoints(lead);
+        for (unsigned t = 0; t < 256; ++t)
+            packedRows_[lead][t] = rows_[lead][t] == kInvalid ? 0 : packedUtf8(rows_[lead][t]);
+    }
+
+    void makeRowOfCodePoints(unsigned char lead) {
         Row& row = rows_[lead];
         row.fill(kInvalid);
         // All 256 pairs in one call; a pair iconv rejects is marked and stepped over.
@@ -152,31 +198,14 @@ private:
     std::array<char32_t, 256> single_{};
     std::array<bool, 256> lead_{};
     std::array<Row, 256> rows_{};
+    std::array<std::array<std::uint64_t, 256>, 256> packedRows_{};
+    std::array<std::uint64_t, 256> packedSingle_{};
     std::array<std::atomic<bool>, 256> rowMade_{};
 };
 
 Cp932Table& table() {
     static Cp932Table t;
     return t;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        const char b[2] = {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, 2);
-    } else if (c < 0x10000) {
-        const char b[3] = {static_cast<char>(0xE0 | c >> 12),
-                           static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-                           static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, 3);
-    } else {
-        const char b[4] = {
-            static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-            static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(b, 4);
-    }
 }
 
 } // namespace
@@ -186,34 +215,38 @@ std::string toCp932(std::string_view utf8) {
     return convert(handle.cd, utf8, "?");
 }
 
-namespace {
+static_assert(std::endian::native == std::endian::little,
+              "packed UTF-8 is stored with its first byte lowest");
 
-// The character at cp932[i]; moves i past it.
-char32_t nextCodePoint(std::string_view cp932, size_t& i) {
+size_t Cp932Utf8Run(std::string_view cp932, size_t& i, char* out, size_t room) {
     Cp932Table& t = table();
-    const auto b = static_cast<unsigned char>(cp932[i]);
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    // As iconv does: a byte that starts no character, or a lead byte without a valid trail
-    // byte, becomes U+FFFD and only that one byte is skipped.
-    if (t.isLead(b) && i + 1 < cp932.size()) {
-        const char32_t c = t.pair(b, static_cast<unsigned char>(cp932[i + 1]));
-        if (c != Cp932Table::kInvalid) {
+    char* end = out;
+    while (i < cp932.size() && static_cast<size_t>(end - out) + 4 <= room) {
+        const auto b = static_cast<unsigned char>(cp932[i]);
+        if (b < 0x80)
+            break;
+        // As iconv does: a byte that starts no character, or a lead byte without a valid trail
+        // byte, becomes U+FFFD and only that one byte is skipped.
+        std::uint64_t packed = 0;
+        if (t.isLead(b) && i + 1 < cp932.size())
+            packed = t.packedPair(b, static_cast<unsigned char>(cp932[i + 1]));
+        if (packed) {
             i += 2;
-            return c;
+        } else {
+            ++i;
+            packed = t.packedSingle(b);
         }
+        std::memcpy(end, &packed, 4);
+        end += packed >> 32;
     }
-    ++i;
-    const char32_t c = t.single(b);
-    return c == Cp932Table::kInvalid ? char32_t{0xFFFD} : c;
+    return static_cast<size_t>(end - out);
 }
-
-} // namespace
 
 void AppendFromCp932(std::string& out, std::string_view cp932) {
     out.reserve(out.size() + cp932.size() * 3 / 2 + 8);
+    // Characters beyond ASCII are written into a piece of the stack and appended a piece at a
+    // time: an append per character was most of the cost of converting.
+    char piece[256];
     for (size_t i = 0; i < cp932.size();) {
         const auto b = static_cast<unsigned char>(cp932[i]);
         if (b < 0x80) {
@@ -231,7 +264,7 @@ void AppendFromCp932(std::string& out, std::string_view cp932) {
             i = j;
             continue;
         }
-        appendUtf8(out, nextCodePoint(cp932, i));
+        out.append(piece, Cp932Utf8Run(cp932, i, piece, sizeof piece));
     }
 }
 

@@ -16,6 +16,10 @@ std::string toCp932(std::string_view utf8);
 std::string fromCp932(std::string_view cp932);
 // The same, appended to `out` (no temporary string per field).
 void AppendFromCp932(std::string& out, std::string_view cp932);
+// The UTF-8 of the characters beyond ASCII from cp932[i] on, written at `out` until an ASCII
+// byte, the end, or `room` bytes less than a character's 4; moves i past them and returns the
+// number of bytes written. For writers that convert as they go.
+size_t Cp932Utf8Run(std::string_view cp932, size_t& i, char* out, size_t room);
 
 // True when byte b starts a double-byte CP932 character.
 constexpr bool isLeadByte(unsigned char b) {

@@ -361,7 +361,14 @@ std::string FormatOneDecimal(double value) {
 std::string FormatTenths(long long tenths) {
     const bool negative = tenths < 0;
     const unsigned long long a = negative ? -static_cast<unsigned long long>(tenths) : tenths;
-    return (negative ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+    char text[24];
+    char* p = text;
+    if (negative)
+        *p++ = '-';
+    p = std::to_chars(p, text + sizeof text - 2, a / 10).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + a % 10);
+    return std::string(text, p);
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

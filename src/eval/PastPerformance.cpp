@@ -3,8 +3,8 @@
 #include "dataset/CodeTables.h"
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
+#include "dataset/TextBuffer.h"
 #include "dataset/TextHelpers.h"
-#include "eval/CellWriter.h"
 #include "eval/RunningStyle.h"
 
 #include <algorithm>
@@ -75,7 +75,7 @@ std::optional<int> HistoryKey(std::string_view yyyymmdd) {
 }
 
 // " 0" before the unit reads "--": no finish (or no field size) recorded.
-void appendCount(CellWriter& out, int n, const std::string& unit) {
+void appendCount(TextBuffer& out, int n, const std::string& unit) {
     if (n == 0) {
         out.Append("--");
     } else {
@@ -86,7 +86,7 @@ void appendCount(CellWriter& out, int n, const std::string& unit) {
     out.Append(unit);
 }
 
-void appendFinish(CellWriter& out, int position) {
+void appendFinish(TextBuffer& out, int position) {
     const bool bold = position >= 1 && position <= 3;
     if (bold)
         out.Append("<B>");
@@ -96,7 +96,7 @@ void appendFinish(CellWriter& out, int position) {
 }
 
 // Escapes what was written since `start` for the cell's markup; most texts need nothing.
-void escapeFrom(CellWriter& out, size_t start) {
+void escapeFrom(TextBuffer& out, size_t start) {
     const std::string_view written = out.From(start);
     // Three vectorised searches cost less than one loop over the bytes (find_first_of calls
     // memchr for every byte).
@@ -208,7 +208,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     // The cell is written into one buffer, each part padded where it stands: a chain of
     // temporaries per part was most of the cost of evaluating a race.
     // Line 1: meeting, date, race label, finish and field size.
-    CellWriter cell(256 + historyText.size());
+    TextBuffer cell(256 + historyText.size());
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingNumber)));
     cell.Append(std::string_view(VenueName(field(PastRun::venueCode))).substr(0, 4));
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingDay)));
@@ -257,10 +257,19 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     escapeFrom(cell, line2);
     cell.Append(' ');
     // The corner marks are the cell's own markup (greyed positions), made of codes, not data.
-    std::string corners;
-    for (FieldPos corner : {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4})
-        AppendPositionMark(corners, field(corner));
-    cell.Append(trimmed(corners).empty() ? kNoCorners : std::string_view(corners));
+    start = cell.Size();
+    for (FieldPos corner :
+         {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4}) {
+        const std::string_view code = field(corner);
+        if (const std::string* mark = KeptPositionMark(code))
+            cell.Append(*mark);
+        else
+            cell.Append(PositionMark(code));
+    }
+    if (trimmed(cell.From(start)).empty()) {
+        cell.Truncate(start);
+        cell.Append(kNoCorners);
+    }
     cell.Append("<BR>");
 
     // Line 3: what the history store knew of the horse that day.

@@ -157,7 +157,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
                     std::to_string(race));
             return placed ? built.error() : placed.error();
         }
-        RunnerEvaluation e = std::move(*built);
+        RunnerEvaluation& e = entries.emplace_back(std::move(*built));
 
         const std::string_view weightField = Field(entry, EntryRecord::weightCarried);
         int weightTenths = 0;
@@ -192,7 +192,6 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
             row.pastRunBackground[slot] = pastRunBackground(e, run);
             row.layoffBorder[slot] = layoffBefore(e, run);
         }
-        entries.push_back(std::move(e));
     }
 
     auto statistics = LoadCourseStatistics(options.programFolder, header.venueName,

@@ -126,6 +126,7 @@ TEST(JsonWriter, EscapesExactlyAsTheReference) {
     w.endObject();
     reference.push_back({{"a", -2147483647 - 1}, {"b", true}, {"c", nullptr}});
     w.endArray();
+    w.Flush();
     EXPECT_EQ(out, reference.dump(1));
 }
 
@@ -142,6 +143,7 @@ TEST(JsonWriter, DeepNestingIndentsAsTheReference) {
     w.value(1);
     for (int depth = 0; depth < 70; ++depth)
         w.endArray();
+    w.Flush();
     EXPECT_EQ(out, reference.dump(1));
 }
 

@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string json;
         zv::JsonWriter writer(json);
         zv::WriteRaceJson(writer, day, *view);
+        writer.Flush();
         check(validUtf8(json));
         check(nlohmann::json::parse(json, nullptr, false).is_object());
         std::string printed;

@@ -1,7 +1,8 @@
 #pragma once
-// A grid cell written into a buffer made large enough at the start: every append is a bounds
-// check and a copy, inline. The past-run cells are a few dozen small appends each, three to a
-// runner, and std::string's out-of-line append was the larger part of their cost.
+// Text written into a buffer made large enough at the start: every append is a bounds check and
+// a copy, inline. The past-run cells are a few dozen small appends each, three to a runner, and
+// the JSON output some tens of thousands of short lines; std::string's out-of-line append was
+// the larger part of the cost of both.
 
 #include <algorithm>
 #include <charconv>
@@ -11,9 +12,9 @@
 
 namespace zv {
 
-class CellWriter {
+class TextBuffer {
 public:
-    explicit CellWriter(size_t room) { text_.resize(room); }
+    explicit TextBuffer(size_t room) { text_.resize(room); }
 
     [[gnu::always_inline]] void Append(std::string_view s) {
         if (s.size() > text_.size() - size_)
@@ -41,7 +42,18 @@ public:
         Append(std::string_view(digits, static_cast<size_t>(end - digits)));
     }
 
+    // Room for `n` more bytes at the end, to be written through the pointer and then counted
+    // with Commit: for writers that copy a fixed size and keep only part of it.
+    char* Reserve(size_t n) {
+        if (n > text_.size() - size_)
+            grow(n);
+        return text_.data() + size_;
+    }
+    void Commit(size_t n) { size_ += n; }
+
     size_t Size() const { return size_; }
+    std::string_view View() const { return std::string_view(text_.data(), size_); }
+    void Clear() { size_ = 0; }
     // What was written from `start` on.
     std::string_view From(size_t start) const {
         return std::string_view(text_.data() + start, size_ - start);
