@@ -103,6 +103,62 @@ TEST(Cp932, AgreesWithIconvOnEveryPairAndOnRandomText) {
     }
 }
 
+// What toCp932 must give: iconv, with "?" for each byte it cannot take.
+std::string toCp932ViaIconv(std::string_view in) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    std::string out;
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buffer[256];
+    while (srcLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<size_t>(dst - buffer));
+        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+            out += '?';
+            ++src;
+            --srcLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string utf8Of(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | c >> 6);
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | c >> 12);
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | c >> 18);
+        s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// Every character below U+10000 (and a few beyond it, and broken UTF-8) converts as iconv
+// converts it, between neighbours that convert too.
+TEST(Cp932, ToCp932AgreesWithIconvOnEveryCharacter) {
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        const std::string text = "a" + utf8Of(c) + "\xE9\xA6\xAC"; // 馬 after it
+        ASSERT_EQ(toCp932(text), toCp932ViaIconv(text)) << hex(text);
+    }
+    for (std::string text :
+         {utf8Of(0x1F40E), std::string("\xE9\xA6"), std::string("\xC0\xAF"),
+          std::string("\xED\xA0\x80"), std::string("x\xFFy"), std::string("\xE0\x80\x80")})
+        EXPECT_EQ(toCp932(text), toCp932ViaIconv(text)) << hex(text);
+}
+
 TEST(Cp932, AppendKeepsWhatIsThere) {
     std::string out = "x";
     AppendFromCp932(out, "\x94\x6E");
