@@ -397,11 +397,12 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
         printNotices(c, *day, *view, shownNotices);
         if (asJson) {
             WriteRaceJson(json, *day, *view);
-            json.Flush();
-        } else
+            json.FlushTo(c.out);
+        } else {
             AppendRaceText(buffer, *day, *view);
-        c.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        buffer.clear();
+            c.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            buffer.clear();
+        }
     }
     if (asJson) {
         json.endArray();

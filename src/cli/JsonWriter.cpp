@@ -127,9 +127,9 @@ void JsonWriter::value(double v, int decimals) {
 
 void JsonWriter::value(int v) {
     beforeValue();
-    char buf[16];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    buffer_.Append(std::string_view(buf, static_cast<size_t>(end - buf)));
+    constexpr size_t kRoom = 16; // "-2147483648" and more
+    char* at = buffer_.Reserve(kRoom);
+    buffer_.Commit(static_cast<size_t>(std::to_chars(at, at + kRoom, v).ptr - at));
 }
 
 void JsonWriter::value(bool v) {

@@ -9,6 +9,7 @@
 
 #include "dataset/TextBuffer.h"
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ public:
     // Appends what was written since the last flush to `out`.
     void Flush() {
         out_.append(buffer_.View());
+        buffer_.Clear();
+    }
+    // Writes what was written since the last flush to `stream` instead (no copy in `out`).
+    void FlushTo(std::ostream& stream) {
+        stream.write(buffer_.View().data(), static_cast<std::streamsize>(buffer_.Size()));
         buffer_.Clear();
     }
 

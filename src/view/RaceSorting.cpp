@@ -209,9 +209,18 @@ std::vector<int> ApplySortMode(const std::vector<GridRow>& rows,
         keyed.clear();
         for (int p : places)
             keyed.emplace_back(sortValue(*rowAt[static_cast<size_t>(p)], pass.column), p);
-        std::stable_sort(keyed.begin(), keyed.end(), [d](const auto& a, const auto& b) {
+        // A stable insertion sort: a race has at most a few dozen rows, and std::stable_sort
+        // took a buffer from the heap at every pass (the JSON output sorts 22 orders a race).
+        const auto before = [d](const auto& a, const auto& b) {
             return d == SortDirection::Ascending ? a.first < b.first : a.first > b.first;
-        });
+        };
+        for (size_t i = 1; i < keyed.size(); ++i) {
+            const auto moving = keyed[i];
+            size_t j = i;
+            for (; j > 0 && before(moving, keyed[j - 1]); --j)
+                keyed[j] = keyed[j - 1];
+            keyed[j] = moving;
+        }
         for (size_t i = 0; i < places.size(); ++i)
             places[i] = keyed[i].second;
     }
