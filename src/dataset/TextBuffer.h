@@ -37,9 +37,9 @@ public:
         text_[size_++] = c;
     }
     void AppendInt(int n) {
-        char digits[12];
-        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-        Append(std::string_view(digits, static_cast<size_t>(end - digits)));
+        constexpr size_t kRoom = 12; // "-2147483648"
+        char* at = Reserve(kRoom);
+        Commit(static_cast<size_t>(std::to_chars(at, at + kRoom, n).ptr - at));
     }
 
     // Room for `n` more bytes at the end, to be written through the pointer and then counted

@@ -13,12 +13,7 @@
 namespace zv {
 
 std::string Trim(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
-        --e;
-    return std::string(text.substr(b, e - b));
+    return std::string(TrimView(text));
 }
 
 std::string TrimmedField(std::string_view line, size_t pos, size_t len) {
@@ -103,7 +98,12 @@ std::string InvalidFloatMessage(std::string_view text) {
 
 std::string EscapeCellText(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    AppendCellText(out, text);
+    return out;
+}
+
+void AppendCellText(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
     // The bytes between entities are copied in runs, not one by one.
     size_t plain = 0; // bytes from here on need no entity yet
     for (size_t i = 0; i < text.size(); ++i) {
@@ -126,7 +126,6 @@ std::string EscapeCellText(std::string_view text) {
         plain = i + 1;
     }
     out.append(text.substr(plain));
-    return out;
 }
 
 std::string NoLeadingZeros(std::string_view text) {

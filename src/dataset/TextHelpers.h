@@ -10,6 +10,15 @@ namespace zv {
 
 // Removes every byte of value 0x20 or below from both ends (a full-width space stays).
 std::string Trim(std::string_view text);
+// The same without a string of its own.
+inline std::string_view TrimView(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+        --e;
+    return text.substr(b, e - b);
+}
 
 // Bytes [pos, pos + len) of a record, 1-based as the layouts give them; clipped to the line.
 // Inline: evaluating a race cuts some thousands of fields.
@@ -81,6 +90,8 @@ std::string FormatTenths(long long tenths);
 // entity is one column wide when shown, so widths padded before escaping still line up. (None of
 // the three bytes can be the second byte of a CP932 character.)
 std::string EscapeCellText(std::string_view text);
+// The same, appended to `out` (no string of its own).
+void AppendCellText(std::string& out, std::string_view text);
 
 // Replaces every occurrence of `from` (non-overlapping, left to right) by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -106,16 +106,6 @@ void escapeFrom(TextBuffer& out, size_t start) {
     out.ReplaceFrom(start, EscapeCellText(written));
 }
 
-// Trim without a string of its own: blanks and control bytes off both ends.
-std::string_view trimmed(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
-        --e;
-    return text.substr(b, e - b);
-}
-
 bool IsCentralVenue(std::string_view venueCode) {
     return venueCode.size() == 2 && venueCode[0] == '0' && venueCode[1] >= '0' &&
            venueCode[1] <= '9';
@@ -236,17 +226,17 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     cell.AppendInt(ToIntOrZero(field(PastRun::distance)));
     cell.Append("m ");
     start = cell.Size();
-    cell.Append(trimmed(field(PastRun::timeMinutes)));
+    cell.Append(TrimView(field(PastRun::timeMinutes)));
     cell.Append('.');
-    cell.Append(trimmed(field(PastRun::timeSeconds)));
+    cell.Append(TrimView(field(PastRun::timeSeconds)));
     cell.Append('.');
-    cell.Append(trimmed(field(PastRun::timeTenths)));
+    cell.Append(TrimView(field(PastRun::timeTenths)));
     cell.PadLeftFrom(start, 6);
     if (cell.From(start) == kNoTime)
         cell.ReplaceFrom(start, "-.--.-");
     cell.Append(' ');
     start = cell.Size();
-    cell.Append(trimmed(field(kShortJockey)));
+    cell.Append(TrimView(field(kShortJockey)));
     cell.PadRightFrom(start, 7);
     start = cell.Size();
     cell.Append(HandicapMark(field(PastRun::weightRuleCode)));
@@ -266,7 +256,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
         else
             cell.Append(PositionMark(code));
     }
-    if (trimmed(cell.From(start)).empty()) {
+    if (TrimView(cell.From(start)).empty()) {
         cell.Truncate(start);
         cell.Append(kNoCorners);
     }

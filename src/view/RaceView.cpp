@@ -10,6 +10,7 @@
 #include "picks/GeneratePicks.h"
 #include "picks/PickTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -171,20 +172,37 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
             ++frontRunners;
         e.rating = ToIntOrZero(Field(entry, EntryRecord::rating));
 
-        const std::string bracket(Field(entry, EntryRecord::bracketNumber));
+        const std::string_view bracket = Field(entry, EntryRecord::bracketNumber);
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        row.cell(GridColumn::Bracket) = joined(centred(), EscapeCellText(bracket), "</P>");
-        row.cell(GridColumn::HorseNumber) = joined(centred(), std::to_string(k), "</P>");
-        const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
-                                   std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
-        row.cell(GridColumn::Name) = joined(
-            sexAge, ZV_SJ("歳"), "<BR><font color=\"#0000FF\"><A HREF=\"", std::to_string(k), "\">",
-            EscapeCellText(TrimmedField(entry, EntryRecord::horseName)), "</A></font><BR>",
-            e.weight, " ", EscapeCellText(TrimmedField(entry, EntryRecord::weightLineName)));
-        row.profileText = PadRight(sexAge, 6) +
-                          PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
+        std::string& bracketCell = row.cell(GridColumn::Bracket);
+        bracketCell = centred();
+        AppendCellText(bracketCell, bracket);
+        bracketCell += "</P>";
+        const std::string number = std::to_string(k);
+        row.cell(GridColumn::HorseNumber) = joined(centred(), number, "</P>");
+        std::string sexAge = SexText(Field(entry, EntryRecord::sexCode));
+        sexAge += std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
+        std::string& name = row.cell(GridColumn::Name);
+        name.reserve(160);
+        name += sexAge;
+        name += ZV_SJ("歳");
+        name += "<BR><font color=\"#0000FF\"><A HREF=\"";
+        name += number;
+        name += "\">";
+        AppendCellText(name, TrimView(Field(entry, EntryRecord::horseName)));
+        name += "</A></font><BR>";
+        name += e.weight;
+        name += ' ';
+        AppendCellText(name, TrimView(Field(entry, EntryRecord::weightLineName)));
+        // Sex and age, then the coat colour, each padded to six bytes.
+        std::string& profile = row.profileText;
+        profile = sexAge;
+        profile.resize(std::max<size_t>(profile.size(), 6), ' ');
+        const size_t colourAt = profile.size();
+        profile += CoatColourText(Field(horse, HorseRecord::coatColourCode));
+        profile.resize(std::max<size_t>(profile.size(), colourAt + 6), ' ');
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
-        row.bracketText = bracket;
+        row.bracketText = std::string(bracket);
         for (int run = 0; run < 3; ++run) {
             const GridColumn column = PastRunColumn(run);
             const size_t slot = *PastRunSlot(column);
