@@ -44,14 +44,21 @@ std::string SlashedDate(std::string_view yyyymmdd) {
 }
 
 std::optional<sys_days> ParseDate(std::string_view yyyymmdd) {
-    if (yyyymmdd.size() != 8 || !AllDigits(yyyymmdd))
+    // Read digit by digit: three runs and the race a runner, some thousands of dates a day.
+    if (yyyymmdd.size() != 8)
         return std::nullopt;
-    const int year = ToIntOrZero(yyyymmdd.substr(0, 4));
-    const int month = ToIntOrZero(yyyymmdd.substr(4, 2));
-    const int day = ToIntOrZero(yyyymmdd.substr(6, 2));
-    const std::chrono::year_month_day date{std::chrono::year{year},
-                                           std::chrono::month{static_cast<unsigned>(month)},
-                                           std::chrono::day{static_cast<unsigned>(day)}};
+    int digits[8];
+    for (size_t i = 0; i < 8; ++i) {
+        const unsigned digit = static_cast<unsigned char>(yyyymmdd[i]) - unsigned{'0'};
+        if (digit > 9)
+            return std::nullopt;
+        digits[i] = static_cast<int>(digit);
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const auto month = static_cast<unsigned>(digits[4] * 10 + digits[5]);
+    const auto day = static_cast<unsigned>(digits[6] * 10 + digits[7]);
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
+                                           std::chrono::day{day}};
     if (year < 1 || !date.ok())
         return std::nullopt;
     return sys_days{date};

@@ -92,18 +92,33 @@ bool layoffBefore(const RunnerEvaluation& e, int run) {
     return threeMonthsAfter(e.pastDate[i]) < next;
 }
 
-std::string boldRed(int value) {
-    return "<FONT COLOR=\"#FF0000\"><B>" + std::to_string(value) + "</B></FONT>";
-}
-
 std::string indexCell(int index, int rank, const std::string& valueText) {
-    const std::string shown = rank <= 4 ? boldRed(index) : std::to_string(index);
-    return joined(centred(), shown, "<BR>(", valueText, ")</P>");
+    std::string cell = centred();
+    cell.reserve(cell.size() + 48 + valueText.size());
+    const bool top = rank <= 4;
+    if (top)
+        cell += "<FONT COLOR=\"#FF0000\"><B>";
+    cell += std::to_string(index);
+    if (top)
+        cell += "</B></FONT>";
+    cell += "<BR>(";
+    cell += valueText;
+    cell += ")</P>";
+    return cell;
 }
 
 std::string rankCell(int rank) {
-    const std::string text = std::to_string(rank) + ZV_SJ("位");
-    return centred() + (rank <= 4 ? "<B>" + text + "</B>" : text) + "</P>";
+    std::string cell = centred();
+    cell.reserve(cell.size() + 16);
+    const bool top = rank <= 4;
+    if (top)
+        cell += "<B>";
+    cell += std::to_string(rank);
+    cell += ZV_SJ("位");
+    if (top)
+        cell += "</B>";
+    cell += "</P>";
+    return cell;
 }
 
 int oddsSortValue(const std::string& oddsText) {
