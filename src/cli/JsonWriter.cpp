@@ -91,10 +91,6 @@ constexpr std::uint64_t toEscapeMask(std::uint64_t w) {
            hasZeroByte(w ^ (kOnes * '\\'));
 }
 
-constexpr bool anyToEscape(std::uint64_t w) {
-    return toEscapeMask(w) != 0;
-}
-
 // The same test for one byte (the grid's cells are HTML: their quotes make many words test
 // positive).
 constexpr auto kToEscape = [] {
@@ -182,68 +178,51 @@ void JsonWriter::appendEscape(unsigned char c) {
 }
 
 void JsonWriter::writeString(std::string_view utf8) {
-    buffer_.Append('"');
-    size_t run = 0; // start of the bytes not yet copied
-    size_t i = 0;
-    auto escapeAt = [&](size_t at) {
-        const auto c = static_cast<unsigned char>(utf8[at]);
-        if (!kToEscape[c])
-            return; // bytes of multi-byte characters are all 0x80 or above
-        buffer_.Append(utf8.substr(run, at - run));
-        run = at + 1;
-        appendEscape(c);
-    };
-    // Eight bytes at a time: nearly every text has nothing to escape.
-    for (; i + 8 <= utf8.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, utf8.data() + i, sizeof w);
-        if (anyToEscape(w))
-            for (size_t k = i; k < i + 8; ++k)
-                escapeAt(k);
-    }
-    for (; i < utf8.size(); ++i)
-        escapeAt(i);
-    buffer_.Append(utf8.substr(run));
-    buffer_.Append('"');
+    writeQuoted(utf8, false);
 }
 
 void JsonWriter::cp932Text(std::string_view cp932) {
     beforeValue();
+    writeQuoted(cp932, true);
+}
+
+void JsonWriter::writeQuoted(std::string_view text, bool fromCp932) {
     buffer_.Append('"');
-    // CP932 and UTF-8 agree on ASCII, and only ASCII bytes are ever escaped: runs of ASCII are
-    // copied (and escaped where they must be) as they stand, every other character converted,
-    // in one walk with no UTF-8 copy of the text in between.
-    const size_t n = cp932.size();
-    size_t run = 0; // start of the ASCII bytes not yet copied
+    // Only ASCII bytes are ever escaped, and CP932 and UTF-8 agree on ASCII: runs of plain bytes
+    // are copied as they stand, each byte to escape is escaped, and (from CP932) every other
+    // character is converted, in one walk with no UTF-8 copy of the text in between.
+    const std::uint64_t convertMask = fromCp932 ? kHighs : 0;
+    const size_t n = text.size();
+    size_t run = 0; // start of the bytes not yet copied
     size_t i = 0;
     while (i < n) {
-        // Eight bytes at a time while none of them is to convert or to escape; then straight
-        // to the first one that is (the lowest flag of the mask is exact).
+        // Eight bytes at a time while none of them is to escape or convert; then straight to
+        // the first one that is (the lowest flag of the mask is exact).
         for (std::uint64_t w; i + 8 <= n; i += 8) {
-            std::memcpy(&w, cp932.data() + i, sizeof w);
-            if (const std::uint64_t special = (w & kHighs) | toEscapeMask(w)) {
+            std::memcpy(&w, text.data() + i, sizeof w);
+            if (const std::uint64_t special = (w & convertMask) | toEscapeMask(w)) {
                 i += static_cast<size_t>(std::countr_zero(special)) / 8;
                 break;
             }
         }
         if (i >= n)
             break;
-        const auto c = static_cast<unsigned char>(cp932[i]);
-        if (c < 0x80) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80 || !fromCp932) {
             if (kToEscape[c]) {
-                buffer_.Append(cp932.substr(run, i - run));
+                buffer_.Append(text.substr(run, i - run));
                 appendEscape(c);
                 run = i + 1;
             }
             ++i;
             continue;
         }
-        buffer_.Append(cp932.substr(run, i - run));
+        buffer_.Append(text.substr(run, i - run));
         constexpr size_t kRoom = 256;
-        buffer_.Commit(Cp932Utf8Run(cp932, i, buffer_.Reserve(kRoom), kRoom));
+        buffer_.Commit(Cp932Utf8Run(text, i, buffer_.Reserve(kRoom), kRoom));
         run = i;
     }
-    buffer_.Append(cp932.substr(run));
+    buffer_.Append(text.substr(run));
     buffer_.Append('"');
 }
 

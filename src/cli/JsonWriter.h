@@ -54,7 +54,8 @@ private:
     void beforeValue();
     void newLine(bool comma); // and the indent of the open containers
     void writeString(std::string_view utf8);
-    void appendEscape(unsigned char c); // one ASCII byte that must be escaped
+    void writeQuoted(std::string_view text, bool fromCp932); // escaped (and converted), in quotes
+    void appendEscape(unsigned char c);                      // one ASCII byte that must be escaped
 
     std::string& out_;
     TextBuffer buffer_{1 << 16};

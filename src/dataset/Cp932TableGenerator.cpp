@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iconv.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,21 +23,33 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-// The one character `in` converts to, or kNone when it is not exactly one whole character.
-// `incomplete` tells an input that only starts a character.
-std::uint32_t toUnicode(iconv_t cd, const std::string& in, bool* incomplete = nullptr) {
+// `in` converted whole in one call; nothing when iconv stops short of its end. `incomplete`
+// tells an input that only starts a character.
+std::optional<std::string> convertWhole(iconv_t cd, const std::string& in,
+                                        bool* incomplete = nullptr) {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
-    unsigned char out[16];
-    char* dst = reinterpret_cast<char*>(out);
+    char out[16];
+    char* dst = out;
     size_t dstLeft = sizeof out;
     const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     if (incomplete)
         *incomplete = rc == static_cast<size_t>(-1) && errno == EINVAL;
-    if (rc == static_cast<size_t>(-1) || srcLeft != 0 || sizeof out - dstLeft != 4)
+    if (rc == static_cast<size_t>(-1) || srcLeft != 0)
+        return std::nullopt;
+    return std::string(out, static_cast<size_t>(dst - out));
+}
+
+// The one character `in` converts to (UTF-32LE), or kNone when it is not one whole character.
+std::uint32_t toUnicode(iconv_t cd, const std::string& in, bool* incomplete = nullptr) {
+    const auto out = convertWhole(cd, in, incomplete);
+    if (!out || out->size() != 4)
         return kNone;
-    return out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
+    const auto byte = [&](size_t k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>((*out)[k]));
+    };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
 std::uint32_t packedUtf8(std::uint32_t c) {
@@ -106,21 +119,14 @@ int main(int argc, char** argv) {
     for (std::uint32_t c = 0; c < 0x10000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF)
             continue; // surrogates are no characters
-        const std::string in = utf8(c);
-        iconv(encode, nullptr, nullptr, nullptr, nullptr);
-        char* src = const_cast<char*>(in.data());
-        size_t srcLeft = in.size();
-        unsigned char out[8];
-        char* dst = reinterpret_cast<char*>(out);
-        size_t dstLeft = sizeof out;
-        const size_t rc = iconv(encode, &src, &srcLeft, &dst, &dstLeft);
-        const size_t written = sizeof out - dstLeft;
-        if (rc == static_cast<size_t>(-1) || srcLeft != 0)
+        const auto out = convertWhole(encode, utf8(c));
+        if (!out)
             continue;
-        if (written == 1)
-            fromBmp[c] = out[0];
-        else if (written == 2)
-            fromBmp[c] = static_cast<std::uint32_t>(out[0]) << 8 | out[1];
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>((*out)[k]); };
+        if (out->size() == 1)
+            fromBmp[c] = byte(0);
+        else if (out->size() == 2)
+            fromBmp[c] = static_cast<std::uint32_t>(byte(0)) << 8 | byte(1);
     }
 
     std::FILE* f = std::fopen(argv[1], "w");

@@ -8,9 +8,10 @@
 namespace zv {
 namespace {
 
-// What fromCp932 must give: iconv over the whole text, one U+FFFD for each byte it rejects.
-std::string viaIconv(std::string_view in) {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
+// iconv over the whole text, `replacement` for each byte it rejects (one byte skipped each time).
+std::string viaIconv(const char* to, const char* from, std::string_view in,
+                     std::string_view replacement) {
+    iconv_t cd = iconv_open(to, from);
     std::string out;
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
@@ -21,7 +22,7 @@ std::string viaIconv(std::string_view in) {
         const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         out.append(buffer, static_cast<size_t>(dst - buffer));
         if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += "\xEF\xBF\xBD";
+            out += replacement;
             ++src;
             --srcLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -29,6 +30,16 @@ std::string viaIconv(std::string_view in) {
     }
     iconv_close(cd);
     return out;
+}
+
+// What fromCp932 must give: one U+FFFD for each byte iconv rejects.
+std::string viaIconv(std::string_view cp932) {
+    return viaIconv("UTF-8", "CP932", cp932, "\xEF\xBF\xBD");
+}
+
+// What toCp932 must give: "?" for each byte iconv cannot take.
+std::string toCp932ViaIconv(std::string_view utf8) {
+    return viaIconv("CP932", "UTF-8", utf8, "?");
 }
 
 std::string hex(std::string_view s) {
@@ -101,29 +112,6 @@ TEST(Cp932, AgreesWithIconvOnEveryPairAndOnRandomText) {
                 c = static_cast<char>(interesting[random() % sizeof interesting]);
         ASSERT_EQ(fromCp932(text), viaIconv(text)) << hex(text);
     }
-}
-
-// What toCp932 must give: iconv, with "?" for each byte it cannot take.
-std::string toCp932ViaIconv(std::string_view in) {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    std::string out;
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char buffer[256];
-    while (srcLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<size_t>(dst - buffer));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += '?';
-            ++src;
-            --srcLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
-    return out;
 }
 
 std::string utf8Of(char32_t c) {
