@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolTip>
 
 namespace zv::ui {
@@ -24,7 +25,11 @@ RaceGridView::RaceGridView(QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
-    setGridStyle(Qt::SolidLine);
+    // The grid stays on (cells keep their one-pixel gap) but the table draws no lines: a line
+    // through the painter's stroker costs a blend per pixel, and the grid spans the whole view on
+    // every paint. paintEvent fills the same pixels with one rectangle per line.
+    setShowGrid(true);
+    setGridStyle(Qt::NoPen);
     setStyleSheet(QStringLiteral("QTableView { gridline-color: #B8B8B8; background: white; }"
                                  "QHeaderView::section { background: qlineargradient(x1:0, y1:0, "
                                  "x2:0, y2:1, stop:0 #FDFDFD, stop:1 #D9DEE6); color: #1A2733; "
@@ -88,6 +93,68 @@ QString RaceGridView::linkUnder(const QPoint& pos) const {
     if (!index.isValid())
         return {};
     return delegate_->linkAt(index, visualRect(index), QPointF(pos));
+}
+
+void RaceGridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    paintGridLines(event->region());
+}
+
+// The lines where the table itself would draw them: under each row and right of each column,
+// within each dirty rectangle and no further than the last row and column.
+void RaceGridView::paintGridLines(const QRegion& region) {
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (rows->count() == 0 || columns->count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    const int lastX = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    const int lastY = rows->length() - rows->offset() - 1;
+    QPainter painter(viewport());
+    for (QRect dirty : region) {
+        dirty.setBottom(std::min(dirty.bottom(), lastY));
+        if (rightToLeft)
+            dirty.setLeft(std::max(dirty.left(), viewport()->width() - lastX));
+        else
+            dirty.setRight(std::min(dirty.right(), lastX));
+        if (!dirty.isValid())
+            continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > top && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(dirty.left(), y, dirty.width(), 1), colour);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column))
+                continue;
+            const int x =
+                columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
+            painter.fillRect(QRect(x, dirty.top(), 1, dirty.height()), colour);
+        }
+    }
 }
 
 void RaceGridView::keyPressEvent(QKeyEvent* event) {

@@ -33,6 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -42,6 +43,7 @@ private:
     Qt::SortOrder indicatorOrder_ = Qt::AscendingOrder;
 
     QString linkUnder(const QPoint& pos) const;
+    void paintGridLines(const QRegion& region);
 };
 
 } // namespace zv::ui
