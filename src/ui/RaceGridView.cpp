@@ -10,10 +10,41 @@
 #include <QToolTip>
 
 namespace zv::ui {
+namespace {
+
+// The titles are measured once, as the header measures them for its first show, and their size
+// kept: the table asked again after every race shown and every sort indicator set, and each time
+// the header measured every title through the style sheet, though titles, font and style stay as
+// they are while the window lives (a change of font or style measures them again).
+class GridHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+    QSize sizeHint() const override {
+        if (!measured_.isValid())
+            measured_ = QHeaderView::sizeHint();
+        return measured_;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            measured_ = QSize();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QSize measured_;
+};
+
+} // namespace
 
 RaceGridView::RaceGridView(QWidget* parent)
     : QTableView(parent), model_(new RaceGridModel(this)), delegate_(new RaceGridDelegate(this)) {
     setObjectName(QStringLiteral("Grid1"));
+    auto* gridHeader = new GridHeader(Qt::Horizontal, this);
+    gridHeader->setSectionsClickable(true);
+    setHorizontalHeader(gridHeader);
     setModel(model_);
     setItemDelegate(delegate_);
     setFont(cellFont());
