@@ -45,11 +45,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct ParsedCell {
-        std::vector<CellLine> lines;
-        QString plainText;
-    };
-    using ParsedRow = std::array<ParsedCell, kGridColumnCount>;
+    using ParsedRow = std::array<std::vector<CellLine>, kGridColumnCount>;
 
     std::shared_ptr<const RaceView> view_;
     std::vector<ParsedRow> parsed_; // parallel to view_->rows
