@@ -74,9 +74,14 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 const RaceGridDelegate::Glyphs& RaceGridDelegate::glyphsOf(QChar c, bool bold) const {
     const quint32 key = static_cast<quint32>(c.unicode()) << 1 | (bold ? 1u : 0u);
-    auto found = glyphs_.find(key);
-    if (found != glyphs_.end())
-        return *found;
+    std::unique_ptr<std::array<int, 256>>& page = glyphPages_[key >> 8];
+    if (!page) {
+        page = std::make_unique<std::array<int, 256>>();
+        page->fill(-1);
+    }
+    int& slot = (*page)[key & 0xFF];
+    if (slot >= 0)
+        return glyphs_[static_cast<size_t>(slot)];
     QTextLayout layout(QString(c), bold ? boldFont_ : font_);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
@@ -98,7 +103,8 @@ const RaceGridDelegate::Glyphs& RaceGridDelegate::glyphsOf(QChar c, bool bold) c
                                      QPointF(positions[i].x(), positions[i].y() - line.ascent())});
         }
     }
-    return *glyphs_.insert(key, std::move(glyphs));
+    slot = static_cast<int>(glyphs_.size());
+    return glyphs_.emplace_back(std::move(glyphs));
 }
 
 const CellRun::Shaped& RaceGridDelegate::shape(const CellRun& run) const {

@@ -5,10 +5,12 @@
 #include "ui/CellLayout.h"
 
 #include <QGlyphRun>
-#include <QHash>
 #include <QList>
 #include <QRawFont>
 #include <QStyledItemDelegate>
+#include <array>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace zv::ui {
@@ -50,7 +52,11 @@ private:
     double ascent_;
     // Shaped once per character and weight, then drawn from here: shaping every character of
     // every cell anew was most of the cost of painting a race.
-    mutable QHash<quint32, Glyphs> glyphs_;
+    mutable std::deque<Glyphs> glyphs_;
+    // Where each character's glyphs are in glyphs_ (-1: not shaped yet), by UTF-16 unit and
+    // weight, in pages of 256 made as the characters are met: looked up for every character of
+    // every run shaped.
+    mutable std::array<std::unique_ptr<std::array<int, 256>>, 512> glyphPages_;
     mutable QList<QRawFont> fonts_; // the fonts the glyphs came from, a handful
 };
 
