@@ -14,8 +14,8 @@ namespace {
 const QColor kLayoffBorder(0xC0, 0xC0, 0xC0);
 const QColor kSelectionFrame(0x31, 0x6A, 0xC5);
 
-// The lines the model read from the cell's markup when the race was set: painting, size hints
-// and mouse moves never read markup (nor convert text) again.
+// The lines the model read from the cell's markup, once per cell of the race shown: painting, size
+// hints and mouse moves after the first never read markup (nor convert text) again.
 // Other tables (the horse detail and GAP windows) hold few cells and keep only the markup under
 // the same role: theirs is read when needed, into `storage`.
 const std::vector<CellLine>& linesOf(const QModelIndex& index, std::vector<CellLine>& storage) {

@@ -57,19 +57,9 @@ void RaceGridModel::setRaceView(std::shared_ptr<const RaceView> view,
     beginResetModel();
     view_ = std::move(view);
     order_ = order;
-    parseCells();
+    parsed_.assign(view_ ? view_->rows.size() : 0, ParsedRow{});
     rebuildRows();
     endResetModel();
-}
-
-void RaceGridModel::parseCells() {
-    parsed_.clear();
-    if (!view_)
-        return;
-    parsed_.resize(view_->rows.size());
-    for (std::size_t r = 0; r < view_->rows.size(); ++r)
-        for (std::size_t c = 0; c < static_cast<std::size_t>(kGridColumnCount); ++c)
-            parsed_[r][c] = parseCellHtml(view_->rows[r].cells[c]);
 }
 
 void RaceGridModel::setRowOrder(const std::vector<int>& order) {
@@ -110,11 +100,20 @@ const GridRow* RaceGridModel::gridRow(int row) const {
 
 const std::vector<CellLine>& RaceGridModel::cellLines(const QModelIndex& index) const {
     static const std::vector<CellLine> kNone;
-    if (index.model() != this || !gridRow(index.row()) || index.column() < 0 ||
-        index.column() >= kGridColumnCount)
+    const GridRow* row = index.model() == this ? gridRow(index.row()) : nullptr;
+    if (!row || index.column() < 0 || index.column() >= kGridColumnCount)
         return kNone;
-    return parsed_[rows_[static_cast<std::size_t>(index.row())]]
-                  [static_cast<std::size_t>(index.column())];
+    const auto column = static_cast<std::size_t>(index.column());
+    std::optional<std::vector<CellLine>>& lines =
+        parsed_[rows_[static_cast<std::size_t>(index.row())]][column];
+    if (!lines) {
+        try {
+            lines = parseCellHtml(row->cells[column]);
+        } catch (...) {
+            lines.emplace(); // drawn empty: painting must not throw
+        }
+    }
+    return *lines;
 }
 
 int RaceGridModel::rowCount(const QModelIndex& parent) const {
