@@ -2,12 +2,17 @@
 
 #include "ui/GridFont.h"
 
+#include <QDataStream>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QToolTip>
+#include <algorithm>
 
 namespace zv::ui {
 namespace {
@@ -36,6 +41,25 @@ protected:
 private:
     mutable QSize measured_;
 };
+
+// The style option a scroll bar paints itself with (the bar's own, protected, initialiser).
+struct ScrollBarOption : QScrollBar {
+    using QScrollBar::initStyleOption;
+};
+
+// What a scroll bar's picture depends on when no pointer is on it.
+QByteArray barState(const QScrollBar* bar, const QStyleOptionSlider& option) {
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out << option.rect << option.minimum << option.maximum << option.sliderPosition
+        << option.sliderValue << option.singleStep << option.pageStep
+        << static_cast<int>(option.orientation) << option.upsideDown
+        << static_cast<int>(option.state) << static_cast<int>(option.direction)
+        << option.palette.cacheKey()
+        << static_cast<qint64>(reinterpret_cast<quintptr>(bar->style()))
+        << bar->devicePixelRatioF();
+    return state;
+}
 
 } // namespace
 
@@ -100,6 +124,9 @@ void RaceGridView::setSortIndicatorColumn(std::optional<GridColumn> column, Qt::
 }
 
 bool RaceGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint &&
+        (watched == verticalScrollBar() || watched == horizontalScrollBar()))
+        return paintScrollBar(static_cast<QScrollBar*>(watched));
     QHeaderView* header = horizontalHeader();
     if (watched == header->viewport() && event->type() == QEvent::ToolTip) {
         // Header hints stay up for the program's tip time, like every other tip.
@@ -117,6 +144,41 @@ bool RaceGridView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+// A race shown anew repaints the scroll bars though they mostly look as they did: the style
+// draws their gradients and frames row by row (handing tall fills to a thread pool and waiting
+// for it), which cost more than the rest of the window's frame. A bar no pointer is on is drawn
+// once per look and then copied; hovered or pressed, it paints itself.
+bool RaceGridView::paintScrollBar(QScrollBar* bar) {
+    if (bar->underMouse() || bar->isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return false;
+    QStyleOptionSlider option;
+    (bar->*&ScrollBarOption::initStyleOption)(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    std::vector<BarPicture>& kept = barPictures_[bar->orientation() == Qt::Horizontal ? 0 : 1];
+    QByteArray state = barState(bar, option);
+    auto found = std::find_if(kept.begin(), kept.end(),
+                              [&](const BarPicture& picture) { return picture.state == state; });
+    if (found == kept.end()) {
+        const qreal ratio = bar->devicePixelRatioF();
+        QPixmap picture(bar->size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
+        painter.end();
+        constexpr size_t kKept = 8;
+        if (kept.size() == kKept)
+            kept.pop_back();
+        kept.insert(kept.begin(), {std::move(picture), std::move(state)});
+    } else if (found != kept.begin()) {
+        std::rotate(kept.begin(), found, found + 1);
+    }
+    QPainter painter(bar);
+    painter.drawPixmap(0, 0, kept.front().picture);
+    return true;
 }
 
 QString RaceGridView::linkUnder(const QPoint& pos) const {

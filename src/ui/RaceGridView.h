@@ -5,8 +5,11 @@
 #include "ui/RaceGridDelegate.h"
 #include "ui/RaceGridModel.h"
 
+#include <QPixmap>
 #include <QTableView>
+#include <array>
 #include <optional>
+#include <vector>
 
 namespace zv::ui {
 
@@ -44,6 +47,15 @@ private:
 
     QString linkUnder(const QPoint& pos) const;
     void paintGridLines(const QRegion& region);
+    bool paintScrollBar(QScrollBar* bar);
+
+    // A scroll bar's picture and what it shows; the last few kept for each bar, the latest
+    // first (races of different sizes give the bars different looks).
+    struct BarPicture {
+        QPixmap picture;
+        QByteArray state;
+    };
+    std::array<std::vector<BarPicture>, 2> barPictures_; // horizontal, vertical
 };
 
 } // namespace zv::ui

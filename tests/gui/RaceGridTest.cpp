@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace zv;
@@ -51,6 +52,7 @@ private slots:
     void nextRaceReappliesTheModeAndItsIndicator();
     void pastRunsArePaintedInTheCoreColours();
     void gridLinesAndHorseNameUnderlinesArePainted();
+    void scrollBarsShowWhereTheGridIsScrolled();
 };
 
 void RaceGridTest::modelPassesTheModelTester() {
@@ -274,6 +276,27 @@ void RaceGridTest::gridLinesAndHorseNameUnderlinesArePainted() {
             }
         }
         QCOMPARE(longest, static_cast<int>(link->width * ui::kCellColumnWidth));
+    }
+}
+
+void RaceGridTest::scrollBarsShowWhereTheGridIsScrolled() {
+    test::GuiHome home;
+    auto w = home.openWindow(Day::Sample);
+    QVERIFY(w);
+    ui::RaceGridView* grid = w->grid();
+    // Smaller than the race: both bars are shown.
+    w->resize(500, 320);
+    QApplication::processEvents();
+    for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()}) {
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        const QImage start = bar->grab().toImage();
+        bar->setValue(bar->maximum());
+        const QImage end = bar->grab().toImage();
+        QVERIFY(start != end); // the handle moved
+        bar->setValue(0);
+        QCOMPARE(bar->grab().toImage(), start);
     }
 }
 
