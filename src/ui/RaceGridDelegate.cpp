@@ -129,6 +129,7 @@ const CellRun::Shaped& RaceGridDelegate::shape(const CellRun& run) const {
     };
     const bool link = !run.href.isEmpty();
     for (qsizetype i = 0; i < run.text.size(); ++i) {
+        // Each character on its own column: the font's rounding must not shift later columns.
         const double x =
             kCellColumnWidth * (run.columns[static_cast<size_t>(i)] - run.columns.front());
         const Glyphs& glyphs = glyphsOf(run.text.at(i), run.bold);
@@ -146,7 +147,7 @@ const CellRun::Shaped& RaceGridDelegate::shape(const CellRun& run) const {
         }
         if (!link)
             continue;
-        // drawText underlined each character along its own advance; pieces that meet are one.
+        // Underlined text has its line along each character's advance; pieces that meet are one.
         if (!shaped.underline.empty() && shaped.underline.back().second == x)
             shaped.underline.back().second = x + glyphs.advance;
         else
