@@ -704,15 +704,19 @@ void MainWindow::applyDisplayOptions() {
     const int rows = raceGrid_->raceModel()->rowCount() + 1;
     raceGrid_->setColumnWidth(static_cast<int>(GridColumn::PastRun3),
                               threePastRuns_ ? kPastRunColumnWidth : 0);
-    resize(threePastRuns_ ? kThreeRunsWidth : kTwoRunsWidth,
-           rows * ui::RaceGridView::kRowHeight + 150);
-    fitToScreen();
+    // One resize: the window laid out at a height the screen cannot hold and then again at the
+    // height it can was half the cost of fitting it to a race.
+    fitToScreen(QSize(threePastRuns_ ? kThreeRunsWidth : kTwoRunsWidth,
+                      rows * ui::RaceGridView::kRowHeight + 150));
 }
 
-void MainWindow::fitToScreen() {
+void MainWindow::fitToScreen(std::optional<QSize> wanted) {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!screen) {
+        if (wanted)
+            resize(*wanted);
         return;
+    }
     // The frame counts too. Before the first show it is not known yet, so the title bar and
     // borders of a usual desktop stand in for it.
     const QRect available = screen->availableGeometry();
@@ -720,8 +724,11 @@ void MainWindow::fitToScreen() {
     const bool framed = isVisible() && frame.size() != size();
     const QSize decoration = framed ? frame.size() - size() : isVisible() ? QSize() : QSize(16, 40);
     const QSize room = available.size() - decoration;
-    const QSize fitted(std::min(width(), std::max(room.width(), minimumWidth())),
-                       std::min(height(), room.height()));
+    // A wanted size within the window's limits, as resizing to it would have made it.
+    const QSize current =
+        wanted ? wanted->boundedTo(maximumSize()).expandedTo(minimumSize()) : size();
+    const QSize fitted(std::min(current.width(), std::max(room.width(), minimumWidth())),
+                       std::min(current.height(), room.height()));
     if (fitted != size())
         resize(fitted);
     // The whole window stays on the screen: the last rows and the status bar remain reachable.

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -286,8 +287,9 @@ private:
     void showCoreError(const std::string& cp932Message);
     void importArchive(const QString& path);
     void layoutBand();
-    // Shrinks and moves the window so that all of it lies on its screen's available area.
-    void fitToScreen();
+    // Shrinks and moves the window so that all of it lies on its screen's available area; with
+    // `wanted`, gives the window that size first, shrunk as needed in the same resize.
+    void fitToScreen(std::optional<QSize> wanted = std::nullopt);
     void bringForward(QWidget* window);
     void navigate(const Navigation& step);
 

@@ -48,12 +48,13 @@ public:
         CellRun& run = line.runs.back();
         // Every CP932 character, one or two bytes, is one UTF-16 unit: walk both in step.
         const QString converted = fromCp932(bytes);
+        run.text += converted;
+        run.columns.reserve(run.columns.size() + static_cast<size_t>(converted.size()));
         size_t byte = 0;
-        for (const QChar ch : converted) {
+        for (qsizetype i = 0; i < converted.size(); ++i) {
             const int width =
                 byte + 1 < bytes.size() && isLeadByte(static_cast<unsigned char>(bytes[byte])) ? 2
                                                                                                : 1;
-            run.text.append(ch);
             run.columns.push_back(line.width);
             run.width += width;
             line.width += width;

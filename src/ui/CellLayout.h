@@ -5,9 +5,13 @@
 // the same layout, so a click lands exactly where the link was drawn.
 
 #include <QColor>
+#include <QGlyphRun>
+#include <QList>
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zv::ui {
@@ -19,6 +23,14 @@ struct CellRun {
     QColor colour;            // invalid: the cell's foreground colour
     bool bold = false;
     QString href; // empty: no link
+    // The run as the grid draws it, placed from the start of its base line: filled by the
+    // painter the first time the run is drawn and kept with the run from then on.
+    struct Shaped {
+        QList<QGlyphRun> glyphs;
+        // The link underline: pieces along the base line, each from x to x + advance.
+        std::vector<std::pair<double, double>> underline;
+    };
+    mutable std::optional<Shaped> shaped;
 };
 
 struct CellLine {

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 
 namespace zv::ui {
 namespace {
@@ -13,8 +14,8 @@ namespace {
 const QColor kLayoffBorder(0xC0, 0xC0, 0xC0);
 const QColor kSelectionFrame(0x31, 0x6A, 0xC5);
 
-// The lines the model read from the cell's markup when the race was set: painting, size hints
-// and mouse moves never read markup (nor convert text) again.
+// The lines the model read from the cell's markup, once per cell of the race shown: painting, size
+// hints and mouse moves after the first never read markup (nor convert text) again.
 // Other tables (the horse detail and GAP windows) hold few cells and keep only the markup under
 // the same role: theirs is read when needed, into `storage`.
 const std::vector<CellLine>& linesOf(const QModelIndex& index, std::vector<CellLine>& storage) {
@@ -52,28 +53,12 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setClipRect(option.rect);
     for (const PlacedRun& piece : placed) {
         const CellRun& run = *piece.run;
-        // A link (the horse name, one a row) is drawn as text: a glyph run drawn alone gets no
-        // underline from the painter.
-        const bool link = !run.href.isEmpty();
-        if (link) {
-            QFont font = run.bold ? boldFont_ : font_;
-            font.setUnderline(true);
-            painter->setFont(font);
-        }
         painter->setPen(run.colour.isValid() ? run.colour : foreground);
-        // Each character on its own column: the font's rounding must not shift later columns.
-        for (qsizetype i = 0; i < run.text.size(); ++i) {
-            const QPointF at(piece.origin.x() +
-                                 kCellColumnWidth *
-                                     (run.columns[static_cast<size_t>(i)] - run.columns.front()),
-                             piece.origin.y());
-            if (link) {
-                painter->drawText(at, QString(run.text.at(i)));
-                continue;
-            }
-            for (const QGlyphRun& glyphs : glyphsOf(run.text.at(i), run.bold))
-                painter->drawGlyphRun(at, glyphs);
-        }
+        const CellRun::Shaped& shaped = shape(run);
+        for (const QGlyphRun& glyphs : shaped.glyphs)
+            painter->drawGlyphRun(piece.origin, glyphs);
+        if (!shaped.underline.empty())
+            drawUnderline(painter, piece.origin, run, shaped);
     }
 
     if (index.data(RaceGridModel::LayoffBorderRole).toBool()) {
@@ -87,24 +72,109 @@ void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-const QList<QGlyphRun>& RaceGridDelegate::glyphsOf(QChar c, bool bold) const {
+const RaceGridDelegate::Glyphs& RaceGridDelegate::glyphsOf(QChar c, bool bold) const {
     const quint32 key = static_cast<quint32>(c.unicode()) << 1 | (bold ? 1u : 0u);
-    auto found = glyphs_.find(key);
-    if (found != glyphs_.end())
-        return *found;
+    std::unique_ptr<std::array<int, 256>>& page = glyphPages_[key >> 8];
+    if (!page) {
+        page = std::make_unique<std::array<int, 256>>();
+        page->fill(-1);
+    }
+    int& slot = (*page)[key & 0xFF];
+    if (slot >= 0)
+        return glyphs_[static_cast<size_t>(slot)];
     QTextLayout layout(QString(c), bold ? boldFont_ : font_);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    QList<QGlyphRun> runs = layout.glyphRuns();
-    // The layout puts the base line at the line's ascent; drawText's point is the base line.
-    for (QGlyphRun& run : runs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF& p : positions)
-            p.ry() -= line.ascent();
-        run.setPositions(positions);
+    Glyphs glyphs;
+    glyphs.advance = line.horizontalAdvance();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        qsizetype font = fonts_.indexOf(run.rawFont());
+        if (font < 0) {
+            font = fonts_.size();
+            fonts_.append(run.rawFont());
+        }
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            // The layout puts the base line at the line's ascent; drawText's point is the base
+            // line.
+            glyphs.glyphs.push_back({static_cast<int>(font), indexes[i],
+                                     QPointF(positions[i].x(), positions[i].y() - line.ascent())});
+        }
     }
-    return *glyphs_.insert(key, runs);
+    slot = static_cast<int>(glyphs_.size());
+    return glyphs_.emplace_back(std::move(glyphs));
+}
+
+const CellRun::Shaped& RaceGridDelegate::shape(const CellRun& run) const {
+    if (run.shaped)
+        return *run.shaped;
+    // One glyph run per character cost the painter's set-up for every character; the glyphs and
+    // their places are the same drawn together.
+    CellRun::Shaped shaped;
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    int font = -1;
+    auto close = [&] {
+        if (indexes.isEmpty())
+            return;
+        QGlyphRun glyphs;
+        glyphs.setRawFont(fonts_.at(font));
+        glyphs.setGlyphIndexes(indexes);
+        glyphs.setPositions(positions);
+        shaped.glyphs.append(glyphs);
+        indexes = {};
+        positions = {};
+    };
+    const bool link = !run.href.isEmpty();
+    for (qsizetype i = 0; i < run.text.size(); ++i) {
+        // Each character on its own column: the font's rounding must not shift later columns.
+        const double x =
+            kCellColumnWidth * (run.columns[static_cast<size_t>(i)] - run.columns.front());
+        const Glyphs& glyphs = glyphsOf(run.text.at(i), run.bold);
+        for (const Glyph& glyph : glyphs.glyphs) {
+            if (glyph.font != font) {
+                close();
+                font = glyph.font;
+            }
+            if (indexes.isEmpty()) {
+                indexes.reserve(run.text.size() - i);
+                positions.reserve(run.text.size() - i);
+            }
+            indexes.append(glyph.index);
+            positions.append(QPointF(glyph.position.x() + x, glyph.position.y()));
+        }
+        if (!link)
+            continue;
+        // Underlined text has its line along each character's advance; pieces that meet are one.
+        if (!shaped.underline.empty() && shaped.underline.back().second == x)
+            shaped.underline.back().second = x + glyphs.advance;
+        else
+            shaped.underline.emplace_back(x, x + glyphs.advance);
+    }
+    close();
+    run.shaped = std::move(shaped);
+    return *run.shaped;
+}
+
+void RaceGridDelegate::drawUnderline(QPainter* painter, const QPointF& at, const CellRun& run,
+                                     const CellRun::Shaped& shaped) const {
+    // Where and how thick the painter underlines text of this font: the font's underline
+    // position rounded down into the descent, a flat-capped line from pixel to pixel.
+    const QFontMetricsF metrics(run.bold ? boldFont_ : font_);
+    const double position = metrics.underlinePos();
+    double offset = std::ceil(position) + 0.5;
+    if (position <= metrics.descent())
+        offset = std::min(offset, metrics.descent() - 0.5);
+    QPen pen = painter->pen();
+    pen.setStyle(Qt::SolidLine);
+    pen.setWidthF(metrics.lineWidth());
+    pen.setCapStyle(Qt::FlatCap);
+    painter->setPen(pen);
+    const double y = at.y() + offset;
+    for (const auto& [from, to] : shaped.underline)
+        painter->drawLine(QLineF(std::floor(at.x() + from), y, std::floor(at.x() + to), y));
 }
 
 QSize RaceGridDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -30,6 +30,20 @@ const std::array<Header, kGridColumnCount> kHeaders{{
     {"印", "印でソート"},
 }};
 
+// A cell's lines without their markup, empty lines left out. Only copying, screen readers and
+// tests ask for it, so it is put together when asked.
+QString plainText(const std::vector<CellLine>& lines) {
+    QStringList texts;
+    for (const CellLine& line : lines) {
+        QString text;
+        for (const CellRun& run : line.runs)
+            text += run.text;
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
 QColor toQColor(Colour colour) {
     return QColor::fromRgb(static_cast<QRgb>(colour));
 }
@@ -43,31 +57,9 @@ void RaceGridModel::setRaceView(std::shared_ptr<const RaceView> view,
     beginResetModel();
     view_ = std::move(view);
     order_ = order;
-    parseCells();
+    parsed_.assign(view_ ? view_->rows.size() : 0, ParsedRow{});
     rebuildRows();
     endResetModel();
-}
-
-void RaceGridModel::parseCells() {
-    parsed_.clear();
-    if (!view_)
-        return;
-    parsed_.resize(view_->rows.size());
-    for (std::size_t r = 0; r < view_->rows.size(); ++r) {
-        for (std::size_t c = 0; c < static_cast<std::size_t>(kGridColumnCount); ++c) {
-            ParsedCell& cell = parsed_[r][c];
-            cell.lines = parseCellHtml(view_->rows[r].cells[c]);
-            QStringList texts;
-            for (const CellLine& line : cell.lines) {
-                QString text;
-                for (const CellRun& run : line.runs)
-                    text += run.text;
-                if (!text.isEmpty())
-                    texts << text;
-            }
-            cell.plainText = texts.join(QLatin1Char('\n'));
-        }
-    }
 }
 
 void RaceGridModel::setRowOrder(const std::vector<int>& order) {
@@ -108,12 +100,20 @@ const GridRow* RaceGridModel::gridRow(int row) const {
 
 const std::vector<CellLine>& RaceGridModel::cellLines(const QModelIndex& index) const {
     static const std::vector<CellLine> kNone;
-    if (index.model() != this || !gridRow(index.row()) || index.column() < 0 ||
-        index.column() >= kGridColumnCount)
+    const GridRow* row = index.model() == this ? gridRow(index.row()) : nullptr;
+    if (!row || index.column() < 0 || index.column() >= kGridColumnCount)
         return kNone;
-    return parsed_[rows_[static_cast<std::size_t>(index.row())]]
-                  [static_cast<std::size_t>(index.column())]
-                      .lines;
+    const auto column = static_cast<std::size_t>(index.column());
+    std::optional<std::vector<CellLine>>& lines =
+        parsed_[rows_[static_cast<std::size_t>(index.row())]][column];
+    if (!lines) {
+        try {
+            lines = parseCellHtml(row->cells[column]);
+        } catch (...) {
+            lines.emplace(); // drawn empty: painting must not throw
+        }
+    }
+    return *lines;
 }
 
 int RaceGridModel::rowCount(const QModelIndex& parent) const {
@@ -137,7 +137,7 @@ QVariant RaceGridModel::data(const QModelIndex& index, int role) const {
     const std::optional<std::size_t> pastRun = PastRunSlot(column);
     switch (role) {
     case Qt::DisplayRole:
-        return parsed_[rows_[static_cast<std::size_t>(index.row())]][ColumnIndex(column)].plainText;
+        return plainText(cellLines(index));
     case CellHtmlRole:
         return QByteArray(cell.data(), static_cast<qsizetype>(cell.size()));
     case HorseNumberRole:

@@ -1,13 +1,15 @@
 #pragma once
 // A thin model over the core's race view: one row per entry in the order the core's sort gave,
 // the cell texts and colours exactly as the core built them. Nothing is formatted here. Each
-// cell's markup is read once, when the race is set, so painting only draws what was read.
+// cell's markup is read once, the first time the cell is painted or asked for, and kept while
+// the race is shown: rows scrolled out of sight are not read until they come into view.
 
 #include "ui/CellLayout.h"
 #include "view/RaceView.h"
 
 #include <QAbstractTableModel>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zv::ui {
@@ -35,7 +37,8 @@ public:
     const std::vector<int>& rowOrder() const { return order_; }
     // The core's row shown at `row`.
     const GridRow* gridRow(int row) const;
-    // The lines of the cell at `index`, read from its markup when the race was set.
+    // The lines of the cell at `index`, read from its markup on the first call for the cell (a
+    // cell that cannot be read has none).
     const std::vector<CellLine>& cellLines(const QModelIndex& index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -45,18 +48,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    struct ParsedCell {
-        std::vector<CellLine> lines;
-        QString plainText;
-    };
-    using ParsedRow = std::array<ParsedCell, kGridColumnCount>;
+    using ParsedRow = std::array<std::optional<std::vector<CellLine>>, kGridColumnCount>;
 
     std::shared_ptr<const RaceView> view_;
-    std::vector<ParsedRow> parsed_; // parallel to view_->rows
+    mutable std::vector<ParsedRow> parsed_; // parallel to view_->rows; empty: not read yet
     std::vector<int> order_;
     std::vector<std::size_t> rows_; // shown row → index into view_->rows
 
-    void parseCells();
     void rebuildRows();
 };
 

@@ -5,8 +5,11 @@
 #include "ui/RaceGridDelegate.h"
 #include "ui/RaceGridModel.h"
 
+#include <QPixmap>
 #include <QTableView>
+#include <array>
 #include <optional>
+#include <vector>
 
 namespace zv::ui {
 
@@ -33,6 +36,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -42,6 +46,16 @@ private:
     Qt::SortOrder indicatorOrder_ = Qt::AscendingOrder;
 
     QString linkUnder(const QPoint& pos) const;
+    void paintGridLines(const QRegion& region);
+    bool paintScrollBar(QScrollBar* bar);
+
+    // A scroll bar's picture and what it shows; the last few kept for each bar, the latest
+    // first (races of different sizes give the bars different looks).
+    struct BarPicture {
+        QPixmap picture;
+        QByteArray state;
+    };
+    std::array<std::vector<BarPicture>, 2> barPictures_; // horizontal, vertical
 };
 
 } // namespace zv::ui

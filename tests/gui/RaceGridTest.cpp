@@ -3,12 +3,14 @@
 // functions under test.
 
 #include "GuiTestSupport.h"
+#include "ui/GridFont.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
 #include "view/GridColumn.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace zv;
@@ -49,6 +51,8 @@ private slots:
     void headerClicksSortAndSetTheIndicator();
     void nextRaceReappliesTheModeAndItsIndicator();
     void pastRunsArePaintedInTheCoreColours();
+    void gridLinesAndHorseNameUnderlinesArePainted();
+    void scrollBarsShowWhereTheGridIsScrolled();
 };
 
 void RaceGridTest::modelPassesTheModelTester() {
@@ -239,6 +243,61 @@ void RaceGridTest::pastRunsArePaintedInTheCoreColours() {
         }
     }
     Q_UNUSED(view);
+}
+
+void RaceGridTest::gridLinesAndHorseNameUnderlinesArePainted() {
+    test::GuiHome home;
+    auto w = home.openWindow(Day::SmallRace);
+    QVERIFY(w);
+    ui::RaceGridView* grid = w->grid();
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor gridLine(0xB8, 0xB8, 0xB8);
+    for (int r = 0; r < grid->raceModel()->rowCount(); ++r) {
+        const QModelIndex name = grid->raceModel()->index(r, static_cast<int>(GridColumn::Name));
+        const QRect cell = grid->visualRect(name);
+        // The grid line right of the cell and the one under it.
+        QCOMPARE(image.pixelColor(cell.right() + 1, cell.center().y()), gridLine);
+        QCOMPARE(image.pixelColor(cell.center().x(), cell.bottom() + 1), gridLine);
+
+        // The link's underline: one row of the link's colour along the whole name.
+        const ui::CellRun* link = nullptr;
+        for (const ui::CellLine& line : grid->raceModel()->cellLines(name))
+            for (const ui::CellRun& run : line.runs)
+                if (!run.href.isEmpty())
+                    link = &run;
+        QVERIFY(link);
+        QVERIFY(link->colour.isValid());
+        int longest = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            int length = 0;
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                length = image.pixelColor(x, y) == link->colour ? length + 1 : 0;
+                longest = std::max(longest, length);
+            }
+        }
+        QCOMPARE(longest, static_cast<int>(link->width * ui::kCellColumnWidth));
+    }
+}
+
+void RaceGridTest::scrollBarsShowWhereTheGridIsScrolled() {
+    test::GuiHome home;
+    auto w = home.openWindow(Day::Sample);
+    QVERIFY(w);
+    ui::RaceGridView* grid = w->grid();
+    // Smaller than the race: both bars are shown.
+    w->resize(500, 320);
+    QApplication::processEvents();
+    for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()}) {
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        const QImage start = bar->grab().toImage();
+        bar->setValue(bar->maximum());
+        const QImage end = bar->grab().toImage();
+        QVERIFY(start != end); // the handle moved
+        bar->setValue(0);
+        QCOMPARE(bar->grab().toImage(), start);
+    }
 }
 
 QTEST_MAIN(RaceGridTest)
