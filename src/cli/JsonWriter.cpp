@@ -143,7 +143,7 @@ void JsonWriter::null() {
 
 void JsonWriter::text(std::string_view utf8) {
     beforeValue();
-    writeString(utf8);
+    writeQuoted(utf8, false);
 }
 
 void JsonWriter::appendEscape(unsigned char c) {
@@ -175,10 +175,6 @@ void JsonWriter::appendEscape(unsigned char c) {
         buffer_.Append(std::string_view(e, 6));
     }
     }
-}
-
-void JsonWriter::writeString(std::string_view utf8) {
-    writeQuoted(utf8, false);
 }
 
 void JsonWriter::cp932Text(std::string_view cp932) {

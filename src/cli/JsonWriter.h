@@ -53,7 +53,6 @@ public:
 private:
     void beforeValue();
     void newLine(bool comma); // and the indent of the open containers
-    void writeString(std::string_view utf8);
     void writeQuoted(std::string_view text, bool fromCp932); // escaped (and converted), in quotes
     void appendEscape(unsigned char c);                      // one ASCII byte that must be escaped
 

@@ -12,7 +12,7 @@ std::string toCp932(std::string_view utf8);
 
 // CP932 to UTF-8, for the GUI, JSON and terminal output. Invalid bytes become U+FFFD, one for
 // each byte that starts no character, exactly as glibc's iconv converts. The mapping is a table
-// asked of iconv once per process, so a conversion costs no iconv call.
+// asked of iconv when the program is built (Cp932Tables.h), so a conversion costs no iconv call.
 std::string fromCp932(std::string_view cp932);
 // The same, appended to `out` (no temporary string per field).
 void AppendFromCp932(std::string& out, std::string_view cp932);

@@ -98,12 +98,7 @@ std::string InvalidFloatMessage(std::string_view text) {
 
 std::string EscapeCellText(std::string_view text) {
     std::string out;
-    AppendCellText(out, text);
-    return out;
-}
-
-void AppendCellText(std::string& out, std::string_view text) {
-    out.reserve(out.size() + text.size());
+    out.reserve(text.size());
     // The bytes between entities are copied in runs, not one by one.
     size_t plain = 0; // bytes from here on need no entity yet
     for (size_t i = 0; i < text.size(); ++i) {
@@ -126,6 +121,7 @@ void AppendCellText(std::string& out, std::string_view text) {
         plain = i + 1;
     }
     out.append(text.substr(plain));
+    return out;
 }
 
 std::string NoLeadingZeros(std::string_view text) {

@@ -90,8 +90,6 @@ std::string FormatTenths(long long tenths);
 // entity is one column wide when shown, so widths padded before escaping still line up. (None of
 // the three bytes can be the second byte of a CP932 character.)
 std::string EscapeCellText(std::string_view text);
-// The same, appended to `out` (no string of its own).
-void AppendCellText(std::string& out, std::string_view text);
 
 // Replaces every occurrence of `from` (non-overlapping, left to right) by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -8,7 +8,6 @@
 #include "eval/RunningStyle.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 

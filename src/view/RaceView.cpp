@@ -10,7 +10,6 @@
 #include "picks/GeneratePicks.h"
 #include "picks/PickTexts.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -93,32 +92,15 @@ bool layoffBefore(const RunnerEvaluation& e, int run) {
 }
 
 std::string indexCell(int index, int rank, const std::string& valueText) {
-    std::string cell = centred();
-    cell.reserve(cell.size() + 48 + valueText.size());
     const bool top = rank <= 4;
-    if (top)
-        cell += "<FONT COLOR=\"#FF0000\"><B>";
-    cell += std::to_string(index);
-    if (top)
-        cell += "</B></FONT>";
-    cell += "<BR>(";
-    cell += valueText;
-    cell += ")</P>";
-    return cell;
+    return joined(centred(), top ? "<FONT COLOR=\"#FF0000\"><B>" : "", std::to_string(index),
+                  top ? "</B></FONT>" : "", "<BR>(", valueText, ")</P>");
 }
 
 std::string rankCell(int rank) {
-    std::string cell = centred();
-    cell.reserve(cell.size() + 16);
     const bool top = rank <= 4;
-    if (top)
-        cell += "<B>";
-    cell += std::to_string(rank);
-    cell += ZV_SJ("位");
-    if (top)
-        cell += "</B>";
-    cell += "</P>";
-    return cell;
+    return joined(centred(), top ? "<B>" : "", std::to_string(rank), ZV_SJ("位"), top ? "</B>" : "",
+                  "</P>");
 }
 
 int oddsSortValue(const std::string& oddsText) {
@@ -189,33 +171,17 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
 
         const std::string_view bracket = Field(entry, EntryRecord::bracketNumber);
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        std::string& bracketCell = row.cell(GridColumn::Bracket);
-        bracketCell = centred();
-        AppendCellText(bracketCell, bracket);
-        bracketCell += "</P>";
+        row.cell(GridColumn::Bracket) = joined(centred(), EscapeCellText(bracket), "</P>");
         const std::string number = std::to_string(k);
         row.cell(GridColumn::HorseNumber) = joined(centred(), number, "</P>");
-        std::string sexAge = SexText(Field(entry, EntryRecord::sexCode));
-        sexAge += std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
-        std::string& name = row.cell(GridColumn::Name);
-        name.reserve(160);
-        name += sexAge;
-        name += ZV_SJ("歳");
-        name += "<BR><font color=\"#0000FF\"><A HREF=\"";
-        name += number;
-        name += "\">";
-        AppendCellText(name, TrimView(Field(entry, EntryRecord::horseName)));
-        name += "</A></font><BR>";
-        name += e.weight;
-        name += ' ';
-        AppendCellText(name, TrimView(Field(entry, EntryRecord::weightLineName)));
-        // Sex and age, then the coat colour, each padded to six bytes.
-        std::string& profile = row.profileText;
-        profile = sexAge;
-        profile.resize(std::max<size_t>(profile.size(), 6), ' ');
-        const size_t colourAt = profile.size();
-        profile += CoatColourText(Field(horse, HorseRecord::coatColourCode));
-        profile.resize(std::max<size_t>(profile.size(), colourAt + 6), ' ');
+        const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
+                                   std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
+        row.cell(GridColumn::Name) = joined(
+            sexAge, ZV_SJ("歳"), "<BR><font color=\"#0000FF\"><A HREF=\"", number, "\">",
+            EscapeCellText(TrimView(Field(entry, EntryRecord::horseName))), "</A></font><BR>",
+            e.weight, " ", EscapeCellText(TrimView(Field(entry, EntryRecord::weightLineName))));
+        row.profileText = PadRight(sexAge, 6) +
+                          PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
         row.bracketText = std::string(bracket);
         for (int run = 0; run < 3; ++run) {
