@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zv {
 
 namespace {
@@ -76,29 +80,48 @@ void JsonWriter::endArray() {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighs = 0x8080808080808080;
-
-constexpr std::uint64_t hasZeroByte(std::uint64_t v) {
-    return (v - kOnes) & ~v & kHighs;
-}
-
-// The high bit of each of the eight bytes of `w` that must be escaped: below 0x20, '"' or '\\'
-// (bytes of 0x80 and above never count). Exact for the lowest such byte; above it a flag may be
-// set by the borrow, so callers only ask whether there is one and where the first one is.
-constexpr std::uint64_t toEscapeMask(std::uint64_t w) {
-    return ((w - kOnes * 0x20) & ~w & kHighs) | hasZeroByte(w ^ (kOnes * '"')) |
-           hasZeroByte(w ^ (kOnes * '\\'));
-}
-
-// The same test for one byte (the grid's cells are HTML: their quotes make many words test
-// positive).
+// The bytes JSON needs escaped: below 0x20, '"' and '\\'.
 constexpr auto kToEscape = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
         table[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
     return table;
 }();
+
+// The position of the first byte from `from` on that is to escape or, with `convert`, lies
+// beyond ASCII; text.size() when there is none. Sixteen bytes a step: the output's texts are
+// mostly runs of plain ASCII between a few quotes of markup.
+size_t nextSpecial(std::string_view text, size_t from, bool convert) {
+    const size_t n = text.size();
+#if defined(__SSE2__)
+    const auto specialBits = [&](size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        // x <= 0x1F unsigned: the minimum with 0x1F is x itself.
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
+        const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
+        const __m128i backslash = _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'));
+        auto bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+        if (convert)
+            bits |= static_cast<unsigned>(_mm_movemask_epi8(x)); // the high bits
+        return bits;
+    };
+    for (; from + 16 <= n; from += 16)
+        if (const unsigned bits = specialBits(from))
+            return from + static_cast<size_t>(std::countr_zero(bits));
+    if (from < n && n >= 16) {
+        // The last sixteen bytes of the text, less those already looked at: no read past it.
+        const unsigned bits = specialBits(n - 16) >> (16 - (n - from));
+        return bits ? from + static_cast<size_t>(std::countr_zero(bits)) : n;
+    }
+#endif
+    for (; from < n; ++from) {
+        const auto c = static_cast<unsigned char>(text[from]);
+        if (kToEscape[c] || (convert && c >= 0x80))
+            break;
+    }
+    return from;
+}
 
 } // namespace
 
@@ -187,33 +210,16 @@ void JsonWriter::writeQuoted(std::string_view text, bool fromCp932) {
     // Only ASCII bytes are ever escaped, and CP932 and UTF-8 agree on ASCII: runs of plain bytes
     // are copied as they stand, each byte to escape is escaped, and (from CP932) every other
     // character is converted, in one walk with no UTF-8 copy of the text in between.
-    const std::uint64_t convertMask = fromCp932 ? kHighs : 0;
     const size_t n = text.size();
     size_t run = 0; // start of the bytes not yet copied
-    size_t i = 0;
-    while (i < n) {
-        // Eight bytes at a time while none of them is to escape or convert; then straight to
-        // the first one that is (the lowest flag of the mask is exact).
-        for (std::uint64_t w; i + 8 <= n; i += 8) {
-            std::memcpy(&w, text.data() + i, sizeof w);
-            if (const std::uint64_t special = (w & convertMask) | toEscapeMask(w)) {
-                i += static_cast<size_t>(std::countr_zero(special)) / 8;
-                break;
-            }
-        }
-        if (i >= n)
-            break;
+    for (size_t i = nextSpecial(text, 0, fromCp932); i < n; i = nextSpecial(text, i, fromCp932)) {
+        buffer_.Append(text.substr(run, i - run));
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80 || !fromCp932) {
-            if (kToEscape[c]) {
-                buffer_.Append(text.substr(run, i - run));
-                appendEscape(c);
-                run = i + 1;
-            }
-            ++i;
+            appendEscape(c);
+            run = ++i;
             continue;
         }
-        buffer_.Append(text.substr(run, i - run));
         constexpr size_t kRoom = 256;
         buffer_.Commit(Cp932Utf8Run(text, i, buffer_.Reserve(kRoom), kRoom));
         run = i;
