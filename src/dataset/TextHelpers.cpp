@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 
 namespace zv {
 
@@ -64,12 +67,57 @@ bool detail::TryToIntSlow(std::string_view text, int& value) {
     return true;
 }
 
+namespace {
+
+// A plain decimal ([sign] digits [. digits], no exponent) whose digits, point left out, make an
+// integer m below 2^53 with k <= 22 of them after the point: m and 10^k are then exact doubles,
+// and their quotient, rounded once, is the correctly rounded value strtod gives. Nearly every
+// number of the data files is such a text; nothing else is read here.
+std::optional<double> exactShortDecimal(std::string_view s) {
+    constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 53;
+    size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '-' || s[0] == '+'))
+        ++i;
+    std::uint64_t m = 0;
+    size_t digits = 0, afterPoint = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (digit <= 9) {
+            if (m >= (kLimit - 9) / 10)
+                return std::nullopt;
+            m = m * 10 + digit;
+            ++digits;
+            afterPoint += point ? 1 : 0;
+        } else if (s[i] == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || afterPoint >= std::size(kPowers))
+        return std::nullopt;
+    const double v = static_cast<double>(m) / kPowers[afterPoint];
+    return negative ? -v : v;
+}
+
+} // namespace
+
 bool TryToFloat(std::string_view text, double& value) {
     // Only blanks may surround the number; a tab or line end makes the text unreadable.
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return false;
-    const std::string s(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    const std::string_view trimmed = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (const auto exact = exactShortDecimal(trimmed)) {
+        value = *exact;
+        return true;
+    }
+    const std::string s(trimmed);
     // Only digits, one sign, one point and an exponent: no hexadecimal, "inf" or "nan".
     for (char c : s)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))

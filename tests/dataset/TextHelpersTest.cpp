@@ -2,7 +2,14 @@
 
 #include "dataset/Cp932.h"
 
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -59,6 +66,74 @@ TEST(TextHelpers, ToFloatOrZero) {
     EXPECT_DOUBLE_EQ(ToFloatOrZero("abc"), 0.0);
     EXPECT_DOUBLE_EQ(ToFloatOrZero("inf"), 0.0);
     EXPECT_DOUBLE_EQ(ToFloatOrZero(""), 0.0);
+}
+
+// The reading of a number must give strtod's double to the last bit, whichever way it is read:
+// on the edges of exact short decimals (2^53, 22 decimals), signs, zeros, texts that are no
+// number, and many random decimals of up to 19 digits.
+TEST(TextHelpers, TryToFloatGivesStrtodsDouble) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "+0",
+                                      "0.1",
+                                      "0.3",
+                                      "-0.3",
+                                      "2.5",
+                                      "58.5",
+                                      ".5",
+                                      "5.",
+                                      "+.5",
+                                      "-.5",
+                                      "007.50",
+                                      "9007199254740991",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "900719925474099.3",
+                                      "123456789012345678901234567890",
+                                      "0.1234567890123456789",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "1e2",
+                                      "1.5E-3",
+                                      "1.7976931348623157e308",
+                                      "4.9e-324",
+                                      "1e400",
+                                      "1e-400",
+                                      "-",
+                                      "+",
+                                      ".",
+                                      "",
+                                      "1..2",
+                                      "1.2.3",
+                                      "--1",
+                                      "+-1",
+                                      "1-",
+                                      "1 2",
+                                      "  3.25  "};
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 20000; ++k) {
+        std::string digits = std::to_string(random() % 10000000000000000000u);
+        digits.insert(random() % (digits.size() + 1), ".");
+        texts.push_back((random() % 3 == 0 ? "-" : "") + digits);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const size_t first = text.find_first_not_of(' ');
+        const std::string trimmed =
+            first == std::string::npos ? ""
+                                       : text.substr(first, text.find_last_not_of(' ') - first + 1);
+        char* end = nullptr;
+        errno = 0;
+        const double expected = std::strtod(trimmed.c_str(), &end);
+        const bool converts =
+            !trimmed.empty() && end == trimmed.c_str() + trimmed.size() && errno != ERANGE;
+        double value = 12345;
+        ASSERT_EQ(TryToFloat(text, value), converts);
+        if (converts) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected));
+        }
+    }
 }
 
 TEST(TextHelpers, DigitsAndPadding) {
