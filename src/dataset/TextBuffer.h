@@ -68,8 +68,11 @@ public:
     // Pads what was written from `start` on with blanks after it to `width` bytes (never cuts).
     void PadRightFrom(size_t start, size_t width) {
         const size_t written = size_ - start;
-        if (written < width)
-            Append(std::string(width - written, ' '));
+        if (written >= width)
+            return;
+        const size_t blanks = width - written;
+        std::memset(Reserve(blanks), ' ', blanks);
+        size_ += blanks;
     }
     // The same with the blanks before it.
     void PadLeftFrom(size_t start, size_t width) {

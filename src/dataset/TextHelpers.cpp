@@ -13,6 +13,10 @@
 #include <iterator>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zv {
 
 std::string Trim(std::string_view text) {
@@ -144,7 +148,33 @@ std::string InvalidFloatMessage(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
+bool HasCellMarkup(std::string_view text) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: data texts are a few dozen bytes and nearly always hold none.
+    const auto found = [&](size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        return _mm_movemask_epi8(
+                   _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
+                                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
+                                             _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))))) != 0;
+    };
+    for (; i + 16 <= text.size(); i += 16)
+        if (found(i))
+            return true;
+    // The rest within the last sixteen bytes, which may look at some bytes twice.
+    if (i < text.size() && text.size() >= 16)
+        return found(text.size() - 16);
+#endif
+    for (; i < text.size(); ++i)
+        if (text[i] == '&' || text[i] == '<' || text[i] == '>')
+            return true;
+    return false;
+}
+
 std::string EscapeCellText(std::string_view text) {
+    if (!HasCellMarkup(text))
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     // The bytes between entities are copied in runs, not one by one.

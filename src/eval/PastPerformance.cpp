@@ -8,6 +8,7 @@
 #include "eval/RunningStyle.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -104,10 +105,7 @@ void appendFinish(TextBuffer& out, int position) {
 // Escapes what was written since `start` for the cell's markup; most texts need nothing.
 void escapeFrom(TextBuffer& out, size_t start) {
     const std::string_view written = out.From(start);
-    // Three vectorised searches cost less than one loop over the bytes (find_first_of calls
-    // memchr for every byte).
-    const auto has = [&](char c) { return std::memchr(written.data(), c, written.size()); };
-    if (!has('&') && !has('<') && !has('>'))
+    if (!HasCellMarkup(written))
         return;
     out.ReplaceFrom(start, EscapeCellText(written));
 }
@@ -169,7 +167,10 @@ std::string HistoryTextFor(const std::vector<HistoryRow>& rows, int ymd) {
 
 std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeCode,
                              std::string_view shortName, std::string_view venueCode) {
-    std::string classText;
+    // The class text is one of the tables' own texts or a number written here: no string of
+    // its own (some thousands of labels a day).
+    char number[12];
+    std::string_view classText;
     if (classCode == "00001")
         classText = ZV_SJ("新馬");
     else if (classCode == "00002")
@@ -179,20 +180,27 @@ std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeC
     else if (classCode == "00004")
         classText = GradeText(gradeCode);
     else
-        classText = std::to_string(ToIntOrZero(Field(classCode, 1, 4)));
+        classText = std::string_view(
+            number, static_cast<size_t>(std::to_chars(number, number + sizeof number,
+                                                      ToIntOrZero(Field(classCode, 1, 4)))
+                                            .ptr -
+                                        number));
     if (classText == "0")
-        classText.clear();
+        classText = {};
 
     // The short name is a cut of the race name and keeps its blanks: only its test is trimmed.
-    if (!Trim(shortName).empty())
-        return IsCentralVenue(venueCode) ? std::string(shortName) + classText
-                                         : std::string(shortName);
+    if (!TrimView(shortName).empty()) {
+        std::string label(shortName);
+        if (IsCentralVenue(venueCode))
+            label += classText;
+        return label;
+    }
     const int value = ToIntOrZero(classText);
     if (value > 99)
-        return classText + ZV_SJ("万");
+        return std::string(classText) + ZV_SJ("万");
     if (value >= 1)
         return {};
-    return classText;
+    return std::string(classText);
 }
 
 std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText) {
@@ -204,7 +212,11 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     // The cell is written into one buffer, each part padded where it stands: a chain of
     // temporaries per part was most of the cost of evaluating a race.
     // Line 1: meeting, date, race label, finish and field size.
-    TextBuffer cell(256 + historyText.size());
+    // Written in the thread's one scratch buffer, then copied out at its size: a buffer of its
+    // own per cell cost an allocation and a clearing of its whole room.
+    thread_local TextBuffer scratch(512);
+    TextBuffer& cell = scratch;
+    cell.Clear();
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingNumber)));
     cell.Append(std::string_view(VenueName(field(PastRun::venueCode))).substr(0, 4));
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingDay)));
@@ -271,7 +283,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     // Line 3: what the history store knew of the horse that day.
     cell.Append(kLine3Indent);
     cell.Append(historyText);
-    return std::move(cell).Take();
+    return std::string(cell.View());
 }
 
 Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {

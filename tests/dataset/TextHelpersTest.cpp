@@ -136,6 +136,26 @@ TEST(TextHelpers, TryToFloatGivesStrtodsDouble) {
     }
 }
 
+// Each byte of markup at every place of texts shorter than, as long as and longer than one and
+// two 16-byte steps, among CP932 text: escaped there and nowhere else.
+TEST(TextHelpers, EscapeCellTextFindsMarkupAnywhere) {
+    const std::string plain = toCp932("あ") + "%;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abc";
+    for (size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 40}) {
+        const std::string text = plain.substr(0, length);
+        SCOPED_TRACE(length);
+        EXPECT_FALSE(HasCellMarkup(text));
+        EXPECT_EQ(EscapeCellText(text), text);
+        for (const auto& [byte, entity] : {std::pair{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}})
+            for (size_t at = 0; at < length; ++at) {
+                std::string marked = text;
+                marked[at] = byte;
+                EXPECT_TRUE(HasCellMarkup(marked));
+                EXPECT_EQ(EscapeCellText(marked),
+                          text.substr(0, at) + entity + text.substr(at + 1));
+            }
+    }
+}
+
 TEST(TextHelpers, DigitsAndPadding) {
     EXPECT_EQ(NoLeadingZeros("07"), "7");
     EXPECT_EQ(NoLeadingZeros("ab"), "0");
