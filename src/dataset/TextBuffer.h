@@ -17,11 +17,28 @@ public:
     explicit TextBuffer(size_t room) { text_.resize(room); }
 
     [[gnu::always_inline]] void Append(std::string_view s) {
-        if (s.size() > text_.size() - size_)
-            grow(s.size());
-        if (!s.empty())
-            std::memcpy(text_.data() + size_, s.data(), s.size());
-        size_ += s.size();
+        const size_t n = s.size();
+        if (n > text_.size() - size_)
+            grow(n);
+        char* to = text_.data() + size_;
+        if (n <= 16) {
+            // Most appends are a few bytes: two fixed-size copies that may overlap cost less than
+            // a call to memcpy.
+            if (n >= 8) {
+                std::memcpy(to, s.data(), 8);
+                std::memcpy(to + n - 8, s.data() + n - 8, 8);
+            } else if (n >= 4) {
+                std::memcpy(to, s.data(), 4);
+                std::memcpy(to + n - 4, s.data() + n - 4, 4);
+            } else if (n > 0) {
+                to[0] = s[0];
+                to[n / 2] = s[n / 2];
+                to[n - 1] = s[n - 1];
+            }
+        } else {
+            copyLong(to, s.data(), n);
+        }
+        size_ += n;
     }
     // A literal's length is known here, so its copy is a move or two instead of a call.
     template <size_t N> [[gnu::always_inline]] void Append(const char (&literal)[N]) {
@@ -93,6 +110,11 @@ public:
     }
 
 private:
+    // Out of line: inlined into a caller appending a field known to be short, GCC warns of this
+    // copy (which then never runs) as one of a huge size.
+    [[gnu::noinline]] static void copyLong(char* to, const char* from, size_t n) {
+        std::memcpy(to, from, n);
+    }
     void grow(size_t extra) { text_.resize(std::max(text_.size() * 2, size_ + extra)); }
 
     std::string text_;

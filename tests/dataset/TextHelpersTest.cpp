@@ -1,6 +1,7 @@
 #include "dataset/TextHelpers.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/TextBuffer.h"
 
 #include <bit>
 #include <cerrno>
@@ -154,6 +155,31 @@ TEST(TextHelpers, EscapeCellTextFindsMarkupAnywhere) {
                           text.substr(0, at) + entity + text.substr(at + 1));
             }
     }
+}
+
+// Appends of every length up to past the short-copy sizes, at every alignment, growing from a
+// small room, and blanks padded on either side: the bytes come out as a string's would.
+TEST(TextHelpers, TextBufferAppendsAndPadsAsAString) {
+    std::string source;
+    for (int c = 0; c < 64; ++c)
+        source += static_cast<char>('0' + c);
+    TextBuffer buffer(4);
+    std::string expected;
+    for (size_t length = 0; length <= 40; ++length) {
+        const std::string_view piece = std::string_view(source).substr(length % 7, length);
+        buffer.Append(piece);
+        expected += piece;
+        const size_t start = buffer.Size();
+        buffer.Append(piece.substr(0, length / 3));
+        buffer.PadRightFrom(start, length / 2);
+        expected += piece.substr(0, length / 3);
+        expected.append(length / 2 > length / 3 ? length / 2 - length / 3 : 0, ' ');
+        const size_t left = buffer.Size();
+        buffer.Append('x');
+        buffer.PadLeftFrom(left, 3);
+        expected += "  x";
+    }
+    EXPECT_EQ(buffer.View(), expected);
 }
 
 TEST(TextHelpers, DigitsAndPadding) {
