@@ -287,18 +287,16 @@ std::string CommaField(std::string_view separator, std::string_view text, int in
 }
 
 Divide::Divide(std::string_view text, char separator) {
-    std::string current;
-    for (char c : text) {
-        if (c == separator) {
-            fields_.push_back(std::move(current));
-            current.clear();
-        } else if (c == '\0') {
+    // A zero byte ends the text, as it would a C string (unless it is the separator).
+    if (separator != '\0')
+        text = text.substr(0, text.find('\0'));
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        fields_.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
             break;
-        } else {
-            current += c;
-        }
+        start = end + 1;
     }
-    fields_.push_back(std::move(current));
 }
 
 namespace {
@@ -429,6 +427,64 @@ std::string FormatOneDecimal(double value) {
         tenths = 1;
     }
     return FormatTenths(value < 0 && tenths != 0 ? -tenths : tenths);
+}
+
+namespace {
+
+// "#0.0" of a plain decimal text ([sign] digits [. digits], blanks around it) read from the text
+// itself, or nothing when the text is not such a number or may not give what the double does.
+// With at most 15 significant digits a decimal reads back from its double unchanged in the 15
+// digits FormatOneDecimal rounds (15 is the double's decimal precision), so rounding the text's
+// own digits is the same; the course statistics format a few thousand texts a run, and the
+// double's exact 15 digits cost a good thousand instructions each.
+std::optional<std::string> oneDecimalOfShortDecimal(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    std::string_view s = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    const bool negative = s[0] == '-';
+    if (s[0] == '-' || s[0] == '+')
+        s.remove_prefix(1);
+    long long whole = 0;
+    int tenth = 0, roundingDigit = 0;
+    int significant = 0, wholeDigits = 0, digits = 0, afterPoint = 0;
+    bool point = false;
+    for (char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9)
+            return std::nullopt;
+        ++digits;
+        if (significant > 0 || digit != 0)
+            ++significant;
+        if (!point) {
+            whole = whole * 10 + digit;
+            wholeDigits += significant > 0 ? 1 : 0;
+        } else if (++afterPoint == 1) {
+            tenth = static_cast<int>(digit);
+        } else if (afterPoint == 2) {
+            roundingDigit = static_cast<int>(digit);
+        }
+        // Past 15 significant digits, or a whole part of 13 digits and more (where the tenths
+        // fall beyond the 15 digits), the double must be asked.
+        if (significant > 15 || wholeDigits > 12)
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const long long tenths = whole * 10 + tenth + (roundingDigit >= 5 ? 1 : 0);
+    return FormatTenths(negative && tenths != 0 ? -tenths : tenths);
+}
+
+} // namespace
+
+std::string OneDecimalOf(std::string_view text) {
+    if (auto formatted = oneDecimalOfShortDecimal(text))
+        return std::move(*formatted);
+    return FormatOneDecimal(ToFloatOrZero(text));
 }
 
 std::string FormatTenths(long long tenths) {

@@ -82,6 +82,8 @@ bool FolderExists(const std::string& path);
 // "#0.0": one decimal, halves rounded away from zero (as the decimal value reads, so 0.05 gives
 // 0.1).
 std::string FormatOneDecimal(double value);
+// FormatOneDecimal(ToFloatOrZero(text)), the same bytes, mostly without the double.
+std::string OneDecimalOf(std::string_view text);
 // A number held in tenths as "#0.0" (585 gives 58.5, -5 gives -0.5).
 std::string FormatTenths(long long tenths);
 

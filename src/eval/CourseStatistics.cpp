@@ -41,7 +41,7 @@ Error conversionError(std::string message) {
 }
 
 std::string lenientOneDecimal(std::string_view text) {
-    return FormatOneDecimal(ToFloatOrZero(text));
+    return OneDecimalOf(text);
 }
 
 // Two thirds of a pooled value, never shown below 1.0.

@@ -182,6 +182,62 @@ TEST(TextHelpers, TextBufferAppendsAndPadsAsAString) {
     EXPECT_EQ(buffer.View(), expected);
 }
 
+// The text's one-decimal form is the double's, byte for byte: halves of the tenths both ways,
+// signs and zeros, the 15-digit and 13-digit edges, texts that are no plain decimal, and many
+// random decimals of up to 18 digits.
+TEST(TextHelpers, OneDecimalOfIsTheDoublesOneDecimal) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.0",
+                                      "-0.04",
+                                      "-0.05",
+                                      "0.05",
+                                      "0.049",
+                                      "0.15",
+                                      "0.25",
+                                      "2.25",
+                                      "-2.25",
+                                      "58.45",
+                                      "58.449999",
+                                      "99.95",
+                                      "-99.95",
+                                      " 12.34 ",
+                                      "+1.25",
+                                      ".25",
+                                      "5.",
+                                      "0000.95",
+                                      "0.000000000000000000001",
+                                      "123456789012.95",
+                                      "1234567890123.95",
+                                      "12345678901234.95",
+                                      "1.23456789012345",
+                                      "1.234567890123456",
+                                      "0.1234567890123449",
+                                      "999999999999.96",
+                                      "1e2",
+                                      "1.5E-1",
+                                      "abc",
+                                      "",
+                                      " ",
+                                      ".",
+                                      "-",
+                                      "+-1",
+                                      "1..2",
+                                      "1.2.3",
+                                      "\t1.5",
+                                      "1,5"};
+    std::mt19937_64 random(11);
+    for (int k = 0; k < 20000; ++k) {
+        std::string digits = std::to_string(random() % 1000000000000000000u);
+        digits.insert(random() % (digits.size() + 1), ".");
+        texts.push_back((random() % 3 == 0 ? "-" : "") + std::string(random() % 3, '0') + digits);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(OneDecimalOf(text), FormatOneDecimal(ToFloatOrZero(text)));
+    }
+}
+
 TEST(TextHelpers, DigitsAndPadding) {
     EXPECT_EQ(NoLeadingZeros("07"), "7");
     EXPECT_EQ(NoLeadingZeros("ab"), "0");
@@ -239,6 +295,8 @@ TEST(TextHelpers, TDivideKeepsEmptyFields) {
         {"a,b,", {"a", "b", ""}},
         {"", {""}},
         {std::string("a,b\0c,d", 7), {"a", "b"}},
+        {",a", {"", "a"}},
+        {std::string("\0a,b", 4), {""}},
     };
     for (const auto& c : cases) {
         Divide d(c.text, ',');
