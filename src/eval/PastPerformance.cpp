@@ -300,6 +300,16 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                                               const std::string& horsePlace,
                                               const std::string& headerPlace) {
     RunnerEvaluation entry;
+    if (auto error = FillPastPerformance(entry, horseLine, headerLine, history, today, horsePlace,
+                                         headerPlace))
+        return std::move(*error);
+    return entry;
+}
+
+std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_view horseLine,
+                                         std::string_view headerLine, const HistoryLookup& history,
+                                         sys_days today, const std::string& horsePlace,
+                                         const std::string& headerPlace) {
     entry.horseName = TrimmedField(horseLine, HorseRecord::horseName);
     entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
 
@@ -358,7 +368,7 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                   headerPlace + ", " + FieldPlace("raceDate", HeaderRecord::raceDate));
     entry.currentRaceDate = *currentDate;
     entry.runningStyle = RunningStyle(corners.first(), corners.second());
-    return entry;
+    return std::nullopt;
 }
 
 } // namespace zv

@@ -147,15 +147,16 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         };
         // The places only go into an error's message, so they are made when there is one: the
         // pass is run again for it, without history (which cannot cause the error).
-        auto built = BuildPastPerformance(horse, headerLine, options.history, today, {}, {});
-        if (!built) {
+        // Filled where it stays: a runner's record is large, and moving it cost more than a little.
+        RunnerEvaluation& e = entries.emplace_back();
+        if (auto error =
+                FillPastPerformance(e, horse, headerLine, options.history, today, {}, {})) {
             const auto placed = BuildPastPerformance(
                 horse, headerLine, {}, today, LinePlace(kHorseFileName, line) + runner(),
                 LinePlace(kHeaderFileName, static_cast<size_t>(race)) + ", race " +
                     std::to_string(race));
-            return placed ? built.error() : placed.error();
+            return placed ? std::move(*error) : placed.error();
         }
-        RunnerEvaluation& e = entries.emplace_back(std::move(*built));
 
         const std::string_view weightField = Field(entry, EntryRecord::weightCarried);
         int weightTenths = 0;
