@@ -95,39 +95,53 @@ constexpr auto kToEscape = [] {
     return table;
 }();
 
+#if defined(__SSE2__)
+// The bytes among the 16 at `at` that are to escape or, with `convert`, lie beyond ASCII, as the
+// bits of a mask.
+[[gnu::always_inline]] inline unsigned specialBits(const char* at, bool convert) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // x <= 0x1F unsigned: the minimum with 0x1F is x itself.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
+    const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'));
+    auto bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+    if (convert)
+        bits |= static_cast<unsigned>(_mm_movemask_epi8(x)); // the high bits
+    return bits;
+}
+#endif
+
 // The position of the first byte from `from` on that is to escape or, with `convert`, lies
 // beyond ASCII; text.size() when there is none. Sixteen bytes a step: the output's texts are
 // mostly runs of plain ASCII between a few quotes of markup.
-size_t nextSpecial(std::string_view text, size_t from, bool convert) {
+[[gnu::always_inline]] inline size_t nextSpecial(std::string_view text, size_t from, bool convert) {
     const size_t n = text.size();
 #if defined(__SSE2__)
-    const auto specialBits = [&](size_t at) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        // x <= 0x1F unsigned: the minimum with 0x1F is x itself.
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
-        const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
-        const __m128i backslash = _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'));
-        auto bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
-        if (convert)
-            bits |= static_cast<unsigned>(_mm_movemask_epi8(x)); // the high bits
-        return bits;
+    const auto firstFrom = [&](unsigned bits, size_t base) {
+        return bits ? base + static_cast<size_t>(std::countr_zero(bits)) : n;
     };
     for (; from + 16 <= n; from += 16)
-        if (const unsigned bits = specialBits(from))
+        if (const unsigned bits = specialBits(text.data() + from, convert))
             return from + static_cast<size_t>(std::countr_zero(bits));
-    if (from < n && n >= 16) {
-        // The last sixteen bytes of the text, less those already looked at: no read past it.
-        const unsigned bits = specialBits(n - 16) >> (16 - (n - from));
-        return bits ? from + static_cast<size_t>(std::countr_zero(bits)) : n;
-    }
-#endif
+    if (from >= n)
+        return n;
+    // What is left lies in the last sixteen bytes of the text, less those already looked at: no
+    // read past the text.
+    if (n >= 16)
+        return firstFrom(specialBits(text.data() + n - 16, convert) >> (16 - (n - from)), from);
+    // A text shorter than sixteen bytes is looked at in a copy; the zeros after it do not count.
+    char piece[16] = {};
+    CopyShort(piece, text.data(), n);
+    return firstFrom((specialBits(piece, convert) & ((1u << n) - 1)) >> from, from);
+#else
     for (; from < n; ++from) {
         const auto c = static_cast<unsigned char>(text[from]);
         if (kToEscape[c] || (convert && c >= 0x80))
             break;
     }
     return from;
+#endif
 }
 
 } // namespace
@@ -223,7 +237,15 @@ void JsonWriter::writeQuoted(std::string_view text, bool fromCp932) {
         buffer_.Append(text.substr(run, i - run));
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80 || !fromCp932) {
-            appendEscape(c);
+            if (c == '"' || c == '\\') {
+                // The markup's quotes are most of the escapes: two bytes, no call.
+                char* at = buffer_.Reserve(2);
+                at[0] = '\\';
+                at[1] = static_cast<char>(c);
+                buffer_.Commit(2);
+            } else {
+                appendEscape(c);
+            }
             run = ++i;
             continue;
         }

@@ -12,6 +12,22 @@
 
 namespace zv {
 
+// Copies n <= 16 bytes. Most copies of text are a few bytes: two fixed-size copies that may
+// overlap cost less than a call to memcpy.
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, size_t n) {
+    if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 class TextBuffer {
 public:
     explicit TextBuffer(size_t room) { text_.resize(room); }
@@ -21,23 +37,10 @@ public:
         if (n > text_.size() - size_)
             grow(n);
         char* to = text_.data() + size_;
-        if (n <= 16) {
-            // Most appends are a few bytes: two fixed-size copies that may overlap cost less than
-            // a call to memcpy.
-            if (n >= 8) {
-                std::memcpy(to, s.data(), 8);
-                std::memcpy(to + n - 8, s.data() + n - 8, 8);
-            } else if (n >= 4) {
-                std::memcpy(to, s.data(), 4);
-                std::memcpy(to + n - 4, s.data() + n - 4, 4);
-            } else if (n > 0) {
-                to[0] = s[0];
-                to[n / 2] = s[n / 2];
-                to[n - 1] = s[n - 1];
-            }
-        } else {
+        if (n <= 16)
+            CopyShort(to, s.data(), n);
+        else
             copyLong(to, s.data(), n);
-        }
         size_ += n;
     }
     // A literal's length is known here, so its copy is a move or two instead of a call.
