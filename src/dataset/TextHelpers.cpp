@@ -172,11 +172,11 @@ bool HasCellMarkup(std::string_view text) {
     return false;
 }
 
-std::string EscapeCellText(std::string_view text) {
-    if (!HasCellMarkup(text))
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size());
+void AppendCellText(std::string& out, std::string_view text) {
+    if (!HasCellMarkup(text)) {
+        out += text;
+        return;
+    }
     // The bytes between entities are copied in runs, not one by one.
     size_t plain = 0; // bytes from here on need no entity yet
     for (size_t i = 0; i < text.size(); ++i) {
@@ -199,6 +199,12 @@ std::string EscapeCellText(std::string_view text) {
         plain = i + 1;
     }
     out.append(text.substr(plain));
+}
+
+std::string EscapeCellText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendCellText(out, text);
     return out;
 }
 

@@ -92,6 +92,8 @@ std::string FormatTenths(long long tenths);
 // entity is one column wide when shown, so widths padded before escaping still line up. (None of
 // the three bytes can be the second byte of a CP932 character.)
 std::string EscapeCellText(std::string_view text);
+// The same, appended to `out`.
+void AppendCellText(std::string& out, std::string_view text);
 // Whether the text holds any of those three bytes, i.e. whether escaping would change it.
 bool HasCellMarkup(std::string_view text);
 
