@@ -59,6 +59,13 @@ public:
     void AppendInt(int n) {
         constexpr size_t kRoom = 12; // "-2147483648"
         char* at = Reserve(kRoom);
+        // The numbers of the cells are mostly one or two digits: those without a call.
+        if (n >= 0 && n < 100) {
+            at[0] = static_cast<char>('0' + (n < 10 ? n : n / 10));
+            at[1] = static_cast<char>('0' + n % 10);
+            Commit(n < 10 ? 1 : 2);
+            return;
+        }
         Commit(static_cast<size_t>(std::to_chars(at, at + kRoom, n).ptr - at));
     }
 

@@ -180,6 +180,13 @@ TEST(TextHelpers, TextBufferAppendsAndPadsAsAString) {
         expected += "  x";
     }
     EXPECT_EQ(buffer.View(), expected);
+
+    TextBuffer numbers(1);
+    for (int n : {0, 7, 9, 10, 42, 99, 100, 2000, -1, -10, 2147483647, -2147483647 - 1}) {
+        numbers.AppendInt(n);
+        numbers.Append(',');
+    }
+    EXPECT_EQ(numbers.View(), "0,7,9,10,42,99,100,2000,-1,-10,2147483647,-2147483648,");
 }
 
 // The text's one-decimal form is the double's, byte for byte: halves of the tenths both ways,
