@@ -203,9 +203,12 @@ std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeC
     return std::string(classText);
 }
 
-std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText) {
-    // The run's block once; its fields are cut from it by their offsets within a run.
-    const std::string_view run = RunBlock(horseLine, k);
+namespace {
+
+// The cell of the run whose block is `run`, with its venue name and track text as the tables give
+// them (the pass over a horse's runs has them already).
+std::string pastRunCell(std::string_view run, std::string_view venueName,
+                        std::string_view trackText, std::string_view historyText) {
     auto field = [&](FieldPos f) { return Field(run, f); };
     const std::string_view date = field(PastRun::raceDate);
 
@@ -218,7 +221,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     TextBuffer& cell = scratch;
     cell.Clear();
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingNumber)));
-    cell.Append(std::string_view(VenueName(field(PastRun::venueCode))).substr(0, 4));
+    cell.Append(venueName.substr(0, 4));
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingDay)));
     cell.PadRightFrom(0, 8);
     size_t start = cell.Size();
@@ -240,7 +243,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
     const size_t line2 = cell.Size();
-    cell.Append(TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)));
+    cell.Append(trackText);
     cell.AppendInt(ToIntOrZero(field(PastRun::distance)));
     cell.Append("m ");
     start = cell.Size();
@@ -286,6 +289,16 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     return std::string(cell.View());
 }
 
+} // namespace
+
+std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText) {
+    // The run's block once; its fields are cut from it by their offsets within a run.
+    const std::string_view run = RunBlock(horseLine, k);
+    return pastRunCell(run, VenueName(Field(run, PastRun::venueCode)),
+                       TrackText(Field(run, PastRun::jumpFlag), Field(run, PastRun::surfaceCode)),
+                       historyText);
+}
+
 Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
     if (HasBlank(yyyymmdd))
         return today;
@@ -314,15 +327,15 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
     entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
 
     const int raceDistance = ToIntOrZero(Field(headerLine, HeaderRecord::distance));
-    const std::string raceSurface = TrackText(Field(headerLine, HeaderRecord::jumpFlag),
-                                              Field(headerLine, HeaderRecord::surfaceCode));
+    const std::string& raceSurface = TrackText(Field(headerLine, HeaderRecord::jumpFlag),
+                                               Field(headerLine, HeaderRecord::surfaceCode));
 
     CornerCodes corners;
     for (int k = 0; k < HorseRecord::pastRunCount; ++k) {
         const std::string_view run = RunBlock(horseLine, k);
         auto field = [&](FieldPos f) { return Field(run, f); };
         const int finish = ToIntOrZero(field(PastRun::finishPosition));
-        const std::string surface =
+        const std::string& surface =
             TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
         const int distance = ToIntOrZero(field(PastRun::distance));
 
@@ -351,14 +364,15 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         }
         entry.pastDate[k] = *runDate;
 
-        if (VenueName(field(PastRun::venueCode)) == "----")
+        const std::string& venueName = VenueName(field(PastRun::venueCode));
+        if (venueName == "----")
             continue;
         std::string historyText;
         if (history) {
             if (auto key = HistoryKey(date))
                 historyText = history(entry.horseCode, *key);
         }
-        entry.pastRunText[k] = PastRunCellText(horseLine, k, historyText);
+        entry.pastRunText[k] = pastRunCell(run, venueName, surface, historyText);
     }
 
     const std::string_view raceDate = Field(headerLine, HeaderRecord::raceDate);
