@@ -353,8 +353,13 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         entry.pastSurface[k] = SurfaceNumber(surface);
         entry.pastDistance[k] = distance;
         const std::string_view date = field(PastRun::raceDate);
-        auto runDate = RecordDate(date, today);
-        if (!runDate) {
+        // A full valid date is read here; only the others go through RecordDate's result (today
+        // for a blank, the error for a date that is not one).
+        if (const auto parsed = HasBlank(date) ? std::nullopt : ParseDate(date)) {
+            entry.pastDate[k] = *parsed;
+        } else if (auto runDate = RecordDate(date, today)) {
+            entry.pastDate[k] = *runDate;
+        } else {
             const FieldPos at = PastRun::at(k, PastRun::raceDate);
             static const char* const kRunNames[] = {"last run", "second-last run",
                                                     "third-last run"};
@@ -362,7 +367,6 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
                       horsePlace + ", " +
                           FieldPlace(std::string(kRunNames[k]) + "'s raceDate", at));
         }
-        entry.pastDate[k] = *runDate;
 
         const std::string& venueName = VenueName(field(PastRun::venueCode));
         if (venueName == "----")
