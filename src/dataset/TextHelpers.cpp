@@ -1,6 +1,7 @@
 #include "dataset/TextHelpers.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/TextBuffer.h"
 
 #include <array>
 #include <cerrno>
@@ -149,27 +150,33 @@ std::string InvalidFloatMessage(std::string_view text) {
 }
 
 bool HasCellMarkup(std::string_view text) {
-    size_t i = 0;
 #if defined(__SSE2__)
     // Sixteen bytes a step: data texts are a few dozen bytes and nearly always hold none.
-    const auto found = [&](size_t at) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto found = [](std::string_view in, size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + at));
         return _mm_movemask_epi8(
                    _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
                                 _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
                                              _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))))) != 0;
     };
+    if (text.size() < 16) {
+        // A short text is looked at in a zero-padded copy (zeros are no markup).
+        char piece[16] = {};
+        CopyShort(piece, text.data(), text.size());
+        return found(std::string_view(piece, 16), 0);
+    }
+    size_t i = 0;
     for (; i + 16 <= text.size(); i += 16)
-        if (found(i))
+        if (found(text, i))
             return true;
     // The rest within the last sixteen bytes, which may look at some bytes twice.
-    if (i < text.size() && text.size() >= 16)
-        return found(text.size() - 16);
-#endif
-    for (; i < text.size(); ++i)
-        if (text[i] == '&' || text[i] == '<' || text[i] == '>')
+    return i < text.size() && found(text, text.size() - 16);
+#else
+    for (char c : text)
+        if (c == '&' || c == '<' || c == '>')
             return true;
     return false;
+#endif
 }
 
 void AppendCellText(std::string& out, std::string_view text) {
