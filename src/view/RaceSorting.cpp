@@ -233,21 +233,19 @@ std::vector<int> ApplySortMode(const std::vector<GridRow>& rows,
     for (size_t p = 0; p < places.size(); ++p)
         places[p] = static_cast<int>(p);
     for (const Pass& pass : passesOf(mode)) {
-        const SortDirection d = pass.fixed.value_or(direction);
         // Each horse's value is worked out once per pass rather than at every comparison (the
-        // weight is a text read as a number).
+        // weight is a text read as a number), negated for a descending pass so that every pass
+        // sorts ascending (the values are finite: no NaN to break the order).
+        const double sign = pass.fixed.value_or(direction) == SortDirection::Ascending ? 1 : -1;
         keyed.clear();
         for (int p : places)
-            keyed.emplace_back(sortValue(*rowAt[static_cast<size_t>(p)], pass.column), p);
+            keyed.emplace_back(sign * sortValue(*rowAt[static_cast<size_t>(p)], pass.column), p);
         // A stable insertion sort: a race has at most a few dozen rows, and std::stable_sort
         // took a buffer from the heap at every pass.
-        const auto before = [d](const auto& a, const auto& b) {
-            return d == SortDirection::Ascending ? a.first < b.first : a.first > b.first;
-        };
         for (size_t i = 1; i < keyed.size(); ++i) {
             const auto moving = keyed[i];
             size_t j = i;
-            for (; j > 0 && before(moving, keyed[j - 1]); --j)
+            for (; j > 0 && moving.first < keyed[j - 1].first; --j)
                 keyed[j] = keyed[j - 1];
             keyed[j] = moving;
         }
