@@ -151,9 +151,16 @@ void JsonWriter::key(std::string_view name) {
     // The names are the program's own plain ASCII words: nothing in them to escape.
     assert(std::none_of(name.begin(), name.end(),
                         [](char c) { return kToEscape[static_cast<unsigned char>(c)]; }));
-    buffer_.Append('"');
-    buffer_.Append(name);
-    buffer_.Append("\": ");
+    // One reservation for the quoted name and what follows it: a document has tens of thousands.
+    const size_t n = name.size();
+    char* at = buffer_.Reserve(n + 4);
+    at[0] = '"';
+    if (n <= 16)
+        CopyShort(at + 1, name.data(), n);
+    else
+        std::memcpy(at + 1, name.data(), n);
+    std::memcpy(at + 1 + n, "\": ", 3);
+    buffer_.Commit(n + 4);
     afterKey_ = true;
 }
 
@@ -167,9 +174,7 @@ void JsonWriter::value(double v, int decimals) {
 
 void JsonWriter::value(int v) {
     beforeValue();
-    constexpr size_t kRoom = 16; // "-2147483648" and more
-    char* at = buffer_.Reserve(kRoom);
-    buffer_.Commit(static_cast<size_t>(std::to_chars(at, at + kRoom, v).ptr - at));
+    buffer_.AppendInt(v);
 }
 
 void JsonWriter::value(bool v) {
