@@ -165,11 +165,17 @@ std::string HistoryTextFor(const std::vector<HistoryRow>& rows, int ymd) {
     return {};
 }
 
-std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeCode,
-                             std::string_view shortName, std::string_view venueCode) {
-    // The class text is one of the tables' own texts or a number written here: no string of
-    // its own (some thousands of labels a day).
-    char number[12];
+namespace {
+
+// A race label as its two pieces, the second possibly empty; a class number is written into
+// `number`, which must outlive them. The cell appends the pieces: no string per label.
+struct RaceLabel {
+    std::string_view first;
+    std::string_view second;
+};
+
+RaceLabel raceLabel(std::string_view classCode, std::string_view gradeCode,
+                    std::string_view shortName, std::string_view venueCode, char (&number)[12]) {
     std::string_view classText;
     if (classCode == "00001")
         classText = ZV_SJ("新馬");
@@ -189,18 +195,25 @@ std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeC
         classText = {};
 
     // The short name is a cut of the race name and keeps its blanks: only its test is trimmed.
-    if (!TrimView(shortName).empty()) {
-        std::string label(shortName);
-        if (IsCentralVenue(venueCode))
-            label += classText;
-        return label;
-    }
+    if (!TrimView(shortName).empty())
+        return {shortName, IsCentralVenue(venueCode) ? classText : std::string_view()};
     const int value = ToIntOrZero(classText);
     if (value > 99)
-        return std::string(classText) + ZV_SJ("万");
+        return {classText, ZV_SJ("万")};
     if (value >= 1)
         return {};
-    return std::string(classText);
+    return {classText, {}};
+}
+
+} // namespace
+
+std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeCode,
+                             std::string_view shortName, std::string_view venueCode) {
+    char number[12];
+    const RaceLabel label = raceLabel(classCode, gradeCode, shortName, venueCode, number);
+    std::string text(label.first);
+    text += label.second;
+    return text;
 }
 
 namespace {
@@ -230,8 +243,11 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
     cell.Append(Field(date, 7, 2));
     cell.PadRightFrom(start, 7);
     start = cell.Size();
-    cell.Append(PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
-                                 field(kShortName), field(PastRun::venueCode)));
+    char number[12];
+    const RaceLabel label = raceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
+                                      field(kShortName), field(PastRun::venueCode), number);
+    cell.Append(label.first);
+    cell.Append(label.second);
     cell.PadRightFrom(start, 10);
     // Data texts are padded first and escaped after: an entity shows one column wide.
     escapeFrom(cell, 0);
