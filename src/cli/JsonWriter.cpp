@@ -49,7 +49,7 @@ void JsonWriter::deepNewLine(bool comma) {
     buffer_.Append(std::string(depth, ' '));
 }
 
-void JsonWriter::beforeValue() {
+[[gnu::always_inline]] inline void JsonWriter::beforeValue() {
     if (afterKey_) {
         afterKey_ = false;
         return;
