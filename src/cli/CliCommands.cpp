@@ -86,7 +86,8 @@ std::string printable(const std::string& cp932) {
 // Loads the day in the program folder, reporting what the user must know on stderr.
 std::optional<RaceDay> loadDay(const Context& c) {
     RaceDay day;
-    auto report = LoadDataSet(day, c.home);
+    // A command ends in moments: the files are viewed where they are mapped, not copied.
+    auto report = LoadDataSet(day, c.home, FileAccess::Map);
     if (!report) {
         c.err << "zv-cli: " << printable(report.error().message) << "\n";
         return std::nullopt;

@@ -125,7 +125,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     if (!runners)
         return runners.error();
     const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
-    const std::string& headerLine = day.headerLines.at(static_cast<size_t>(race));
+    const std::string_view headerLine = day.headerLines.at(static_cast<size_t>(race));
     const sys_days today = options.today.value_or(floor<days>(system_clock::now()));
     const int n = static_cast<int>(runners->entryLines.size());
 
