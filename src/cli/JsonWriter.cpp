@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zv {
 
 namespace {
@@ -23,11 +27,18 @@ constexpr std::string_view kLineBreak =
 void JsonWriter::newLine(bool comma) {
     const size_t depth = open_.size();
     const size_t length = (comma ? 2 : 1) + depth;
-    // Copied from the slice at one fixed size, which a start past the comma still has.
+    // Copied from the slice at one fixed size, which a start past the comma still has: sixteen
+    // bytes (one move) for the usual depths, more for the deep ones.
+    const char* from = kLineBreak.data() + (comma ? 0 : 1);
+    if (length <= 16) {
+        std::memcpy(buffer_.Reserve(16), from, 16);
+        buffer_.Commit(length);
+        return;
+    }
     constexpr size_t kCopied = kLineBreak.size() - 1;
     if (length <= kCopied) {
         // The copy is a few moves, no call; only its start is kept.
-        std::memcpy(buffer_.Reserve(kCopied), kLineBreak.data() + (comma ? 0 : 1), kCopied);
+        std::memcpy(buffer_.Reserve(kCopied), from, kCopied);
         buffer_.Commit(length);
         return;
     }
@@ -76,29 +87,62 @@ void JsonWriter::endArray() {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighs = 0x8080808080808080;
-
-constexpr std::uint64_t hasZeroByte(std::uint64_t v) {
-    return (v - kOnes) & ~v & kHighs;
-}
-
-// The high bit of each of the eight bytes of `w` that must be escaped: below 0x20, '"' or '\\'
-// (bytes of 0x80 and above never count). Exact for the lowest such byte; above it a flag may be
-// set by the borrow, so callers only ask whether there is one and where the first one is.
-constexpr std::uint64_t toEscapeMask(std::uint64_t w) {
-    return ((w - kOnes * 0x20) & ~w & kHighs) | hasZeroByte(w ^ (kOnes * '"')) |
-           hasZeroByte(w ^ (kOnes * '\\'));
-}
-
-// The same test for one byte (the grid's cells are HTML: their quotes make many words test
-// positive).
+// The bytes JSON needs escaped: below 0x20, '"' and '\\'.
 constexpr auto kToEscape = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
         table[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
     return table;
 }();
+
+#if defined(__SSE2__)
+// The bytes among the 16 at `at` that are to escape or, with `convert`, lie beyond ASCII, as the
+// bits of a mask.
+[[gnu::always_inline]] inline unsigned specialBits(const char* at, bool convert) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // x <= 0x1F unsigned: the minimum with 0x1F is x itself.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);
+    const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'));
+    auto bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+    if (convert)
+        bits |= static_cast<unsigned>(_mm_movemask_epi8(x)); // the high bits
+    return bits;
+}
+#endif
+
+// The position of the first byte from `from` on that is to escape or, with `convert`, lies
+// beyond ASCII; text.size() when there is none. Sixteen bytes a step: the output's texts are
+// mostly runs of plain ASCII between a few quotes of markup.
+[[gnu::always_inline]] inline size_t nextSpecial(std::string_view text, size_t from, bool convert) {
+    const size_t n = text.size();
+#if defined(__SSE2__)
+    const auto firstFrom = [&](unsigned bits, size_t base) {
+        return bits ? base + static_cast<size_t>(std::countr_zero(bits)) : n;
+    };
+    for (; from + 16 <= n; from += 16)
+        if (const unsigned bits = specialBits(text.data() + from, convert))
+            return from + static_cast<size_t>(std::countr_zero(bits));
+    if (from >= n)
+        return n;
+    // What is left lies in the last sixteen bytes of the text, less those already looked at: no
+    // read past the text.
+    if (n >= 16)
+        return firstFrom(specialBits(text.data() + n - 16, convert) >> (16 - (n - from)), from);
+    // A text shorter than sixteen bytes is looked at in a copy; the zeros after it do not count.
+    char piece[16] = {};
+    CopyShort(piece, text.data(), n);
+    return firstFrom((specialBits(piece, convert) & ((1u << n) - 1)) >> from, from);
+#else
+    for (; from < n; ++from) {
+        const auto c = static_cast<unsigned char>(text[from]);
+        if (kToEscape[c] || (convert && c >= 0x80))
+            break;
+    }
+    return from;
+#endif
+}
 
 } // namespace
 
@@ -107,9 +151,16 @@ void JsonWriter::key(std::string_view name) {
     // The names are the program's own plain ASCII words: nothing in them to escape.
     assert(std::none_of(name.begin(), name.end(),
                         [](char c) { return kToEscape[static_cast<unsigned char>(c)]; }));
-    buffer_.Append('"');
-    buffer_.Append(name);
-    buffer_.Append("\": ");
+    // One reservation for the quoted name and what follows it: a document has tens of thousands.
+    const size_t n = name.size();
+    char* at = buffer_.Reserve(n + 4);
+    at[0] = '"';
+    if (n <= 16)
+        CopyShort(at + 1, name.data(), n);
+    else
+        std::memcpy(at + 1, name.data(), n);
+    std::memcpy(at + 1 + n, "\": ", 3);
+    buffer_.Commit(n + 4);
     afterKey_ = true;
 }
 
@@ -123,9 +174,7 @@ void JsonWriter::value(double v, int decimals) {
 
 void JsonWriter::value(int v) {
     beforeValue();
-    constexpr size_t kRoom = 16; // "-2147483648" and more
-    char* at = buffer_.Reserve(kRoom);
-    buffer_.Commit(static_cast<size_t>(std::to_chars(at, at + kRoom, v).ptr - at));
+    buffer_.AppendInt(v);
 }
 
 void JsonWriter::value(bool v) {
@@ -187,33 +236,24 @@ void JsonWriter::writeQuoted(std::string_view text, bool fromCp932) {
     // Only ASCII bytes are ever escaped, and CP932 and UTF-8 agree on ASCII: runs of plain bytes
     // are copied as they stand, each byte to escape is escaped, and (from CP932) every other
     // character is converted, in one walk with no UTF-8 copy of the text in between.
-    const std::uint64_t convertMask = fromCp932 ? kHighs : 0;
     const size_t n = text.size();
     size_t run = 0; // start of the bytes not yet copied
-    size_t i = 0;
-    while (i < n) {
-        // Eight bytes at a time while none of them is to escape or convert; then straight to
-        // the first one that is (the lowest flag of the mask is exact).
-        for (std::uint64_t w; i + 8 <= n; i += 8) {
-            std::memcpy(&w, text.data() + i, sizeof w);
-            if (const std::uint64_t special = (w & convertMask) | toEscapeMask(w)) {
-                i += static_cast<size_t>(std::countr_zero(special)) / 8;
-                break;
-            }
-        }
-        if (i >= n)
-            break;
+    for (size_t i = nextSpecial(text, 0, fromCp932); i < n; i = nextSpecial(text, i, fromCp932)) {
+        buffer_.Append(text.substr(run, i - run));
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80 || !fromCp932) {
-            if (kToEscape[c]) {
-                buffer_.Append(text.substr(run, i - run));
+            if (c == '"' || c == '\\') {
+                // The markup's quotes are most of the escapes: two bytes, no call.
+                char* at = buffer_.Reserve(2);
+                at[0] = '\\';
+                at[1] = static_cast<char>(c);
+                buffer_.Commit(2);
+            } else {
                 appendEscape(c);
-                run = i + 1;
             }
-            ++i;
+            run = ++i;
             continue;
         }
-        buffer_.Append(text.substr(run, i - run));
         constexpr size_t kRoom = 256;
         buffer_.Commit(Cp932Utf8Run(text, i, buffer_.Reserve(kRoom), kRoom));
         run = i;

@@ -1,6 +1,6 @@
 #include "cli/RaceJson.h"
 
-#include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace zv {
@@ -113,10 +113,13 @@ void writeStatisticsTable(JsonWriter& w, const StatisticsTable& t) {
     w.endArray();
 }
 
-const SortMode kModes[] = {SortMode::Bracket, SortMode::HorseNumber, SortMode::Weight,
-                           SortMode::RIndex,  SortMode::Rating,      SortMode::RatingRank,
-                           SortMode::OIndex,  SortMode::Odds,        SortMode::OddsRank,
-                           SortMode::ZvIndex, SortMode::Mark};
+// The modes in the byte order of their numbers written out ("0", "1", "10", "11", "2", ...), the
+// order of the keys of their JSON objects: written in this order, the orders need no sorting
+// (the reference serialisation test holds the keys to that order).
+const SortMode kModes[] = {SortMode::Bracket, SortMode::HorseNumber, SortMode::ZvIndex,
+                           SortMode::Mark,    SortMode::Weight,      SortMode::RIndex,
+                           SortMode::Rating,  SortMode::RatingRank,  SortMode::OIndex,
+                           SortMode::Odds,    SortMode::OddsRank};
 
 // The header column whose clicks lead to `mode`, and how many clicks from mode 1.
 struct ClickPath {
@@ -151,14 +154,15 @@ ClickPath clickPathTo(SortMode mode) {
     return {GridColumn::HorseNumber, 1};
 }
 
-using KeyedOrder = std::pair<std::string, std::vector<int>>;
+// An order of horse numbers under the key of its mode, in the order of kModes.
+using KeyedOrder = std::pair<SortMode, std::vector<int>>;
 
-void writeOrders(JsonWriter& w, std::vector<KeyedOrder>& orders) {
-    std::sort(orders.begin(), orders.end(),
-              [](const KeyedOrder& a, const KeyedOrder& b) { return a.first < b.first; });
+void writeOrders(JsonWriter& w, const std::vector<KeyedOrder>& orders) {
     w.beginObject();
-    for (const auto& [key, order] : orders) {
-        w.key(key);
+    for (const auto& [mode, order] : orders) {
+        char key[8];
+        const char* end = std::to_chars(key, key + sizeof key, static_cast<int>(mode)).ptr;
+        w.key(std::string_view(key, static_cast<size_t>(end - key)));
         numbers(w, order);
     }
     w.endObject();
@@ -171,7 +175,6 @@ void writeGrid(JsonWriter& w, const RaceView& view) {
         numberOrder.push_back(row.horseNumber);
     std::vector<KeyedOrder> clickOrders, showOrders;
     for (SortMode mode : kModes) {
-        std::string key = std::to_string(static_cast<int>(mode));
         // Clicked from a race shown in mode 1: follow the header clicks.
         std::vector<int> order = numberOrder;
         SortMode current = SortMode::HorseNumber;
@@ -187,11 +190,11 @@ void writeGrid(JsonWriter& w, const RaceView& view) {
             current = choice->mode;
         }
         if (changed && current == mode)
-            clickOrders.emplace_back(key, std::move(order));
+            clickOrders.emplace_back(mode, std::move(order));
         showOrders.emplace_back(
-            std::move(key), mode == SortMode::HorseNumber
-                                ? numberOrder
-                                : ApplySortMode(view.rows, numberOrder, mode, ShowDirection(mode)));
+            mode, mode == SortMode::HorseNumber
+                      ? numberOrder
+                      : ApplySortMode(view.rows, numberOrder, mode, ShowDirection(mode)));
     }
     w.beginObject();
     w.key("clickOrders");

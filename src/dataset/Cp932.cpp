@@ -103,32 +103,6 @@ std::string toCp932(std::string_view utf8) {
     return convert(handle.cd, utf8, "?");
 }
 
-static_assert(std::endian::native == std::endian::little,
-              "packed UTF-8 is stored with its first byte lowest");
-
-size_t Cp932Utf8Run(std::string_view cp932, size_t& i, char* out, size_t room) {
-    char* end = out;
-    while (i < cp932.size() && static_cast<size_t>(end - out) + 4 <= room) {
-        const auto b = static_cast<unsigned char>(cp932[i]);
-        if (b < 0x80)
-            break;
-        // As iconv does: a byte that starts no character, or a lead byte without a valid trail
-        // byte, becomes U+FFFD and only that one byte is skipped.
-        std::uint32_t packed = 0;
-        if (kCp932Lead[b] && i + 1 < cp932.size())
-            packed = kCp932PairUtf8[b << 8 | static_cast<unsigned char>(cp932[i + 1])];
-        if (packed) {
-            i += 2;
-        } else {
-            ++i;
-            packed = kCp932SingleUtf8[b];
-        }
-        std::memcpy(end, &packed, 4);
-        end += packed >> 24;
-    }
-    return static_cast<size_t>(end - out);
-}
-
 void AppendFromCp932(std::string& out, std::string_view cp932) {
     out.reserve(out.size() + cp932.size() * 3 / 2 + 8);
     // Characters beyond ASCII are written into a piece of the stack and appended a piece at a

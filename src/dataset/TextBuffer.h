@@ -12,16 +12,36 @@
 
 namespace zv {
 
+// Copies n <= 16 bytes. Most copies of text are a few bytes: two fixed-size copies that may
+// overlap cost less than a call to memcpy.
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, size_t n) {
+    if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 class TextBuffer {
 public:
     explicit TextBuffer(size_t room) { text_.resize(room); }
 
     [[gnu::always_inline]] void Append(std::string_view s) {
-        if (s.size() > text_.size() - size_)
-            grow(s.size());
-        if (!s.empty())
-            std::memcpy(text_.data() + size_, s.data(), s.size());
-        size_ += s.size();
+        const size_t n = s.size();
+        if (n > text_.size() - size_)
+            grow(n);
+        char* to = text_.data() + size_;
+        if (n <= 16)
+            CopyShort(to, s.data(), n);
+        else
+            copyLong(to, s.data(), n);
+        size_ += n;
     }
     // A literal's length is known here, so its copy is a move or two instead of a call.
     template <size_t N> [[gnu::always_inline]] void Append(const char (&literal)[N]) {
@@ -39,6 +59,13 @@ public:
     void AppendInt(int n) {
         constexpr size_t kRoom = 12; // "-2147483648"
         char* at = Reserve(kRoom);
+        // The numbers of the cells are mostly one or two digits: those without a call.
+        if (n >= 0 && n < 100) {
+            at[0] = static_cast<char>('0' + (n < 10 ? n : n / 10));
+            at[1] = static_cast<char>('0' + n % 10);
+            Commit(n < 10 ? 1 : 2);
+            return;
+        }
         Commit(static_cast<size_t>(std::to_chars(at, at + kRoom, n).ptr - at));
     }
 
@@ -68,8 +95,11 @@ public:
     // Pads what was written from `start` on with blanks after it to `width` bytes (never cuts).
     void PadRightFrom(size_t start, size_t width) {
         const size_t written = size_ - start;
-        if (written < width)
-            Append(std::string(width - written, ' '));
+        if (written >= width)
+            return;
+        const size_t blanks = width - written;
+        std::memset(Reserve(blanks), ' ', blanks);
+        size_ += blanks;
     }
     // The same with the blanks before it.
     void PadLeftFrom(size_t start, size_t width) {
@@ -90,6 +120,11 @@ public:
     }
 
 private:
+    // Out of line: inlined into a caller appending a field known to be short, GCC warns of this
+    // copy (which then never runs) as one of a huge size.
+    [[gnu::noinline]] static void copyLong(char* to, const char* from, size_t n) {
+        std::memcpy(to, from, n);
+    }
     void grow(size_t extra) { text_.resize(std::max(text_.size() * 2, size_ + extra)); }
 
     std::string text_;

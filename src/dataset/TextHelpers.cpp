@@ -1,14 +1,22 @@
 #include "dataset/TextHelpers.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/TextBuffer.h"
 
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zv {
 
@@ -64,12 +72,57 @@ bool detail::TryToIntSlow(std::string_view text, int& value) {
     return true;
 }
 
+namespace {
+
+// A plain decimal ([sign] digits [. digits], no exponent) whose digits, point left out, make an
+// integer m below 2^53 with k <= 22 of them after the point: m and 10^k are then exact doubles,
+// and their quotient, rounded once, is the correctly rounded value strtod gives. Nearly every
+// number of the data files is such a text; nothing else is read here.
+std::optional<double> exactShortDecimal(std::string_view s) {
+    constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 53;
+    size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '-' || s[0] == '+'))
+        ++i;
+    std::uint64_t m = 0;
+    size_t digits = 0, afterPoint = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (digit <= 9) {
+            if (m >= (kLimit - 9) / 10)
+                return std::nullopt;
+            m = m * 10 + digit;
+            ++digits;
+            afterPoint += point ? 1 : 0;
+        } else if (s[i] == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || afterPoint >= std::size(kPowers))
+        return std::nullopt;
+    const double v = static_cast<double>(m) / kPowers[afterPoint];
+    return negative ? -v : v;
+}
+
+} // namespace
+
 bool TryToFloat(std::string_view text, double& value) {
     // Only blanks may surround the number; a tab or line end makes the text unreadable.
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return false;
-    const std::string s(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    const std::string_view trimmed = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (const auto exact = exactShortDecimal(trimmed)) {
+        value = *exact;
+        return true;
+    }
+    const std::string s(trimmed);
     // Only digits, one sign, one point and an exponent: no hexadecimal, "inf" or "nan".
     for (char c : s)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
@@ -96,9 +149,41 @@ std::string InvalidFloatMessage(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
-std::string EscapeCellText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+bool HasCellMarkup(std::string_view text) {
+#if defined(__SSE2__)
+    // Sixteen bytes a step: data texts are a few dozen bytes and nearly always hold none.
+    const auto found = [](std::string_view in, size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + at));
+        return _mm_movemask_epi8(
+                   _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('&')),
+                                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
+                                             _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))))) != 0;
+    };
+    if (text.size() < 16) {
+        // A short text is looked at in a zero-padded copy (zeros are no markup).
+        char piece[16] = {};
+        CopyShort(piece, text.data(), text.size());
+        return found(std::string_view(piece, 16), 0);
+    }
+    size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16)
+        if (found(text, i))
+            return true;
+    // The rest within the last sixteen bytes, which may look at some bytes twice.
+    return i < text.size() && found(text, text.size() - 16);
+#else
+    for (char c : text)
+        if (c == '&' || c == '<' || c == '>')
+            return true;
+    return false;
+#endif
+}
+
+void AppendCellText(std::string& out, std::string_view text) {
+    if (!HasCellMarkup(text)) {
+        out += text;
+        return;
+    }
     // The bytes between entities are copied in runs, not one by one.
     size_t plain = 0; // bytes from here on need no entity yet
     for (size_t i = 0; i < text.size(); ++i) {
@@ -121,6 +206,12 @@ std::string EscapeCellText(std::string_view text) {
         plain = i + 1;
     }
     out.append(text.substr(plain));
+}
+
+std::string EscapeCellText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendCellText(out, text);
     return out;
 }
 
@@ -209,18 +300,16 @@ std::string CommaField(std::string_view separator, std::string_view text, int in
 }
 
 Divide::Divide(std::string_view text, char separator) {
-    std::string current;
-    for (char c : text) {
-        if (c == separator) {
-            fields_.push_back(std::move(current));
-            current.clear();
-        } else if (c == '\0') {
+    // A zero byte ends the text, as it would a C string (unless it is the separator).
+    if (separator != '\0')
+        text = text.substr(0, text.find('\0'));
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        fields_.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
             break;
-        } else {
-            current += c;
-        }
+        start = end + 1;
     }
-    fields_.push_back(std::move(current));
 }
 
 namespace {
@@ -351,6 +440,64 @@ std::string FormatOneDecimal(double value) {
         tenths = 1;
     }
     return FormatTenths(value < 0 && tenths != 0 ? -tenths : tenths);
+}
+
+namespace {
+
+// "#0.0" of a plain decimal text ([sign] digits [. digits], blanks around it) read from the text
+// itself, or nothing when the text is not such a number or may not give what the double does.
+// With at most 15 significant digits a decimal reads back from its double unchanged in the 15
+// digits FormatOneDecimal rounds (15 is the double's decimal precision), so rounding the text's
+// own digits is the same; the course statistics format a few thousand texts a run, and the
+// double's exact 15 digits cost a good thousand instructions each.
+std::optional<std::string> oneDecimalOfShortDecimal(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    std::string_view s = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    const bool negative = s[0] == '-';
+    if (s[0] == '-' || s[0] == '+')
+        s.remove_prefix(1);
+    long long whole = 0;
+    int tenth = 0, roundingDigit = 0;
+    int significant = 0, wholeDigits = 0, digits = 0, afterPoint = 0;
+    bool point = false;
+    for (char c : s) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9)
+            return std::nullopt;
+        ++digits;
+        if (significant > 0 || digit != 0)
+            ++significant;
+        if (!point) {
+            whole = whole * 10 + digit;
+            wholeDigits += significant > 0 ? 1 : 0;
+        } else if (++afterPoint == 1) {
+            tenth = static_cast<int>(digit);
+        } else if (afterPoint == 2) {
+            roundingDigit = static_cast<int>(digit);
+        }
+        // Past 15 significant digits, or a whole part of 13 digits and more (where the tenths
+        // fall beyond the 15 digits), the double must be asked.
+        if (significant > 15 || wholeDigits > 12)
+            return std::nullopt;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const long long tenths = whole * 10 + tenth + (roundingDigit >= 5 ? 1 : 0);
+    return FormatTenths(negative && tenths != 0 ? -tenths : tenths);
+}
+
+} // namespace
+
+std::string OneDecimalOf(std::string_view text) {
+    if (auto formatted = oneDecimalOfShortDecimal(text))
+        return std::move(*formatted);
+    return FormatOneDecimal(ToFloatOrZero(text));
 }
 
 std::string FormatTenths(long long tenths) {

@@ -82,6 +82,8 @@ bool FolderExists(const std::string& path);
 // "#0.0": one decimal, halves rounded away from zero (as the decimal value reads, so 0.05 gives
 // 0.1).
 std::string FormatOneDecimal(double value);
+// FormatOneDecimal(ToFloatOrZero(text)), the same bytes, mostly without the double.
+std::string OneDecimalOf(std::string_view text);
 // A number held in tenths as "#0.0" (585 gives 58.5, -5 gives -0.5).
 std::string FormatTenths(long long tenths);
 
@@ -90,6 +92,10 @@ std::string FormatTenths(long long tenths);
 // entity is one column wide when shown, so widths padded before escaping still line up. (None of
 // the three bytes can be the second byte of a CP932 character.)
 std::string EscapeCellText(std::string_view text);
+// The same, appended to `out`.
+void AppendCellText(std::string& out, std::string_view text);
+// Whether the text holds any of those three bytes, i.e. whether escaping would change it.
+bool HasCellMarkup(std::string_view text);
 
 // Replaces every occurrence of `from` (non-overlapping, left to right) by `to`.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);

@@ -41,7 +41,7 @@ Error conversionError(std::string message) {
 }
 
 std::string lenientOneDecimal(std::string_view text) {
-    return FormatOneDecimal(ToFloatOrZero(text));
+    return OneDecimalOf(text);
 }
 
 // Two thirds of a pooled value, never shown below 1.0.
@@ -71,24 +71,25 @@ bool isPlainFileName(std::string_view name) {
 
 // Whether `path` is a file; `problem` is set when the folder above it could not be searched
 // (a missing folder or file is no problem: it simply has no statistics).
-bool fileExists(const std::filesystem::path& path, std::optional<std::string>& problem,
+bool fileExists(const std::string& path, std::optional<std::string>& problem,
                 StatisticsFileCache* cache) {
     auto check = [&] {
         StatisticsFileCache::FileCheck found;
         std::error_code ec;
         found.isFile = std::filesystem::is_regular_file(path, ec);
         if (ec && ec != std::errc::no_such_file_or_directory)
-            found.problem = "the course statistics folder " + path.parent_path().string() +
+            found.problem = "the course statistics folder " +
+                            std::filesystem::path(path).parent_path().string() +
                             " cannot be read (" + ec.message() + "); its statistics show 0.0";
         return found;
     };
     StatisticsFileCache::FileCheck found;
     if (!cache)
         found = check();
-    else if (const auto it = cache->fileChecks.find(path.string()); it != cache->fileChecks.end())
+    else if (const auto it = cache->fileChecks.find(path); it != cache->fileChecks.end())
         found = it->second;
     else
-        found = cache->fileChecks.emplace(path.string(), check()).first->second;
+        found = cache->fileChecks.emplace(path, check()).first->second;
     if (found.problem && !problem)
         problem = found.problem;
     return found.isFile;
@@ -98,10 +99,10 @@ bool fileExists(const std::filesystem::path& path, std::optional<std::string>& p
 // end or the first byte that restores to zero, so an oversized file is not read in full.
 // Read with the system calls, not a stream: the files are small and a stream's setting up cost
 // more than the reading.
-Result<std::string> readUsedBytes(const std::filesystem::path& path) {
+Result<std::string> readUsedBytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Error{ErrorCode::IoError, "Cannot open file \"" + path.string() + "\""};
+        return Error{ErrorCode::IoError, "Cannot open file \"" + path + "\""};
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -224,7 +225,12 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     else
         return CourseStatisticsLoad{};
 
-    const std::filesystem::path folder = std::filesystem::path(programFolder) / "Data";
+    // The paths are joined as std::filesystem::path's "/" joins them (a separator unless the
+    // folder is empty or ends in one), as strings: each race asks for its file.
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    folder += "Data/";
     const std::string stem = VenueFileCode(venueName);
     const std::string tail = std::string(distanceText) + ".dat";
     if (!isPlainFileName(tail))
@@ -234,10 +240,10 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     std::string name = stem + letters + tail;
     if (letters == "S" && courseText == ZV_SJ("外")) {
         const std::string outer = stem + "SO" + tail;
-        if (fileExists(folder / outer, problem, cache))
+        if (fileExists(folder + outer, problem, cache))
             name = outer;
     }
-    const std::filesystem::path path = folder / name;
+    const std::string path = folder + name;
     if (!fileExists(path, problem, cache)) {
         CourseStatisticsLoad none;
         none.unreadableFolder = problem;
@@ -252,7 +258,7 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     }
     // The races of a course share its file and, by their front-runners, one of its two halves:
     // each half is parsed once per walk.
-    const std::string key = path.string();
+    const std::string& key = path;
     auto stored = cache->storedBytes.find(key);
     if (stored == cache->storedBytes.end()) {
         auto bytes = readUsedBytes(path);

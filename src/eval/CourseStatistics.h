@@ -16,10 +16,14 @@ using StatisticsTable = std::array<std::array<std::string, 4>, 4>;
 
 // Every cell "0.0": what a race without (or before) a usable statistics file shows.
 inline StatisticsTable ZeroStatisticsTable() {
-    StatisticsTable table;
-    for (auto& row : table)
-        row.fill("0.0");
-    return table;
+    // Made once and copied: every race makes several.
+    static const StatisticsTable zero = [] {
+        StatisticsTable table;
+        for (auto& row : table)
+            row.fill("0.0");
+        return table;
+    }();
+    return zero;
 }
 
 struct CourseStatistics {

@@ -74,8 +74,10 @@ std::string oddsText(const Row& row, bool haveOdds) {
     }
 }
 
-std::vector<size_t> sortedOrder(const std::vector<Row>& rows,
-                                bool (*before)(const Row&, const Row&)) {
+// The orders below break every tie by horse number, so any sort gives the same order. The
+// comparison is a template argument so that it is inlined rather than called through a pointer.
+template <bool (*before)(const Row&, const Row&)>
+std::vector<size_t> sortedOrder(const std::vector<Row>& rows) {
     std::vector<size_t> order(rows.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::sort(order.begin(), order.end(),
@@ -116,7 +118,7 @@ void score(std::vector<Row>& rows, const std::vector<size_t>& oddsOrder,
 std::vector<size_t> sumIndices(std::vector<Row>& rows) {
     for (Row& row : rows)
         row.zvIndex = row.rIndex + row.oIndex;
-    return sortedOrder(rows, zvBefore);
+    return sortedOrder<zvBefore>(rows);
 }
 
 std::string gapText(const Row& row, const std::vector<RunnerEvaluation>& entries) {
@@ -193,7 +195,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
         }
     }
 
-    const std::vector<size_t> ratingOrder = sortedOrder(rows, ratingBefore);
+    const std::vector<size_t> ratingOrder = sortedOrder<ratingBefore>(rows);
     const int topRating = n > 0 ? rows[ratingOrder[0]].rating : 0;
     ev.ratingAvailable = topRating != 0;
     // Competition ranks (1, 2, 2, 4): a row equal to the one above shares its rank.
@@ -204,7 +206,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
                                                                     : static_cast<int>(p) + 1;
     }
 
-    const std::vector<size_t> oddsOrder = sortedOrder(rows, oddsBefore);
+    const std::vector<size_t> oddsOrder = sortedOrder<oddsBefore>(rows);
     ev.oddsAvailable = n > 0 && !Trim(rows[oddsOrder[0]].oddsCell).empty();
     ev.favouritesRated = true;
     for (size_t p = 0; p < oddsOrder.size() && p < 6; ++p)

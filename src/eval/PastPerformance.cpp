@@ -8,6 +8,7 @@
 #include "eval/RunningStyle.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -104,10 +105,7 @@ void appendFinish(TextBuffer& out, int position) {
 // Escapes what was written since `start` for the cell's markup; most texts need nothing.
 void escapeFrom(TextBuffer& out, size_t start) {
     const std::string_view written = out.From(start);
-    // Three vectorised searches cost less than one loop over the bytes (find_first_of calls
-    // memchr for every byte).
-    const auto has = [&](char c) { return std::memchr(written.data(), c, written.size()); };
-    if (!has('&') && !has('<') && !has('>'))
+    if (!HasCellMarkup(written))
         return;
     out.ReplaceFrom(start, EscapeCellText(written));
 }
@@ -167,9 +165,18 @@ std::string HistoryTextFor(const std::vector<HistoryRow>& rows, int ymd) {
     return {};
 }
 
-std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeCode,
-                             std::string_view shortName, std::string_view venueCode) {
-    std::string classText;
+namespace {
+
+// A race label as its two pieces, the second possibly empty; a class number is written into
+// `number`, which must outlive them. The cell appends the pieces: no string per label.
+struct RaceLabel {
+    std::string_view first;
+    std::string_view second;
+};
+
+RaceLabel raceLabel(std::string_view classCode, std::string_view gradeCode,
+                    std::string_view shortName, std::string_view venueCode, char (&number)[12]) {
+    std::string_view classText;
     if (classCode == "00001")
         classText = ZV_SJ("新馬");
     else if (classCode == "00002")
@@ -179,34 +186,55 @@ std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeC
     else if (classCode == "00004")
         classText = GradeText(gradeCode);
     else
-        classText = std::to_string(ToIntOrZero(Field(classCode, 1, 4)));
+        classText = std::string_view(
+            number, static_cast<size_t>(std::to_chars(number, number + sizeof number,
+                                                      ToIntOrZero(Field(classCode, 1, 4)))
+                                            .ptr -
+                                        number));
     if (classText == "0")
-        classText.clear();
+        classText = {};
 
     // The short name is a cut of the race name and keeps its blanks: only its test is trimmed.
-    if (!Trim(shortName).empty())
-        return IsCentralVenue(venueCode) ? std::string(shortName) + classText
-                                         : std::string(shortName);
+    if (!TrimView(shortName).empty())
+        return {shortName, IsCentralVenue(venueCode) ? classText : std::string_view()};
     const int value = ToIntOrZero(classText);
     if (value > 99)
-        return classText + ZV_SJ("万");
+        return {classText, ZV_SJ("万")};
     if (value >= 1)
         return {};
-    return classText;
+    return {classText, {}};
 }
 
-std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText) {
-    // The run's block once; its fields are cut from it by their offsets within a run.
-    const std::string_view run = RunBlock(horseLine, k);
+} // namespace
+
+std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeCode,
+                             std::string_view shortName, std::string_view venueCode) {
+    char number[12];
+    const RaceLabel label = raceLabel(classCode, gradeCode, shortName, venueCode, number);
+    std::string text(label.first);
+    text += label.second;
+    return text;
+}
+
+namespace {
+
+// The cell of the run whose block is `run`, with its venue name and track text as the tables give
+// them (the pass over a horse's runs has them already).
+std::string pastRunCell(std::string_view run, std::string_view venueName,
+                        std::string_view trackText, std::string_view historyText) {
     auto field = [&](FieldPos f) { return Field(run, f); };
     const std::string_view date = field(PastRun::raceDate);
 
     // The cell is written into one buffer, each part padded where it stands: a chain of
     // temporaries per part was most of the cost of evaluating a race.
     // Line 1: meeting, date, race label, finish and field size.
-    TextBuffer cell(256 + historyText.size());
+    // Written in the thread's one scratch buffer, then copied out at its size: a buffer of its
+    // own per cell cost an allocation and a clearing of its whole room.
+    thread_local TextBuffer scratch(512);
+    TextBuffer& cell = scratch;
+    cell.Clear();
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingNumber)));
-    cell.Append(std::string_view(VenueName(field(PastRun::venueCode))).substr(0, 4));
+    cell.Append(venueName.substr(0, 4));
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingDay)));
     cell.PadRightFrom(0, 8);
     size_t start = cell.Size();
@@ -215,8 +243,11 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     cell.Append(Field(date, 7, 2));
     cell.PadRightFrom(start, 7);
     start = cell.Size();
-    cell.Append(PastRunRaceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
-                                 field(kShortName), field(PastRun::venueCode)));
+    char number[12];
+    const RaceLabel label = raceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
+                                      field(kShortName), field(PastRun::venueCode), number);
+    cell.Append(label.first);
+    cell.Append(label.second);
     cell.PadRightFrom(start, 10);
     // Data texts are padded first and escaped after: an entity shows one column wide.
     escapeFrom(cell, 0);
@@ -228,7 +259,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
     const size_t line2 = cell.Size();
-    cell.Append(TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode)));
+    cell.Append(trackText);
     cell.AppendInt(ToIntOrZero(field(PastRun::distance)));
     cell.Append("m ");
     start = cell.Size();
@@ -271,7 +302,17 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     // Line 3: what the history store knew of the horse that day.
     cell.Append(kLine3Indent);
     cell.Append(historyText);
-    return std::move(cell).Take();
+    return std::string(cell.View());
+}
+
+} // namespace
+
+std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText) {
+    // The run's block once; its fields are cut from it by their offsets within a run.
+    const std::string_view run = RunBlock(horseLine, k);
+    return pastRunCell(run, VenueName(Field(run, PastRun::venueCode)),
+                       TrackText(Field(run, PastRun::jumpFlag), Field(run, PastRun::surfaceCode)),
+                       historyText);
 }
 
 Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
@@ -288,19 +329,29 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                                               const std::string& horsePlace,
                                               const std::string& headerPlace) {
     RunnerEvaluation entry;
+    if (auto error = FillPastPerformance(entry, horseLine, headerLine, history, today, horsePlace,
+                                         headerPlace))
+        return std::move(*error);
+    return entry;
+}
+
+std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_view horseLine,
+                                         std::string_view headerLine, const HistoryLookup& history,
+                                         sys_days today, const std::string& horsePlace,
+                                         const std::string& headerPlace) {
     entry.horseName = TrimmedField(horseLine, HorseRecord::horseName);
     entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
 
     const int raceDistance = ToIntOrZero(Field(headerLine, HeaderRecord::distance));
-    const std::string raceSurface = TrackText(Field(headerLine, HeaderRecord::jumpFlag),
-                                              Field(headerLine, HeaderRecord::surfaceCode));
+    const std::string& raceSurface = TrackText(Field(headerLine, HeaderRecord::jumpFlag),
+                                               Field(headerLine, HeaderRecord::surfaceCode));
 
     CornerCodes corners;
     for (int k = 0; k < HorseRecord::pastRunCount; ++k) {
         const std::string_view run = RunBlock(horseLine, k);
         auto field = [&](FieldPos f) { return Field(run, f); };
         const int finish = ToIntOrZero(field(PastRun::finishPosition));
-        const std::string surface =
+        const std::string& surface =
             TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
         const int distance = ToIntOrZero(field(PastRun::distance));
 
@@ -318,8 +369,13 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
         entry.pastSurface[k] = SurfaceNumber(surface);
         entry.pastDistance[k] = distance;
         const std::string_view date = field(PastRun::raceDate);
-        auto runDate = RecordDate(date, today);
-        if (!runDate) {
+        // A full valid date is read here; only the others go through RecordDate's result (today
+        // for a blank, the error for a date that is not one).
+        if (const auto parsed = HasBlank(date) ? std::nullopt : ParseDate(date)) {
+            entry.pastDate[k] = *parsed;
+        } else if (auto runDate = RecordDate(date, today)) {
+            entry.pastDate[k] = *runDate;
+        } else {
             const FieldPos at = PastRun::at(k, PastRun::raceDate);
             static const char* const kRunNames[] = {"last run", "second-last run",
                                                     "third-last run"};
@@ -327,16 +383,16 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                       horsePlace + ", " +
                           FieldPlace(std::string(kRunNames[k]) + "'s raceDate", at));
         }
-        entry.pastDate[k] = *runDate;
 
-        if (VenueName(field(PastRun::venueCode)) == "----")
+        const std::string& venueName = VenueName(field(PastRun::venueCode));
+        if (venueName == "----")
             continue;
         std::string historyText;
         if (history) {
             if (auto key = HistoryKey(date))
                 historyText = history(entry.horseCode, *key);
         }
-        entry.pastRunText[k] = PastRunCellText(horseLine, k, historyText);
+        entry.pastRunText[k] = pastRunCell(run, venueName, surface, historyText);
     }
 
     const std::string_view raceDate = Field(headerLine, HeaderRecord::raceDate);
@@ -346,7 +402,7 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                   headerPlace + ", " + FieldPlace("raceDate", HeaderRecord::raceDate));
     entry.currentRaceDate = *currentDate;
     entry.runningStyle = RunningStyle(corners.first(), corners.second());
-    return entry;
+    return std::nullopt;
 }
 
 } // namespace zv

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,5 +64,11 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                                               std::chrono::sys_days today,
                                               const std::string& horsePlace = "horse line",
                                               const std::string& headerPlace = "header line");
+// The same pass into `entry`, a cleared record the caller keeps in place (no record moved per
+// horse); the error, if any, is returned and `entry` is then partly filled.
+std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_view horseLine,
+                                         std::string_view headerLine, const HistoryLookup& history,
+                                         std::chrono::sys_days today, const std::string& horsePlace,
+                                         const std::string& headerPlace);
 
 } // namespace zv

@@ -5,6 +5,7 @@
 #include "view/RaceView.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace zv {
@@ -54,36 +55,70 @@ struct Pass {
     std::optional<SortDirection> fixed; // none: the mode's direction
 };
 
-std::vector<Pass> passesOf(SortMode mode) {
+// A mode's passes, first to last: at most three, kept without a heap (the JSON output applies
+// 22 modes a race).
+struct Passes {
+    std::array<Pass, 3> pass;
+    size_t count = 0;
+    const Pass* begin() const { return pass.data(); }
+    const Pass* end() const { return pass.data() + count; }
+};
+
+Passes passesOf(SortMode mode) {
     using C = SortColumn;
     switch (mode) {
     case SortMode::Bracket:
     case SortMode::HorseNumber:
-        return {{C::HorseNumber, {}}};
+        return {{{{C::HorseNumber, {}}}}, 1};
     case SortMode::Weight:
-        return {{C::Weight, {}}};
+        return {{{{C::Weight, {}}}}, 1};
     case SortMode::RIndex:
-        return {{C::RIndex, {}}};
+        return {{{{C::RIndex, {}}}}, 1};
     case SortMode::Rating:
-        return {{C::Rating, {}}};
+        return {{{{C::Rating, {}}}}, 1};
     case SortMode::RatingRank:
-        return {{C::RatingRank, {}}};
+        return {{{{C::RatingRank, {}}}}, 1};
     case SortMode::OIndex:
-        return {{C::OIndex, {}}};
+        return {{{{C::OIndex, {}}}}, 1};
     case SortMode::Odds:
-        return {{C::Odds, {}}};
+        return {{{{C::Odds, {}}}}, 1};
     case SortMode::OddsRank:
-        return {{C::OddsRank, {}}};
+        return {{{{C::OddsRank, {}}}}, 1};
     // Ties of the ZV index fall to the odds, then the rating, then the previous order.
     case SortMode::ZvIndex:
-        return {{C::Rating, {}},
-                {C::Odds, SortDirection::Ascending},
-                {C::ZvIndex, SortDirection::Descending}};
+        return {{{{C::Rating, {}},
+                  {C::Odds, SortDirection::Ascending},
+                  {C::ZvIndex, SortDirection::Descending}}},
+                3};
     // Marked horses first; ties (the unmarked) by ZV index.
     case SortMode::Mark:
-        return {{C::ZvIndex, {}}, {C::Mark, SortDirection::Descending}};
+        return {{{{C::ZvIndex, {}}, {C::Mark, SortDirection::Descending}}}, 2};
     }
     return {};
+}
+
+// The sort row of each horse of `order` (the last row of a number counts; none: an empty row).
+// Rows made by BuildRaceView are numbered 1, 2, ... by their places: then a number is its place.
+void rowsInOrder(const std::vector<GridRow>& rows, const std::vector<int>& order,
+                 std::vector<const SortRow*>& rowAt) {
+    static const SortRow kEmpty{};
+    rowAt.assign(order.size(), &kEmpty);
+    bool numberedByPlace = true;
+    for (size_t i = 0; i < rows.size() && numberedByPlace; ++i)
+        numberedByPlace = rows[i].horseNumber == static_cast<int>(i) + 1;
+    for (size_t p = 0; p < order.size(); ++p) {
+        const int number = order[p];
+        if (numberedByPlace) {
+            if (number >= 1 && static_cast<size_t>(number) <= rows.size())
+                rowAt[p] = &rows[static_cast<size_t>(number) - 1].sortRow;
+            continue;
+        }
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            if (it->horseNumber == number) {
+                rowAt[p] = &it->sortRow;
+                break;
+            }
+    }
 }
 
 } // namespace
@@ -186,38 +221,31 @@ SortDirection ShowDirection(SortMode mode) {
 std::vector<int> ApplySortMode(const std::vector<GridRow>& rows,
                                const std::vector<int>& currentOrder, SortMode mode,
                                SortDirection direction) {
-    // Each horse of the current order with its row, found once per call (a race has at most 18
-    // rows; the last row of a number counts, as in the map this replaced); the passes then
-    // move places in that order.
-    static const SortRow kEmpty{};
-    std::vector<const SortRow*> rowAt(currentOrder.size(), &kEmpty);
-    for (size_t p = 0; p < currentOrder.size(); ++p)
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-            if (it->horseNumber == currentOrder[p]) {
-                rowAt[p] = &it->sortRow;
-                break;
-            }
-    std::vector<int> places(currentOrder.size());
+    // The working lists live as long as the thread and keep their room: the JSON output sorts
+    // 22 orders a race, and their allocations were a good part of the cost.
+    thread_local std::vector<const SortRow*> rowAt;
+    thread_local std::vector<int> places;
+    thread_local std::vector<std::pair<double, int>> keyed; // value, place in the current order
+    // Each horse of the current order with its row, found once per call; the passes then move
+    // places in that order.
+    rowsInOrder(rows, currentOrder, rowAt);
+    places.resize(currentOrder.size());
     for (size_t p = 0; p < places.size(); ++p)
         places[p] = static_cast<int>(p);
-    std::vector<std::pair<double, int>> keyed; // value, place in the current order
-    keyed.reserve(places.size());
     for (const Pass& pass : passesOf(mode)) {
-        const SortDirection d = pass.fixed.value_or(direction);
         // Each horse's value is worked out once per pass rather than at every comparison (the
-        // weight is a text read as a number).
+        // weight is a text read as a number), negated for a descending pass so that every pass
+        // sorts ascending (the values are finite: no NaN to break the order).
+        const double sign = pass.fixed.value_or(direction) == SortDirection::Ascending ? 1 : -1;
         keyed.clear();
         for (int p : places)
-            keyed.emplace_back(sortValue(*rowAt[static_cast<size_t>(p)], pass.column), p);
+            keyed.emplace_back(sign * sortValue(*rowAt[static_cast<size_t>(p)], pass.column), p);
         // A stable insertion sort: a race has at most a few dozen rows, and std::stable_sort
-        // took a buffer from the heap at every pass (the JSON output sorts 22 orders a race).
-        const auto before = [d](const auto& a, const auto& b) {
-            return d == SortDirection::Ascending ? a.first < b.first : a.first > b.first;
-        };
+        // took a buffer from the heap at every pass.
         for (size_t i = 1; i < keyed.size(); ++i) {
             const auto moving = keyed[i];
             size_t j = i;
-            for (; j > 0 && before(moving, keyed[j - 1]); --j)
+            for (; j > 0 && moving.first < keyed[j - 1].first; --j)
                 keyed[j] = keyed[j - 1];
             keyed[j] = moving;
         }

@@ -17,16 +17,31 @@ namespace {
 
 using namespace std::chrono;
 
-// Joins the parts with one allocation: a cell made by a chain of + allocates at every step.
+// A data text that is escaped where it enters a cell (the cell's own markup is not).
+struct Escaped {
+    std::string_view text;
+};
+
+std::string_view textOf(std::string_view part) {
+    return part;
+}
+std::string_view textOf(const Escaped& part) {
+    return part.text;
+}
+void append(std::string& out, std::string_view part) {
+    out += part;
+}
+void append(std::string& out, const Escaped& part) {
+    AppendCellText(out, part.text);
+}
+
+// Joins the parts with one allocation (unless an escape lengthens them): a cell made by a chain
+// of + allocates at every step, and an escaped copy of each data text once more.
 template <typename... Parts> std::string joined(const Parts&... parts) {
-    const std::string_view views[] = {std::string_view(parts)...};
-    size_t size = 0;
-    for (std::string_view v : views)
-        size += v.size();
+    const size_t size = (textOf(parts).size() + ...);
     std::string out;
     out.reserve(size);
-    for (std::string_view v : views)
-        out += v;
+    (append(out, parts), ...);
     return out;
 }
 
@@ -147,15 +162,16 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         };
         // The places only go into an error's message, so they are made when there is one: the
         // pass is run again for it, without history (which cannot cause the error).
-        auto built = BuildPastPerformance(horse, headerLine, options.history, today, {}, {});
-        if (!built) {
+        // Filled where it stays: a runner's record is large, and moving it cost more than a little.
+        RunnerEvaluation& e = entries.emplace_back();
+        if (auto error =
+                FillPastPerformance(e, horse, headerLine, options.history, today, {}, {})) {
             const auto placed = BuildPastPerformance(
                 horse, headerLine, {}, today, LinePlace(kHorseFileName, line) + runner(),
                 LinePlace(kHeaderFileName, static_cast<size_t>(race)) + ", race " +
                     std::to_string(race));
-            return placed ? built.error() : placed.error();
+            return placed ? std::move(*error) : placed.error();
         }
-        RunnerEvaluation& e = entries.emplace_back(std::move(*built));
 
         const std::string_view weightField = Field(entry, EntryRecord::weightCarried);
         int weightTenths = 0;
@@ -171,15 +187,15 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
 
         const std::string_view bracket = Field(entry, EntryRecord::bracketNumber);
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        row.cell(GridColumn::Bracket) = joined(centred(), EscapeCellText(bracket), "</P>");
+        row.cell(GridColumn::Bracket) = joined(centred(), Escaped{bracket}, "</P>");
         const std::string number = std::to_string(k);
         row.cell(GridColumn::HorseNumber) = joined(centred(), number, "</P>");
         const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
                                    std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
-        row.cell(GridColumn::Name) = joined(
-            sexAge, ZV_SJ("歳"), "<BR><font color=\"#0000FF\"><A HREF=\"", number, "\">",
-            EscapeCellText(TrimView(Field(entry, EntryRecord::horseName))), "</A></font><BR>",
-            e.weight, " ", EscapeCellText(TrimView(Field(entry, EntryRecord::weightLineName))));
+        row.cell(GridColumn::Name) =
+            joined(sexAge, ZV_SJ("歳"), "<BR><font color=\"#0000FF\"><A HREF=\"", number, "\">",
+                   Escaped{TrimView(Field(entry, EntryRecord::horseName))}, "</A></font><BR>",
+                   e.weight, " ", Escaped{TrimView(Field(entry, EntryRecord::weightLineName))});
         row.profileText = PadRight(sexAge, 6) +
                           PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));

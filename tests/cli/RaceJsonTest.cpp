@@ -3,6 +3,7 @@
 #include "ReferenceRaceJson.h"
 #include "cli/CliCommands.h"
 #include "cli/JsonWriter.h"
+#include "dataset/Cp932.h"
 #include "dataset/Records.h"
 #include "support/TestSupport.h"
 
@@ -84,6 +85,10 @@ TEST(RaceJson, DamagedDayMatchesTheReferenceSerialisation) {
     expectSameAsReference(home.str(), kExitRaceSkipped);
 }
 
+// Bytes just beside those to escape, and lengths around the writer's 16-byte steps.
+const std::string kPlain = std::string(" !#[]\x7F") + "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr size_t kWalkLengths[] = {1, 7, 8, 9, 15, 16, 17, 31, 32, 33};
+
 // Every byte below 0x20, the quote, the backslash and text beyond ASCII, one by one and together.
 TEST(JsonWriter, EscapesExactlyAsTheReference) {
     std::vector<std::string> texts = {"", "plain", "馬名 ｱ ①", "\x7F"};
@@ -95,15 +100,15 @@ TEST(JsonWriter, EscapesExactlyAsTheReference) {
     for (const std::string& t : texts)
         all += t;
     texts.push_back(all);
-    // Each escaped byte at every place of an eight-byte word and of the tail after it, among
-    // bytes just beside the escaped ones.
-    for (char c : {'\0', '\x1F', '"', '\\'})
-        for (size_t at = 0; at < 19; ++at) {
-            std::string t(" !#[]\x7F"
-                          "0123456789ABC");
-            t[at] = c;
-            texts.push_back(t);
-        }
+    // Each escaped byte at every place of texts shorter than, as long as and longer than one and
+    // two steps of the walk (16 bytes) and its tail, among bytes just beside the escaped ones.
+    for (size_t length : kWalkLengths)
+        for (char c : {'\0', '\x1F', '"', '\\'})
+            for (size_t at = 0; at < length; ++at) {
+                std::string t = kPlain.substr(0, length);
+                t[at] = c;
+                texts.push_back(t);
+            }
     std::string out;
     JsonWriter w(out);
     nlohmann::json reference = nlohmann::json::array();
@@ -125,6 +130,27 @@ TEST(JsonWriter, EscapesExactlyAsTheReference) {
     w.null();
     w.endObject();
     reference.push_back({{"a", -2147483647 - 1}, {"b", true}, {"c", nullptr}});
+    w.endArray();
+    w.Flush();
+    EXPECT_EQ(out, reference.dump(1));
+}
+
+// A CP932 character (or a lone lead byte at the end) at every place, with a byte to escape a few
+// places after it, converted as fromCp932 converts.
+TEST(JsonWriter, ConvertsCp932AtEveryPlaceAsTheReference) {
+    std::string out;
+    JsonWriter w(out);
+    nlohmann::json reference = nlohmann::json::array();
+    w.beginArray();
+    for (size_t length : kWalkLengths)
+        for (size_t at = 0; at < length; ++at) {
+            std::string t = kPlain.substr(0, length);
+            t.replace(at, std::min<size_t>(2, length - at),
+                      std::string("\x82\xA0").substr(0, length - at));
+            t[(at + 5) % length] = '"';
+            w.cp932Text(t);
+            reference.push_back(fromCp932(t));
+        }
     w.endArray();
     w.Flush();
     EXPECT_EQ(out, reference.dump(1));

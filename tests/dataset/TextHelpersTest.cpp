@@ -1,8 +1,16 @@
 #include "dataset/TextHelpers.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/TextBuffer.h"
 
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -59,6 +67,182 @@ TEST(TextHelpers, ToFloatOrZero) {
     EXPECT_DOUBLE_EQ(ToFloatOrZero("abc"), 0.0);
     EXPECT_DOUBLE_EQ(ToFloatOrZero("inf"), 0.0);
     EXPECT_DOUBLE_EQ(ToFloatOrZero(""), 0.0);
+}
+
+// The reading of a number must give strtod's double to the last bit, whichever way it is read:
+// on the edges of exact short decimals (2^53, 22 decimals), signs, zeros, texts that are no
+// number, and many random decimals of up to 19 digits.
+TEST(TextHelpers, TryToFloatGivesStrtodsDouble) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "+0",
+                                      "0.1",
+                                      "0.3",
+                                      "-0.3",
+                                      "2.5",
+                                      "58.5",
+                                      ".5",
+                                      "5.",
+                                      "+.5",
+                                      "-.5",
+                                      "007.50",
+                                      "9007199254740991",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "900719925474099.3",
+                                      "123456789012345678901234567890",
+                                      "0.1234567890123456789",
+                                      "0.0000000000000000000001",
+                                      "0.00000000000000000000001",
+                                      "1e2",
+                                      "1.5E-3",
+                                      "1.7976931348623157e308",
+                                      "4.9e-324",
+                                      "1e400",
+                                      "1e-400",
+                                      "-",
+                                      "+",
+                                      ".",
+                                      "",
+                                      "1..2",
+                                      "1.2.3",
+                                      "--1",
+                                      "+-1",
+                                      "1-",
+                                      "1 2",
+                                      "  3.25  "};
+    std::mt19937_64 random(7);
+    for (int k = 0; k < 20000; ++k) {
+        std::string digits = std::to_string(random() % 10000000000000000000u);
+        digits.insert(random() % (digits.size() + 1), ".");
+        texts.push_back((random() % 3 == 0 ? "-" : "") + digits);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const size_t first = text.find_first_not_of(' ');
+        const std::string trimmed =
+            first == std::string::npos ? ""
+                                       : text.substr(first, text.find_last_not_of(' ') - first + 1);
+        char* end = nullptr;
+        errno = 0;
+        const double expected = std::strtod(trimmed.c_str(), &end);
+        const bool converts =
+            !trimmed.empty() && end == trimmed.c_str() + trimmed.size() && errno != ERANGE;
+        double value = 12345;
+        ASSERT_EQ(TryToFloat(text, value), converts);
+        if (converts) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected));
+        }
+    }
+}
+
+// Each byte of markup at every place of texts shorter than, as long as and longer than one and
+// two 16-byte steps, among CP932 text: escaped there and nowhere else.
+TEST(TextHelpers, EscapeCellTextFindsMarkupAnywhere) {
+    const std::string plain = toCp932("あ") + "%;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abc";
+    for (size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 40}) {
+        const std::string text = plain.substr(0, length);
+        SCOPED_TRACE(length);
+        EXPECT_FALSE(HasCellMarkup(text));
+        EXPECT_EQ(EscapeCellText(text), text);
+        for (const auto& [byte, entity] : {std::pair{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}})
+            for (size_t at = 0; at < length; ++at) {
+                std::string marked = text;
+                marked[at] = byte;
+                EXPECT_TRUE(HasCellMarkup(marked));
+                EXPECT_EQ(EscapeCellText(marked),
+                          text.substr(0, at) + entity + text.substr(at + 1));
+            }
+    }
+}
+
+// Appends of every length up to past the short-copy sizes, at every alignment, growing from a
+// small room, and blanks padded on either side: the bytes come out as a string's would.
+TEST(TextHelpers, TextBufferAppendsAndPadsAsAString) {
+    std::string source;
+    for (int c = 0; c < 64; ++c)
+        source += static_cast<char>('0' + c);
+    TextBuffer buffer(4);
+    std::string expected;
+    for (size_t length = 0; length <= 40; ++length) {
+        const std::string_view piece = std::string_view(source).substr(length % 7, length);
+        buffer.Append(piece);
+        expected += piece;
+        const size_t start = buffer.Size();
+        buffer.Append(piece.substr(0, length / 3));
+        buffer.PadRightFrom(start, length / 2);
+        expected += piece.substr(0, length / 3);
+        expected.append(length / 2 > length / 3 ? length / 2 - length / 3 : 0, ' ');
+        const size_t left = buffer.Size();
+        buffer.Append('x');
+        buffer.PadLeftFrom(left, 3);
+        expected += "  x";
+    }
+    EXPECT_EQ(buffer.View(), expected);
+
+    TextBuffer numbers(1);
+    for (int n : {0, 7, 9, 10, 42, 99, 100, 2000, -1, -10, 2147483647, -2147483647 - 1}) {
+        numbers.AppendInt(n);
+        numbers.Append(',');
+    }
+    EXPECT_EQ(numbers.View(), "0,7,9,10,42,99,100,2000,-1,-10,2147483647,-2147483648,");
+}
+
+// The text's one-decimal form is the double's, byte for byte: halves of the tenths both ways,
+// signs and zeros, the 15-digit and 13-digit edges, texts that are no plain decimal, and many
+// random decimals of up to 18 digits.
+TEST(TextHelpers, OneDecimalOfIsTheDoublesOneDecimal) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.0",
+                                      "-0.04",
+                                      "-0.05",
+                                      "0.05",
+                                      "0.049",
+                                      "0.15",
+                                      "0.25",
+                                      "2.25",
+                                      "-2.25",
+                                      "58.45",
+                                      "58.449999",
+                                      "99.95",
+                                      "-99.95",
+                                      " 12.34 ",
+                                      "+1.25",
+                                      ".25",
+                                      "5.",
+                                      "0000.95",
+                                      "0.000000000000000000001",
+                                      "123456789012.95",
+                                      "1234567890123.95",
+                                      "12345678901234.95",
+                                      "1.23456789012345",
+                                      "1.234567890123456",
+                                      "0.1234567890123449",
+                                      "999999999999.96",
+                                      "1e2",
+                                      "1.5E-1",
+                                      "abc",
+                                      "",
+                                      " ",
+                                      ".",
+                                      "-",
+                                      "+-1",
+                                      "1..2",
+                                      "1.2.3",
+                                      "\t1.5",
+                                      "1,5"};
+    std::mt19937_64 random(11);
+    for (int k = 0; k < 20000; ++k) {
+        std::string digits = std::to_string(random() % 1000000000000000000u);
+        digits.insert(random() % (digits.size() + 1), ".");
+        texts.push_back((random() % 3 == 0 ? "-" : "") + std::string(random() % 3, '0') + digits);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(OneDecimalOf(text), FormatOneDecimal(ToFloatOrZero(text)));
+    }
 }
 
 TEST(TextHelpers, DigitsAndPadding) {
@@ -118,6 +302,8 @@ TEST(TextHelpers, TDivideKeepsEmptyFields) {
         {"a,b,", {"a", "b", ""}},
         {"", {""}},
         {std::string("a,b\0c,d", 7), {"a", "b"}},
+        {",a", {"", "a"}},
+        {std::string("\0a,b", 4), {""}},
     };
     for (const auto& c : cases) {
         Divide d(c.text, ',');

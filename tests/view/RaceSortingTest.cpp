@@ -87,6 +87,16 @@ TEST(RaceSorting, StableMultiPassSorts) {
               (std::vector<int>{4, 2, 3, 1, 5}));
     EXPECT_EQ(ApplySortMode(rows, {5, 4, 3, 2, 1}, SortMode::HorseNumber, SortDirection::Ascending),
               byNumber);
+    // A number without a row sorts as an empty row.
+    EXPECT_EQ(ApplySortMode(rows, {9, 1, 2, 3, 4, 5}, SortMode::Rating, SortDirection::Descending),
+              (std::vector<int>{4, 3, 2, 1, 9, 5}));
+    // Rows not numbered by their places, as a caller may hold them: the last row of a number
+    // counts.
+    const std::vector<GridRow> shuffled = {
+        row(3, 0, "55.0", 580, 0, 0), row(1, 0, "55.0", 500, 0, 0), row(2, 0, "55.0", 560, 0, 0),
+        row(1, 0, "55.0", 600, 0, 0)};
+    EXPECT_EQ(ApplySortMode(shuffled, {1, 2, 3, 9}, SortMode::Rating, SortDirection::Descending),
+              (std::vector<int>{1, 3, 2, 9}));
 }
 
 } // namespace
