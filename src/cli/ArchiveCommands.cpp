@@ -5,13 +5,13 @@
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
-#include "view/RaceView.h"
 #include "export/BuyTicket.h"
 #include "export/DayFileNames.h"
 #include "export/ExportAllRaces.h"
 #include "export/ExternalIndex.h"
 #include "export/GapTickets.h"
 #include "export/TextFile.h"
+#include "view/RaceView.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +37,7 @@ int usage(std::ostream& err, const std::string& message, const char* text) {
 
 std::optional<RaceDay> loadDay(const std::string& home, std::ostream& err) {
     RaceDay day;
-    auto report = LoadDataSet(day, home);
+    auto report = LoadDataSet(day, home, FileAccess::Map);
     if (!report) {
         err << "zv-cli: " << fromCp932(report.error().message) << "\n";
         return std::nullopt;

@@ -86,7 +86,8 @@ std::string printable(const std::string& cp932) {
 // Loads the day in the program folder, reporting what the user must know on stderr.
 std::optional<RaceDay> loadDay(const Context& c) {
     RaceDay day;
-    auto report = LoadDataSet(day, c.home);
+    // A command ends in moments: the files are viewed where they are mapped, not copied.
+    auto report = LoadDataSet(day, c.home, FileAccess::Map);
     if (!report) {
         c.err << "zv-cli: " << printable(report.error().message) << "\n";
         return std::nullopt;
@@ -369,6 +370,9 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
     // A statistics file serves every race of its course: read once for the run.
     StatisticsFileCache statisticsFiles;
     RaceViewOptions options{c.home, {}, {}, &statisticsFiles};
+    // The text shows no grid, so its cells are not made; with a history store open they are, as
+    // the store is asked for them and says on stderr what it could not read.
+    options.gridCells = asJson || history != nullptr;
     int status = kExitOk;
     std::set<std::string> shownNotices;
     // JSON is written race by race as it is made: no document of the whole day is ever held.

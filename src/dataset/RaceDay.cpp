@@ -5,10 +5,7 @@
 #include "dataset/TextHelpers.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace zv {
@@ -16,166 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Finds the line ends (CR or LF) of one piece of bytes. A byte-by-byte test, or find_first_of
-// with its call per byte, was the largest cost of loading a day; memchr scans whole words, once
-// for each of the two characters, and each hit is kept until the scan passes it.
-class LineEndFinder {
-public:
-    explicit LineEndFinder(std::string_view bytes)
-        : bytes_(bytes), cr_(find('\r', 0)), lf_(find('\n', 0)) {}
-
-    // The position of the first CR or LF at or after `from`, or npos.
-    size_t next(size_t from) {
-        if (cr_ < from)
-            cr_ = find('\r', from);
-        if (lf_ < from)
-            lf_ = find('\n', from);
-        return std::min(cr_, lf_);
-    }
-
-private:
-    std::string_view bytes_;
-    size_t cr_; // the next CR found so far, npos when there is none
-    size_t lf_;
-
-    size_t find(char c, size_t from) const {
-        if (from >= bytes_.size())
-            return std::string_view::npos;
-        const void* hit = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
-        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes_.data())
-                   : std::string_view::npos;
-    }
-};
-
-// The lines of a file fed in pieces, split as SplitLines splits them. At most `capacity` lines
-// are kept; later lines are only counted, so an oversized file costs no more memory than the
-// lines it may hold. Empty last lines are stray line ends, not records: a header file ending in
-// one extra CR LF would otherwise hold a race without a single field.
-class LineCollector {
-public:
-    explicit LineCollector(int capacity) : capacity_(static_cast<size_t>(capacity)) {}
-
-    void feed(std::string_view bytes) {
-        size_t i = 0;
-        if (afterCr_ && !bytes.empty() && bytes[0] == '\n')
-            i = 1; // the LF of a CR LF split between two pieces
-        afterCr_ = false;
-        LineEndFinder lineEnds(bytes);
-        while (i < bytes.size()) {
-            const size_t end = lineEnds.next(i);
-            const size_t stop = end == std::string_view::npos ? bytes.size() : end;
-            if (end != std::string_view::npos && stop > i && !open_) {
-                // A whole line inside one piece, the usual case: made at its own size at once.
-                // Grown in `current_` instead, a 4 KB horse line took nine allocations.
-                storeLine(keeping() ? std::string(bytes.substr(i, stop - i)) : std::string());
-            } else {
-                if (stop > i) {
-                    open_ = true;
-                    if (keeping())
-                        current_.append(bytes.substr(i, stop - i));
-                }
-                if (end == std::string_view::npos)
-                    break;
-                endLine();
-            }
-            i = end + 1;
-            if (bytes[end] == '\r') {
-                if (i == bytes.size())
-                    afterCr_ = true;
-                else if (bytes[i] == '\n')
-                    ++i;
-            }
-        }
-    }
-
-    // Ends a last line without a line end and gives the kept lines; `dropped` counts the rest.
-    std::vector<std::string> finish() {
-        if (open_)
-            endLine();
-        return std::move(lines_);
-    }
-    int dropped() const { return dropped_; }
-
-private:
-    size_t capacity_;
-    std::vector<std::string> lines_;
-    int dropped_ = 0;
-    std::string current_;
-    bool open_ = false;       // the current line has bytes
-    size_t pendingEmpty_ = 0; // empty lines that count only if a non-empty line follows
-    bool afterCr_ = false;
-
-    bool keeping() const { return lines_.size() + pendingEmpty_ < capacity_; }
-    void store(std::string line) {
-        if (lines_.size() < capacity_)
-            lines_.push_back(std::move(line));
-        else
-            ++dropped_;
-    }
-    void endLine() {
-        if (!open_) {
-            ++pendingEmpty_;
-            return;
-        }
-        storeLine(std::move(current_));
-        current_.clear();
-    }
-    // Stores a line that has bytes (kept or not), after the empty lines before it.
-    void storeLine(std::string line) {
-        for (; pendingEmpty_ > 0; --pendingEmpty_)
-            store({});
-        store(std::move(line));
-        open_ = false;
-    }
-};
-
-struct FileLines {
-    std::vector<std::string> lines;
-    int dropped = 0;
-};
-
-Error unreadable(const fs::path& path, int error) {
-    return Error{ErrorCode::IoError, ZV_SJ("ファイルを読み込めません: ") + path.string() + " (" +
-                                         std::generic_category().message(error) + ")"};
-}
-
-// Reads a data set file piece by piece into at most `capacity` lines.
-Result<FileLines> readLines(const fs::path& path, int capacity) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return unreadable(path, errno ? errno : EIO);
-    LineCollector collector(capacity);
-    std::string buffer(size_t{1} << 16, '\0');
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        collector.feed(std::string_view(buffer.data(), static_cast<size_t>(in.gcount())));
-    }
-    if (in.bad())
-        return unreadable(path, errno ? errno : EIO);
-    FileLines file;
-    file.lines = collector.finish();
-    file.dropped = collector.dropped();
-    return file;
-}
-
-FileLines linesOf(std::string_view bytes, int capacity) {
-    LineCollector collector(capacity);
-    collector.feed(bytes);
-    FileLines file;
-    file.lines = collector.finish();
-    file.dropped = collector.dropped();
-    return file;
-}
-
 // Stores the three files' lines and decodes the headers.
-LoadReport fill(RaceDay& day, FileLines header, FileLines entries, FileLines horses) {
+LoadReport fill(RaceDay& day, DataFileLines header, DataFileLines entries, DataFileLines horses) {
     LoadReport report;
     day.headerLines = std::move(header.lines);
     report.droppedHeaderLines = header.dropped;
     day.raceCount = static_cast<int>(day.headerLines.size());
     day.headers.clear();
-    for (const std::string& line : day.headerLines)
+    for (const std::string_view line : day.headerLines)
         day.headers.push_back(DecodeHeader(line));
     day.entryLines = std::move(entries.lines);
     report.droppedEntryLines = entries.dropped;
@@ -226,37 +71,37 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 
 LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_view entryBytes,
                        std::string_view horseBytes) {
-    return fill(day, linesOf(headerBytes, RaceDay::kMaxRaces),
-                linesOf(entryBytes, RaceDay::kMaxEntryLines),
-                linesOf(horseBytes, RaceDay::kMaxHorseLines));
+    return fill(day, SplitDataFileLines(headerBytes, RaceDay::kMaxRaces),
+                SplitDataFileLines(entryBytes, RaceDay::kMaxEntryLines),
+                SplitDataFileLines(horseBytes, RaceDay::kMaxHorseLines));
 }
 
 int FillOddsLines(RaceDay& day, std::string_view oddsBytes) {
-    FileLines odds = linesOf(oddsBytes, RaceDay::kMaxOddsLines);
+    DataFileLines odds = SplitDataFileLines(oddsBytes, RaceDay::kMaxOddsLines);
     day.oddsLines = std::move(odds.lines);
     return odds.dropped;
 }
 
-Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder) {
+Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder, FileAccess access) {
     const fs::path dir(folder);
     LoadReport report;
     for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName})
         if (report.notLoadedReason.empty())
             report.notLoadedReason = notAFile(dir / name);
     if (report.notLoadedReason.empty()) {
-        auto header = readLines(dir / kHeaderFileName, RaceDay::kMaxRaces);
+        auto header = ReadDataFileLines(dir / kHeaderFileName, RaceDay::kMaxRaces, access);
         if (!header)
             return header.error();
-        auto entries = readLines(dir / kEntryFileName, RaceDay::kMaxEntryLines);
+        auto entries = ReadDataFileLines(dir / kEntryFileName, RaceDay::kMaxEntryLines, access);
         if (!entries)
             return entries.error();
-        auto horses = readLines(dir / kHorseFileName, RaceDay::kMaxHorseLines);
+        auto horses = ReadDataFileLines(dir / kHorseFileName, RaceDay::kMaxHorseLines, access);
         if (!horses)
             return horses.error();
         report = fill(day, std::move(*header), std::move(*entries), std::move(*horses));
     }
     if (isFile(dir / kOddsFileName)) {
-        auto odds = readLines(dir / kOddsFileName, RaceDay::kMaxOddsLines);
+        auto odds = ReadDataFileLines(dir / kOddsFileName, RaceDay::kMaxOddsLines, access);
         if (!odds)
             return odds.error();
         day.oddsLines = std::move(odds->lines);
@@ -338,7 +183,7 @@ Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
     for (int k = 0; k < count; ++k) {
         const size_t i = static_cast<size_t>(first + k);
         set.entryLines.emplace_back(day.entryLines[i]);
-        set.horseLines.emplace_back(i < day.horseLines.size() ? std::string_view(day.horseLines[i])
+        set.horseLines.emplace_back(i < day.horseLines.size() ? day.horseLines[i]
                                                               : std::string_view());
     }
     return set;
@@ -347,13 +192,13 @@ Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
 std::optional<std::string_view> OddsFor(const RaceDay& day, int race) {
     if (race < 0 || race >= day.raceCount || race >= static_cast<int>(day.oddsLines.size()))
         return std::nullopt;
-    const std::string& odds = day.oddsLines[static_cast<size_t>(race)];
-    const std::string& header = day.headerLines[static_cast<size_t>(race)];
+    const std::string_view odds = day.oddsLines[static_cast<size_t>(race)];
+    const std::string_view header = day.headerLines[static_cast<size_t>(race)];
     // A short line has no full key and cannot belong to the race.
     if (odds.size() < HeaderRecord::raceKey.len || header.size() < HeaderRecord::raceKey.len ||
         RaceKey(odds) != RaceKey(header))
         return std::nullopt;
-    return std::string_view(odds);
+    return odds;
 }
 
 std::string ConvertNewLayoutLine(DataFileKind kind, std::string_view line) {

@@ -1,6 +1,8 @@
 #pragma once
 // The loaded data set of one race day: the four files' lines and the decoded race headers.
 
+#include "dataset/DataFileLines.h"
+#include "dataset/LineList.h"
 #include "dataset/RaceHeader.h"
 #include "dataset/Result.h"
 
@@ -22,11 +24,11 @@ struct RaceDay {
     static constexpr int kMaxHorseLines = 1000;
     static constexpr int kMaxOddsLines = 39;
 
-    std::vector<std::string> headerLines; // index = race index, file order
+    LineList headerLines; // index = race index, file order
     int raceCount = 0;
-    std::vector<std::string> entryLines;
-    std::vector<std::string> horseLines;
-    std::vector<std::string> oddsLines;
+    LineList entryLines;
+    LineList horseLines;
+    LineList oddsLines;
     std::vector<RaceHeader> headers; // decoded header of each race; the race menu's captions
 };
 
@@ -52,8 +54,10 @@ struct LoadReport {
 std::string DroppedLinesNotice(const LoadReport& report);
 
 // Reads the data set from `folder` into `day`. An existing file that cannot be read is an
-// IoError; what was read before stays.
-Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder);
+// IoError; what was read before stays. A window holds its day for hours and copies the files; a
+// command that ends in moments may map them instead (see FileAccess).
+Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder,
+                               FileAccess access = FileAccess::Copy);
 
 // The in-memory half of LoadDataSet: stores the lines of the three files and decodes the headers.
 LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_view entryBytes,

@@ -329,15 +329,16 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                                               const std::string& horsePlace,
                                               const std::string& headerPlace) {
     RunnerEvaluation entry;
-    if (auto error = FillPastPerformance(entry, horseLine, headerLine, history, today, horsePlace,
-                                         headerPlace))
+    if (auto error = FillPastPerformance(entry, horseLine, headerLine, history, today, true,
+                                         horsePlace, headerPlace))
         return std::move(*error);
     return entry;
 }
 
 std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_view horseLine,
                                          std::string_view headerLine, const HistoryLookup& history,
-                                         sys_days today, const std::string& horsePlace,
+                                         sys_days today, bool pastRunTexts,
+                                         const std::string& horsePlace,
                                          const std::string& headerPlace) {
     entry.horseName = TrimmedField(horseLine, HorseRecord::horseName);
     entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
@@ -384,6 +385,8 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
                           FieldPlace(std::string(kRunNames[k]) + "'s raceDate", at));
         }
 
+        if (!pastRunTexts)
+            continue;
         const std::string& venueName = VenueName(field(PastRun::venueCode));
         if (venueName == "----")
             continue;

@@ -65,10 +65,12 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
                                               const std::string& horsePlace = "horse line",
                                               const std::string& headerPlace = "header line");
 // The same pass into `entry`, a cleared record the caller keeps in place (no record moved per
-// horse); the error, if any, is returned and `entry` is then partly filled.
+// horse); the error, if any, is returned and `entry` is then partly filled. Without
+// `pastRunTexts`, pastRunText stays empty and `history` is not asked.
 std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_view horseLine,
                                          std::string_view headerLine, const HistoryLookup& history,
-                                         std::chrono::sys_days today, const std::string& horsePlace,
+                                         std::chrono::sys_days today, bool pastRunTexts,
+                                         const std::string& horsePlace,
                                          const std::string& headerPlace);
 
 } // namespace zv

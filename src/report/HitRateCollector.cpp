@@ -88,7 +88,7 @@ void HitRateCollector::AddDay(const RaceDay& day, const RaceViewOptions& options
         }
     }
 
-    for (const std::string& line : day.horseLines) {
+    for (const std::string_view line : day.horseLines) {
         const int horseCode = ToIntOrZero(Field(line, HorseRecord::horseCode));
         for (int k = 0; k < HorseRecord::pastRunCount; ++k) {
             if (VenueName(Field(line, PastRun::at(k, PastRun::venueCode))) == "----")

@@ -140,7 +140,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     if (!runners)
         return runners.error();
     const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
-    const std::string& headerLine = day.headerLines.at(static_cast<size_t>(race));
+    const std::string_view headerLine = day.headerLines.at(static_cast<size_t>(race));
     const sys_days today = options.today.value_or(floor<days>(system_clock::now()));
     const int n = static_cast<int>(runners->entryLines.size());
 
@@ -164,8 +164,8 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         // pass is run again for it, without history (which cannot cause the error).
         // Filled where it stays: a runner's record is large, and moving it cost more than a little.
         RunnerEvaluation& e = entries.emplace_back();
-        if (auto error =
-                FillPastPerformance(e, horse, headerLine, options.history, today, {}, {})) {
+        if (auto error = FillPastPerformance(e, horse, headerLine, options.history, today,
+                                             options.gridCells, {}, {})) {
             const auto placed = BuildPastPerformance(
                 horse, headerLine, {}, today, LinePlace(kHorseFileName, line) + runner(),
                 LinePlace(kHeaderFileName, static_cast<size_t>(race)) + ", race " +
@@ -186,6 +186,15 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         e.rating = ToIntOrZero(Field(entry, EntryRecord::rating));
 
         const std::string_view bracket = Field(entry, EntryRecord::bracketNumber);
+        row.bracketColours = bracketColours(ToIntOrZero(bracket));
+        row.bracketText = std::string(bracket);
+        for (int run = 0; run < 3; ++run) {
+            const size_t slot = *PastRunSlot(PastRunColumn(run));
+            row.pastRunBackground[slot] = pastRunBackground(e, run);
+            row.layoffBorder[slot] = layoffBefore(e, run);
+        }
+        if (!options.gridCells)
+            continue;
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
         row.cell(GridColumn::Bracket) = joined(centred(), Escaped{bracket}, "</P>");
         const std::string number = std::to_string(k);
@@ -198,15 +207,8 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
                    e.weight, " ", Escaped{TrimView(Field(entry, EntryRecord::weightLineName))});
         row.profileText = PadRight(sexAge, 6) +
                           PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
-        row.bracketColours = bracketColours(ToIntOrZero(bracket));
-        row.bracketText = std::string(bracket);
-        for (int run = 0; run < 3; ++run) {
-            const GridColumn column = PastRunColumn(run);
-            const size_t slot = *PastRunSlot(column);
-            row.cell(column) = e.pastRunText[static_cast<size_t>(run)];
-            row.pastRunBackground[slot] = pastRunBackground(e, run);
-            row.layoffBorder[slot] = layoffBefore(e, run);
-        }
+        for (int run = 0; run < 3; ++run)
+            row.cell(PastRunColumn(run)) = e.pastRunText[static_cast<size_t>(run)];
     }
 
     auto statistics = LoadCourseStatistics(options.programFolder, header.venueName,
@@ -226,17 +228,20 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     if (ev.ratingAvailable && ev.oddsAvailable) {
         for (GridRow& row : view.rows) {
             const RunnerEvaluation& e = ev.entries[static_cast<size_t>(row.horseNumber - 1)];
-            const bool scratched = e.oddsText == "/";
-            const std::string ratingText = scratched       ? ZV_SJ("取消")
-                                           : e.rating != 0 ? FormatTenths(e.rating)
-                                                           : std::string("-");
-            row.cell(GridColumn::RIndex) = indexCell(e.rIndex, e.ratingRank, ratingText);
-            row.cell(GridColumn::RatingRank) = rankCell(e.ratingRank);
-            row.cell(GridColumn::OIndex) =
-                indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
-            row.cell(GridColumn::OddsRank) = rankCell(e.oddsRank);
-            row.cell(GridColumn::ZvIndex) = joined(centred(), "<FONT COLOR=\"#006699\"><B>",
-                                                   std::to_string(e.zvIndex), "</B></FONT></P>");
+            if (options.gridCells) {
+                const bool scratched = e.oddsText == "/";
+                const std::string ratingText = scratched       ? ZV_SJ("取消")
+                                               : e.rating != 0 ? FormatTenths(e.rating)
+                                                               : std::string("-");
+                row.cell(GridColumn::RIndex) = indexCell(e.rIndex, e.ratingRank, ratingText);
+                row.cell(GridColumn::RatingRank) = rankCell(e.ratingRank);
+                row.cell(GridColumn::OIndex) =
+                    indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
+                row.cell(GridColumn::OddsRank) = rankCell(e.oddsRank);
+                row.cell(GridColumn::ZvIndex) =
+                    joined(centred(), "<FONT COLOR=\"#006699\"><B>", std::to_string(e.zvIndex),
+                           "</B></FONT></P>");
+            }
             SortRow& s = row.sortRow;
             s.markValue = MarkValue(MarkPosition(ev, row.horseNumber));
             s.rating = e.rating;
@@ -255,7 +260,8 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
             if (h >= 1 && h <= n) {
                 GridRow& row = view.rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
-                row.cell(GridColumn::Mark) = joined(centred(), MarkText(p), "</P>");
+                if (options.gridCells)
+                    row.cell(GridColumn::Mark) = joined(centred(), MarkText(p), "</P>");
             }
         }
     } else {

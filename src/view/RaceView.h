@@ -87,6 +87,10 @@ struct RaceViewOptions {
     // When set, each course statistics file is read once and kept here for the later races of
     // the walk (the caller owns it); when not, every race reads its file afresh.
     StatisticsFileCache* statisticsFiles = nullptr;
+    // The grid's cell texts, the past runs' among them. A reader of the evaluation alone (zv-cli's
+    // text) leaves them out: their markup is a third of the cost of a race. The rows' numbers,
+    // colours and sort values are there either way.
+    bool gridCells = true;
 };
 
 struct RaceView {

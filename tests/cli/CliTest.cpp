@@ -163,7 +163,7 @@ TEST(Cli, RaceWithBadRunnerCountIsReportedAndLeftOut) {
     ASSERT_GE(day.raceCount, 3);
     std::string headers;
     for (int r = 0; r < day.raceCount; ++r) {
-        std::string line = day.headerLines[static_cast<size_t>(r)];
+        std::string line(day.headerLines[static_cast<size_t>(r)]);
         if (r == day.raceCount - 1)
             test::put(line, HeaderRecord::runnerCount.pos, "ab");
         headers += line + "\r\n";

@@ -26,10 +26,13 @@ using nlohmann::json;
 using test::cli;
 using test::CliRun;
 
-std::string joinCrLf(const std::vector<std::string>& lines) {
+// A day's lines or lines of a file of its own, as the file's bytes.
+template <class Lines> std::string joinCrLf(const Lines& lines) {
     std::string s;
-    for (const auto& l : lines)
-        s += l + "\r\n";
+    for (const std::string_view l : lines) {
+        s += l;
+        s += "\r\n";
+    }
     return s;
 }
 
@@ -108,7 +111,7 @@ const Case kCases[] = {
      12},
     {"bad runner count names its line; later races say why",
      [](DamagedHome& h) {
-         test::put(h.day.headerLines[5], HeaderRecord::runnerCount.pos, "  ");
+         test::put(h.day.headerLines, 5, HeaderRecord::runnerCount.pos, "  ");
          h.writeHeaders();
      },
      {"evaluate", "--json"},
@@ -148,8 +151,8 @@ const Case kCases[] = {
      {": vxd_uma.qz2 is a folder, not a file ("}},
     {"control bytes in data are escaped",
      [](DamagedHome& h) {
-         test::put(h.day.entryLines[0], EntryRecord::weightCarried.pos, std::string("5\0\x1b", 3));
-         test::put(h.day.horseLines[20], HorseRecord::horseName.pos, "AB\x1b[2JCD\x07");
+         test::put(h.day.entryLines, 0, EntryRecord::weightCarried.pos, std::string("5\0\x1b", 3));
+         test::put(h.day.horseLines, 20, HorseRecord::horseName.pos, "AB\x1b[2JCD\x07");
          h.writeEntries();
          h.writeHorses();
      },

@@ -133,7 +133,7 @@ TEST(RaceDay, MissingFilesAndOddsWithoutHeaders) {
     EXPECT_FALSE(report->loaded);
     EXPECT_EQ(day.raceCount, 0);
     EXPECT_TRUE(day.entryLines.empty());
-    EXPECT_EQ(day.oddsLines, (std::vector<std::string>{"ODDS1", "ODDS2"}));
+    EXPECT_EQ(test::texts(day.oddsLines), (std::vector<std::string>{"ODDS1", "ODDS2"}));
 }
 
 // Which of the three files keeps the day from loading, and why.
@@ -215,8 +215,8 @@ TEST(RaceDay, EmptyLastLineIsNotARecord) {
     }
 }
 
-// Files are read in pieces: a CR LF split between two pieces is one line end, and a file far
-// beyond the capacity keeps only the lines it may hold.
+// A line longer than one read of 64 KiB, and a file far beyond the capacity that keeps only the
+// lines it may hold.
 TEST(RaceDay, LinesReadInPiecesAsInOne) {
     TempDir dir;
     const std::string longLine(65535, 'x'); // its CR is the last byte of the first 64 KiB
@@ -229,11 +229,11 @@ TEST(RaceDay, LinesReadInPiecesAsInOne) {
     RaceDay day;
     auto report = LoadDataSet(day, dir.str());
     ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(day.headerLines, (std::vector<std::string>{longLine, "y"}));
+    EXPECT_EQ(test::texts(day.headerLines), (std::vector<std::string>{longLine, "y"}));
     ASSERT_EQ(day.entryLines.size(), 1000u);
     EXPECT_EQ(day.entryLines.back(), "E999");
     EXPECT_EQ(report->droppedEntryLines, 29000);
-    EXPECT_EQ(day.horseLines, std::vector<std::string>{"H"});
+    EXPECT_EQ(test::texts(day.horseLines), std::vector<std::string>{"H"});
 }
 
 TEST(RaceDay, LinesBeyondTheCapacitiesAreCountedNotStored) {

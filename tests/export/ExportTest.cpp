@@ -108,7 +108,7 @@ TEST(ExportAllRaces, ProgressAndAbortKeepTheRacesDone) {
 
 TEST(ExportAllRaces, ARaceThatCannotBeShownEndsTheRun) {
     RaceDay day = threeRaces();
-    day.headerLines[1].replace(HeaderRecord::runnerCount.pos - 1, 2, "?3");
+    test::put(day.headerLines, 1, HeaderRecord::runnerCount.pos, "?3");
     test::TempDir home;
     const auto run = ExportAllRaces(day, {home.str(), {}, {}}, std::nullopt, CsvStep());
     ASSERT_FALSE(run.has_value());

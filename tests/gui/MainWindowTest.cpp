@@ -844,7 +844,7 @@ void MainWindowTest::everyCommandIsOffered() {
 
 void MainWindowTest::damagedRaceIsReported() {
     RaceDay day = test::smallRaceDay(2);
-    test::put(day.headerLines[1], HeaderRecord::runnerCount.pos, "?8");
+    test::put(day.headerLines, 1, HeaderRecord::runnerCount.pos, "?8");
     test::writeRaceDayFiles(day, QFile::encodeName(home_->homePath()).toStdString());
     auto w = home_->openWindow(test::Day::None);
     QCOMPARE(w->currentRace(), 0);

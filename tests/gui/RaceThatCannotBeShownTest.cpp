@@ -36,7 +36,7 @@ void RaceThatCannotBeShownTest::gridIsClearedAndTheStatusBarSaysWhy() {
     // Race 5's date is no date; the races around it are whole.
     std::string headers;
     for (int r = 0; r < day.raceCount; ++r) {
-        std::string line = day.headerLines[static_cast<size_t>(r)];
+        std::string line(day.headerLines[static_cast<size_t>(r)]);
         if (r == 5)
             line.replace(HeaderRecord::raceDate.pos - 1, HeaderRecord::raceDate.len, "20061332");
         headers += line + "\r\n";

@@ -4,9 +4,9 @@
 #include "cli/CliCommands.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "view/RaceView.h"
 #include "history/GapFile.h"
 #include "sample/SampleDay.h"
+#include "view/RaceView.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -126,8 +126,9 @@ TEST(RaceDayBatch, StoppingAfterThreeRacesWritesNoFileAndKeepsTheirRows) {
 
 TEST(RaceDayBatch, OddsOfAnotherRaceFirstMeanNothingHappens) {
     BatchHome home;
-    std::string& odds = home.day.oddsLines.front();
+    std::string odds(home.day.oddsLines.front());
     odds[12] = odds[12] == '9' ? '8' : '9'; // another day in the race key
+    home.day.oddsLines.set(0, odds);
     HistoryStore store(home.database);
     ASSERT_FALSE(store.OpenHistory().has_value());
     int calls = 0;

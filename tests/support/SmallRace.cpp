@@ -104,6 +104,13 @@ void putRun(std::string& line, int k, const char* date, const char* finish, cons
     put(line, at(PastRun::finishPosition), finish);
 }
 
+void putRun(LineList& horseLines, size_t i, int k, const char* date, const char* finish,
+            const char* surface) {
+    std::string line(horseLines.at(i));
+    putRun(line, k, date, finish, surface);
+    horseLines.set(i, line);
+}
+
 RaceDay smallRaceDay(int races) {
     RaceDay day;
     day.raceCount = races;
@@ -124,10 +131,12 @@ RaceDay smallRaceDay(int races) {
 }
 
 void writeRaceDayFiles(const RaceDay& day, const std::filesystem::path& folder, bool withOdds) {
-    auto write = [&](const char* name, const std::vector<std::string>& lines) {
+    auto write = [&](const char* name, const LineList& lines) {
         std::string bytes;
-        for (const std::string& line : lines)
-            bytes += line + "\r\n";
+        for (const std::string_view line : lines) {
+            bytes += line;
+            bytes += "\r\n";
+        }
         writeFileBytes(folder / name, bytes);
     };
     write(kHeaderFileName, day.headerLines);

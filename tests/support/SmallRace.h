@@ -19,6 +19,9 @@ namespace zv::test {
 
 // Writes past run k (0 = most recent) of a horse line: its date, finish and surface.
 void putRun(std::string& line, int k, const char* date, const char* finish, const char* surface);
+// The same on horse line i of a day.
+void putRun(LineList& horseLines, size_t i, int k, const char* date, const char* finish,
+            const char* surface);
 
 // A day of `races` copies of the race (each with its own odds line).
 RaceDay smallRaceDay(int races = 1);

@@ -43,4 +43,14 @@ void put(std::string& line, size_t pos, const std::string& value) {
     line.replace(pos - 1, value.size(), value);
 }
 
+void put(LineList& lines, size_t i, size_t pos, const std::string& value) {
+    std::string line(lines.at(i));
+    put(line, pos, value);
+    lines.set(i, line);
+}
+
+std::vector<std::string> texts(const LineList& lines) {
+    return {lines.begin(), lines.end()};
+}
+
 } // namespace zv::test

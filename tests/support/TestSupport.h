@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dataset/LineList.h"
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zv::test {
 
@@ -24,6 +27,10 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes)
 
 // A line of `length` blanks with `value` placed at 1-based position `pos` (grown as needed).
 void put(std::string& line, size_t pos, const std::string& value);
+// The same on line i of a day's file.
+void put(LineList& lines, size_t i, size_t pos, const std::string& value);
+// The lines as strings, for comparisons and for writing files.
+std::vector<std::string> texts(const LineList& lines);
 
 } // namespace zv::test
 

@@ -189,15 +189,15 @@ TEST(RaceViewErrors, NameTheLineRaceHorseAndField) {
         std::string message;
     } cases[] = {
         {"weight of horse 3",
-         [](RaceDay& day) { put(day.entryLines[2], EntryRecord::weightCarried.pos, "5x0"); },
+         [](RaceDay& day) { put(day.entryLines, 2, EntryRecord::weightCarried.pos, "5x0"); },
          "'5x0' is not a valid integer value (vxd_den2.qz2 line 3, race 0 horse 3, weightCarried "
          "at positions 149-151)"},
         {"last run date of horse 5",
-         [](RaceDay& day) { test::putRun(day.horseLines[4], 0, "20071345", "01", "1"); },
+         [](RaceDay& day) { test::putRun(day.horseLines, 4, 0, "20071345", "01", "1"); },
          "'2007/13/45' is not a valid date (vxd_uma.qz2 line 5, race 0 horse 5, last run's "
          "raceDate at positions 1077-1084)"},
         {"race date",
-         [](RaceDay& day) { put(day.headerLines[0], HeaderRecord::raceDate.pos, "20070631"); },
+         [](RaceDay& day) { put(day.headerLines, 0, HeaderRecord::raceDate.pos, "20070631"); },
          "'2007/06/31' is not a valid date (vxd_den1.qz2 line 1, race 0, raceDate at positions "
          "13-20)"},
     };
@@ -217,13 +217,13 @@ TEST(RaceViewErrors, NameTheLineRaceHorseAndField) {
 // stays, and padded widths are those of the data as shown.
 TEST(RaceViewCells, DataTextsAreEscaped) {
     RaceDay day = smallRaceDay();
-    put(day.entryLines[0], EntryRecord::horseName.pos, "<A HREF=\"9\">&");
-    put(day.entryLines[0], EntryRecord::weightLineName.pos, "R&D>");
-    put(day.entryLines[0], EntryRecord::bracketNumber.pos, "<");
-    put(day.horseLines[0], PastRun::at(0, PastRun::raceName).pos, "<a>&b ");
-    put(day.horseLines[0], PastRun::at(0, PastRun::jockeyName).pos, "J&J   ");
-    put(day.horseLines[0], HorseRecord::horseName.pos, PadRight("A<B>", 30));
-    put(day.entryLines[0], EntryRecord::jockeyShortName.pos, "&&      ");
+    put(day.entryLines, 0, EntryRecord::horseName.pos, "<A HREF=\"9\">&");
+    put(day.entryLines, 0, EntryRecord::weightLineName.pos, "R&D>");
+    put(day.entryLines, 0, EntryRecord::bracketNumber.pos, "<");
+    put(day.horseLines, 0, PastRun::at(0, PastRun::raceName).pos, "<a>&b ");
+    put(day.horseLines, 0, PastRun::at(0, PastRun::jockeyName).pos, "J&J   ");
+    put(day.horseLines, 0, HorseRecord::horseName.pos, PadRight("A<B>", 30));
+    put(day.entryLines, 0, EntryRecord::jockeyShortName.pos, "&&      ");
     RaceViewOptions options;
     options.today = sys_days{2008y / January / 20d};
     const auto view = BuildRaceView(day, 0, options);
@@ -247,8 +247,8 @@ TEST(RaceViewCells, DataTextsAreEscaped) {
 TEST(RaceViewBracket, OtherBracketValuesKeepTheDefaultColours) {
     test::TempDir folder;
     RaceDay day = smallRaceDay();
-    put(day.entryLines[0], EntryRecord::bracketNumber.pos, "0");
-    put(day.entryLines[1], EntryRecord::bracketNumber.pos, "9");
+    put(day.entryLines, 0, EntryRecord::bracketNumber.pos, "0");
+    put(day.entryLines, 1, EntryRecord::bracketNumber.pos, "9");
     RaceViewOptions options;
     options.programFolder = folder.str();
     options.today = sys_days{2008y / January / 20d};

@@ -29,10 +29,10 @@ inline RaceDay FullDay(unsigned seed = 7) {
             break;
         }
     }
-    std::string header = sample.headerLines.at(chosen);
+    std::string header(sample.headerLines.at(chosen));
     header.replace(HeaderRecord::runnerCount.pos - 1, 2, "18");
     // Odds for all 18 runners (the chosen race may have fewer).
-    std::string oddsLine = RaceKey(header) + sample.oddsLines.at(chosen).substr(22);
+    std::string oddsLine = RaceKey(header) + std::string(sample.oddsLines.at(chosen).substr(22));
     for (int k = 0; k < 18; ++k) {
         const FieldPos f = OddsRecord::winOdds(k);
         std::string value = std::to_string(1000 + (k * 37) % 900 + k);
@@ -48,10 +48,10 @@ inline RaceDay FullDay(unsigned seed = 7) {
         for (int k = 0; k < 18; ++k) {
             // Each runner its own horse, so that every lookup is a different horse.
             const size_t i = static_cast<size_t>(r * 18 + k) % sample.entryLines.size();
-            std::string entry = sample.entryLines[i];
+            std::string entry(sample.entryLines[i]);
             entry.replace(EntryRecord::bracketNumber.pos - 1, 1, std::to_string(k / 2 % 8 + 1));
             entries += entry + "\r\n";
-            horses += sample.horseLines[i] + "\r\n";
+            horses += std::string(sample.horseLines[i]) + "\r\n";
         }
     }
     RaceDay day;

@@ -2,8 +2,8 @@
 // Reports the time per race (target: well under 1 ms per race on one core).
 #include "dataset/RaceDay.h"
 #include "dataset/Records.h"
-#include "view/RaceView.h"
 #include "sample/SampleDay.h"
+#include "view/RaceView.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -20,18 +20,18 @@ zv::RaceDay fullDay() {
     zv::FillRaceDay(sample, files["vxd_den1.qz2"], files["vxd_den2.qz2"], files["vxd_uma.qz2"]);
     zv::FillOddsLines(sample, files["vxd_ods.qz2"]);
 
-    std::string header = sample.headerLines.at(0);
+    std::string header(sample.headerLines.at(0));
     header.replace(zv::HeaderRecord::runnerCount.pos - 1, 2, "18");
     std::string headers, entries, horses, odds;
     for (int r = 0; r < 36; ++r) {
         headers += header + "\r\n";
-        odds += zv::RaceKey(header) + sample.oddsLines.at(0).substr(22) + "\r\n";
+        odds += zv::RaceKey(header) + std::string(sample.oddsLines.at(0).substr(22)) + "\r\n";
         for (int k = 0; k < 18; ++k) {
             const size_t i = static_cast<size_t>(k) % sample.entryLines.size();
-            std::string entry = sample.entryLines[i];
+            std::string entry(sample.entryLines[i]);
             entry.replace(zv::EntryRecord::bracketNumber.pos - 1, 1, std::to_string(k / 2 % 8 + 1));
             entries += entry + "\r\n";
-            horses += sample.horseLines[i] + "\r\n";
+            horses += std::string(sample.horseLines[i]) + "\r\n";
         }
     }
     zv::RaceDay day;

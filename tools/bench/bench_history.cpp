@@ -7,9 +7,9 @@
 // Counters: time per race, and for the batch time per inserted row.
 #include "FullDay.h"
 #include "dataset/TextHelpers.h"
-#include "view/RaceView.h"
 #include "history/HistoryStore.h"
 #include "history/RaceDayBatch.h"
+#include "view/RaceView.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -76,7 +76,7 @@ struct HistoryBench {
                    static_cast<int>(random() % 12 + 1) * 100 + static_cast<int>(random() % 28 + 1);
         };
         long rows = 0;
-        for (const std::string& horse : day.horseLines) {
+        for (const std::string_view horse : day.horseLines) {
             const int code = zv::ToIntOrZero(horse.substr(0, 7));
             for (int k = 0; k < 50 && rows < total; ++k, ++rows)
                 add(code, k < 5 ? zv::ToIntOrZero(horse.substr(1076 + 590 * k, 8)) : randomDay());

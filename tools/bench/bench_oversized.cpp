@@ -56,7 +56,7 @@ void BM_LoadOversizedHeaderFile(benchmark::State& state) {
     zv::RaceDay loaded;
     if (!zv::LoadDataSet(loaded, day.dir.string())->loaded)
         std::abort();
-    day.grow(day.dir / zv::kHeaderFileName, loaded.headerLines.at(0) + "\r\n");
+    day.grow(day.dir / zv::kHeaderFileName, std::string(loaded.headerLines.at(0)) + "\r\n");
     for (auto _ : state) {
         zv::RaceDay fresh;
         auto report = zv::LoadDataSet(fresh, day.dir.string());

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
             auto lines = zv::RunnerLines(day, r);
             if (!lines)
                 continue;
-            headers.push_back(day.headerLines[static_cast<size_t>(r)]);
-            odds.push_back(day.oddsLines.at(static_cast<size_t>(r)));
+            headers.emplace_back(day.headerLines[static_cast<size_t>(r)]);
+            odds.emplace_back(day.oddsLines.at(static_cast<size_t>(r)));
             for (size_t k = 0; k < lines->entryLines.size(); ++k) {
                 entries.emplace_back(lines->entryLines[k]);
                 horses.emplace_back(lines->horseLines[k]);
