@@ -24,21 +24,24 @@ constexpr std::string_view kLineBreak =
 
 } // namespace
 
-void JsonWriter::newLine(bool comma) {
+[[gnu::always_inline]] inline void JsonWriter::newLine(bool comma) {
     const size_t depth = open_.size();
     const size_t length = (comma ? 2 : 1) + depth;
     // Copied from the slice at one fixed size, which a start past the comma still has: sixteen
-    // bytes (one move) for the usual depths, more for the deep ones.
-    const char* from = kLineBreak.data() + (comma ? 0 : 1);
-    if (length <= 16) {
-        std::memcpy(buffer_.Reserve(16), from, 16);
-        buffer_.Commit(length);
-        return;
-    }
+    // bytes (one move) for the usual depths, inline; the deep ones out of line.
+    if (length > 16) [[unlikely]]
+        return deepNewLine(comma);
+    std::memcpy(buffer_.Reserve(16), kLineBreak.data() + (comma ? 0 : 1), 16);
+    buffer_.Commit(length);
+}
+
+void JsonWriter::deepNewLine(bool comma) {
+    const size_t depth = open_.size();
+    const size_t length = (comma ? 2 : 1) + depth;
     constexpr size_t kCopied = kLineBreak.size() - 1;
     if (length <= kCopied) {
         // The copy is a few moves, no call; only its start is kept.
-        std::memcpy(buffer_.Reserve(kCopied), from, kCopied);
+        std::memcpy(buffer_.Reserve(kCopied), kLineBreak.data() + (comma ? 0 : 1), kCopied);
         buffer_.Commit(length);
         return;
     }
@@ -46,7 +49,7 @@ void JsonWriter::newLine(bool comma) {
     buffer_.Append(std::string(depth, ' '));
 }
 
-void JsonWriter::beforeValue() {
+[[gnu::always_inline]] inline void JsonWriter::beforeValue() {
     if (afterKey_) {
         afterKey_ = false;
         return;

@@ -52,7 +52,8 @@ public:
 
 private:
     void beforeValue();
-    void newLine(bool comma); // and the indent of the open containers
+    void newLine(bool comma);     // and the indent of the open containers
+    void deepNewLine(bool comma); // the same, more than 14 levels deep
     void writeQuoted(std::string_view text, bool fromCp932); // escaped (and converted), in quotes
     void appendEscape(unsigned char c);                      // one ASCII byte that must be escaped
 

@@ -3,6 +3,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextBuffer.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -303,6 +304,8 @@ Divide::Divide(std::string_view text, char separator) {
     // A zero byte ends the text, as it would a C string (unless it is the separator).
     if (separator != '\0')
         text = text.substr(0, text.find('\0'));
+    // Room for every field at once: growing the list moved its strings at every doubling.
+    fields_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator)) + 1);
     for (size_t start = 0;;) {
         const size_t end = text.find(separator, start);
         fields_.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));

@@ -19,8 +19,9 @@ constexpr int kEnoughSamples = 29; // a group needs more samples than this to st
 
 // Lines as a string list takes them from text: a line ends at CR LF, a lone CR or a lone LF, and
 // the end of the last line adds no empty line.
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
+// The lines are views of `text`, which must outlive them.
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
     size_t i = 0;
     while (i < text.size()) {
         const size_t start = i;
@@ -154,7 +155,7 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
     std::string text = SwapNibbles(storedBytes);
     if (const size_t zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
-    const std::vector<std::string> lines = splitLines(text);
+    const std::vector<std::string_view> lines = splitLines(text);
     if (static_cast<int>(lines.size()) < kLinesNeeded)
         return load;
 

@@ -226,13 +226,13 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
     const std::string_view date = field(PastRun::raceDate);
 
     // The cell is written into one buffer, each part padded where it stands: a chain of
-    // temporaries per part was most of the cost of evaluating a race.
-    // Line 1: meeting, date, race label, finish and field size.
-    // Written in the thread's one scratch buffer, then copied out at its size: a buffer of its
-    // own per cell cost an allocation and a clearing of its whole room.
+    // temporaries per part was most of the cost of evaluating a race. The buffer is the thread's
+    // scratch, copied out at the cell's size: a buffer of its own per cell cost an allocation and
+    // a clearing of its whole room.
     thread_local TextBuffer scratch(512);
     TextBuffer& cell = scratch;
     cell.Clear();
+    // Line 1: meeting, date, race label, finish and field size.
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingNumber)));
     cell.Append(venueName.substr(0, 4));
     cell.AppendInt(ToIntOrZero(field(PastRun::meetingDay)));

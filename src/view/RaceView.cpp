@@ -223,7 +223,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
 
     RaceEvaluation ev = EvaluateRace(race, std::move(entries), OddsFor(day, race), header);
     ev.frontRunnerCount = frontRunners;
-    ev.courseStatistics = statistics->statistics;
+    ev.courseStatistics = std::move(statistics->statistics);
 
     if (ev.ratingAvailable && ev.oddsAvailable) {
         for (GridRow& row : view.rows) {
