@@ -45,7 +45,7 @@ void writeHeader(JsonWriter& w, const RaceHeader& h) {
     w.endObject();
 }
 
-void writeEntry(JsonWriter& w, int horseNumber, const RunnerEvaluation& e) {
+void writeEntry(JsonWriter& w, int horseNumber, const RunnerEvaluation& e, const GridRow& row) {
     w.beginObject();
     w.cp932Member("distanceChange", e.distanceChange);
     w.member("horseCode", e.horseCode);
@@ -56,7 +56,10 @@ void writeEntry(JsonWriter& w, int horseNumber, const RunnerEvaluation& e) {
     w.member("oddsRank", e.oddsRank);
     w.cp932Member("oddsText", e.oddsText);
     w.key("pastRunText");
-    cp932Texts(w, e.pastRunText);
+    w.beginArray();
+    for (int run = 0; run < 3; ++run)
+        w.cp932Text(PastRunText(row, run));
+    w.endArray();
     w.member("rIndex", e.rIndex);
     w.member("rating", e.rating);
     w.member("ratingRank", e.ratingRank);
@@ -233,7 +236,7 @@ void WriteRaceJson(JsonWriter& w, const RaceDay& day, const RaceView& view) {
     w.key("entries");
     w.beginArray();
     for (size_t k = 0; k < ev.entries.size(); ++k)
-        writeEntry(w, static_cast<int>(k) + 1, ev.entries[k]);
+        writeEntry(w, static_cast<int>(k) + 1, ev.entries[k], view.rows.at(k));
     w.endArray();
     w.member("favouritesRated", ev.favouritesRated);
     w.member("frontRunnerCount", ev.frontRunnerCount);

@@ -13,8 +13,9 @@ namespace zv {
 
 // One entered horse of the evaluated race; entries stand in horse-number order.
 struct RunnerEvaluation {
-    std::array<std::string, 3> pastRunText; // index 0 = last run
-    std::array<int, 3> pastSurface{};       // 1 芝, 2 ダ, 3 障, 0 unknown or no run
+    // Index 0 = last run. A race view moves them into its rows' cells, their one place there.
+    std::array<std::string, 3> pastRunText;
+    std::array<int, 3> pastSurface{}; // 1 芝, 2 ダ, 3 障, 0 unknown or no run
     std::array<int, 3> pastDistance{};
     std::array<bool, 3> pastRan{};
     std::array<int, 3> pastFinish{};

@@ -208,7 +208,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         row.profileText = PadRight(sexAge, 6) +
                           PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
         for (int run = 0; run < 3; ++run)
-            row.cell(PastRunColumn(run)) = e.pastRunText[static_cast<size_t>(run)];
+            row.cell(PastRunColumn(run)) = std::move(e.pastRunText[static_cast<size_t>(run)]);
     }
 
     auto statistics = LoadCourseStatistics(options.programFolder, header.venueName,

@@ -63,6 +63,11 @@ struct GridRow {
     const std::string& cell(GridColumn column) const { return cells[ColumnIndex(column)]; }
 };
 
+// The text of a row's past run (0 = last run), as its cell shows it.
+inline const std::string& PastRunText(const GridRow& row, int run) {
+    return row.cell(PastRunColumn(run));
+}
+
 // Sort modes of the race grid, by their numbers.
 enum class SortMode {
     Bracket = 0,
@@ -95,6 +100,7 @@ struct RaceViewOptions {
 
 struct RaceView {
     int raceIndex = -1;
+    // The runners' past-run texts are in the rows' cells (PastRunText), not in the evaluation.
     RaceEvaluation evaluation;
     std::vector<GridRow> rows; // horse-number order
     PickSet picks;

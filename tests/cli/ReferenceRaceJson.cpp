@@ -20,7 +20,7 @@ json texts(const auto& cp932Texts) {
     return a;
 }
 
-json entryJson(int horseNumber, const RunnerEvaluation& e) {
+json entryJson(int horseNumber, const RunnerEvaluation& e, const GridRow& row) {
     return {
         {"horseNumber", horseNumber},
         {"horseCode", e.horseCode},
@@ -36,7 +36,8 @@ json entryJson(int horseNumber, const RunnerEvaluation& e) {
         {"distanceChange", fromCp932(e.distanceChange)},
         {"weight", fromCp932(e.weight)},
         {"jockey", fromCp932(e.jockey)},
-        {"pastRunText", texts(e.pastRunText)},
+        {"pastRunText",
+         texts(std::array{PastRunText(row, 0), PastRunText(row, 1), PastRunText(row, 2)})},
     };
 }
 
@@ -156,7 +157,7 @@ json ReferenceRaceJson(const RaceDay& day, const RaceView& view) {
                              {"second", statisticsTable(ev.courseStatistics.second)}};
     json entries = json::array();
     for (size_t k = 0; k < ev.entries.size(); ++k)
-        entries.push_back(entryJson(static_cast<int>(k) + 1, ev.entries[k]));
+        entries.push_back(entryJson(static_cast<int>(k) + 1, ev.entries[k], view.rows.at(k)));
     j["entries"] = entries;
     j["picks"] = {{"quinella", view.picks.quinella},
                   {"trio", view.picks.trio},
