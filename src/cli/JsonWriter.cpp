@@ -234,6 +234,23 @@ void JsonWriter::cp932Text(std::string_view cp932) {
     writeQuoted(cp932, true);
 }
 
+JsonWriter::Written JsonWriter::cp932TextKept(std::string_view cp932) {
+    beforeValue();
+    const size_t start = buffer_.Size();
+    writeQuoted(cp932, true);
+    return {start, buffer_.Size() - start, flushes_};
+}
+
+void JsonWriter::cp932TextAgain(const Written& written, std::string_view cp932) {
+    if (written.flushes != flushes_ || written.offset + written.size > buffer_.Size())
+        return cp932Text(cp932);
+    beforeValue();
+    // The copy's room first: making it may move the buffer, and the source with it.
+    char* to = buffer_.Reserve(written.size);
+    std::memcpy(to, buffer_.View().data() + written.offset, written.size);
+    buffer_.Commit(written.size);
+}
+
 void JsonWriter::writeQuoted(std::string_view text, bool fromCp932) {
     buffer_.Append('"');
     // Only ASCII bytes are ever escaped, and CP932 and UTF-8 agree on ASCII: runs of plain bytes

@@ -27,11 +27,13 @@ public:
     void Flush() {
         out_.append(buffer_.View());
         buffer_.Clear();
+        ++flushes_;
     }
     // Writes what was written since the last flush to `stream` instead (no copy in `out`).
     void FlushTo(std::ostream& stream) {
         stream.write(buffer_.View().data(), static_cast<std::streamsize>(buffer_.Size()));
         buffer_.Clear();
+        ++flushes_;
     }
 
     void beginObject();
@@ -50,6 +52,17 @@ public:
     void member(std::string_view name, double v, int decimals) { key(name), value(v, decimals); }
     void cp932Member(std::string_view name, std::string_view cp932) { key(name), cp932Text(cp932); }
 
+    // A text a document holds twice (a runner's past run, in its entry and in its grid row) is
+    // converted and escaped once: the first value tells where it stands, the second copies it
+    // from there, or converts it afresh when the writer was flushed in between.
+    struct Written {
+        size_t offset = 0;
+        size_t size = 0;
+        unsigned flushes = 0;
+    };
+    Written cp932TextKept(std::string_view cp932);
+    void cp932TextAgain(const Written& written, std::string_view cp932);
+
 private:
     void beforeValue();
     void newLine(bool comma);     // and the indent of the open containers
@@ -61,6 +74,7 @@ private:
     TextBuffer buffer_{1 << 16};
     std::vector<char> open_; // per open container: has it an element yet?
     bool afterKey_ = false;
+    unsigned flushes_ = 0;
 };
 
 } // namespace zv

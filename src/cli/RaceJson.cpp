@@ -45,7 +45,12 @@ void writeHeader(JsonWriter& w, const RaceHeader& h) {
     w.endObject();
 }
 
-void writeEntry(JsonWriter& w, int horseNumber, const RunnerEvaluation& e, const GridRow& row) {
+// Where an entry's past-run texts were written, by run, for its grid row to copy.
+using PastRunsWritten = std::array<JsonWriter::Written, 3>;
+
+PastRunsWritten writeEntry(JsonWriter& w, int horseNumber, const RunnerEvaluation& e,
+                           const GridRow& row) {
+    PastRunsWritten pastRuns;
     w.beginObject();
     w.cp932Member("distanceChange", e.distanceChange);
     w.member("horseCode", e.horseCode);
@@ -58,7 +63,7 @@ void writeEntry(JsonWriter& w, int horseNumber, const RunnerEvaluation& e, const
     w.key("pastRunText");
     w.beginArray();
     for (int run = 0; run < 3; ++run)
-        w.cp932Text(PastRunText(row, run));
+        pastRuns[static_cast<size_t>(run)] = w.cp932TextKept(PastRunText(row, run));
     w.endArray();
     w.member("rIndex", e.rIndex);
     w.member("rating", e.rating);
@@ -67,6 +72,7 @@ void writeEntry(JsonWriter& w, int horseNumber, const RunnerEvaluation& e, const
     w.cp932Member("weight", e.weight);
     w.member("zvIndex", e.zvIndex);
     w.endObject();
+    return pastRuns;
 }
 
 void writeSortRow(JsonWriter& w, const SortRow& s) {
@@ -79,7 +85,7 @@ void writeSortRow(JsonWriter& w, const SortRow& s) {
     w.endArray();
 }
 
-void writeRow(JsonWriter& w, const GridRow& row) {
+void writeRow(JsonWriter& w, const GridRow& row, const PastRunsWritten& pastRuns) {
     w.beginObject();
     w.key("bracketColours");
     if (row.bracketColours) {
@@ -91,7 +97,16 @@ void writeRow(JsonWriter& w, const GridRow& row) {
         w.null();
     }
     w.key("cells");
-    cp932Texts(w, row.cells);
+    w.beginArray();
+    for (size_t c = 0; c < row.cells.size(); ++c) {
+        if (PastRunSlot(static_cast<GridColumn>(c))) {
+            const size_t run = ColumnIndex(GridColumn::PastRun1) - c;
+            w.cp932TextAgain(pastRuns[run], row.cells[c]);
+        } else {
+            w.cp932Text(row.cells[c]);
+        }
+    }
+    w.endArray();
     w.member("horseNumber", row.horseNumber);
     w.key("layoffBorder");
     w.beginArray();
@@ -171,7 +186,7 @@ void writeOrders(JsonWriter& w, const std::vector<KeyedOrder>& orders) {
     w.endObject();
 }
 
-void writeGrid(JsonWriter& w, const RaceView& view) {
+void writeGrid(JsonWriter& w, const RaceView& view, const std::vector<PastRunsWritten>& pastRuns) {
     const RaceEvaluation& ev = view.evaluation;
     std::vector<int> numberOrder;
     for (const GridRow& row : view.rows)
@@ -204,8 +219,8 @@ void writeGrid(JsonWriter& w, const RaceView& view) {
     writeOrders(w, clickOrders);
     w.key("rows");
     w.beginArray();
-    for (const GridRow& row : view.rows)
-        writeRow(w, row);
+    for (size_t k = 0; k < view.rows.size(); ++k)
+        writeRow(w, view.rows[k], pastRuns.at(k));
     w.endArray();
     w.key("showOrders");
     writeOrders(w, showOrders);
@@ -235,15 +250,17 @@ void WriteRaceJson(JsonWriter& w, const RaceDay& day, const RaceView& view) {
     w.endObject();
     w.key("entries");
     w.beginArray();
+    std::vector<PastRunsWritten> pastRuns;
+    pastRuns.reserve(ev.entries.size());
     for (size_t k = 0; k < ev.entries.size(); ++k)
-        writeEntry(w, static_cast<int>(k) + 1, ev.entries[k], view.rows.at(k));
+        pastRuns.push_back(writeEntry(w, static_cast<int>(k) + 1, ev.entries[k], view.rows.at(k)));
     w.endArray();
     w.member("favouritesRated", ev.favouritesRated);
     w.member("frontRunnerCount", ev.frontRunnerCount);
     w.key("gapHorses");
     cp932Texts(w, ev.gapHorses);
     w.key("grid");
-    writeGrid(w, view);
+    writeGrid(w, view, pastRuns);
     w.key("header");
     writeHeader(w, day.headers.at(static_cast<size_t>(view.raceIndex)));
     w.member("index", view.raceIndex);

@@ -173,5 +173,33 @@ TEST(JsonWriter, DeepNestingIndentsAsTheReference) {
     EXPECT_EQ(out, reference.dump(1));
 }
 
+// A text written again is the same value at its own place in the layout, copied while the first
+// stands in the buffer and converted afresh once it has been flushed away; texts written between
+// the two (the buffer growing under them) change nothing.
+TEST(JsonWriter, TextWrittenAgainAsTheReference) {
+    const std::string name = "\x83\x5A\"x\\";
+    std::string out;
+    JsonWriter w(out);
+    w.beginArray();
+    const JsonWriter::Written first = w.cp932TextKept(name);
+    for (int k = 0; k < 5000; ++k)
+        w.cp932Text(name + std::to_string(k));
+    w.beginArray();
+    w.cp932TextAgain(first, name);
+    w.endArray();
+    w.Flush();
+    w.text("overwrites what the buffer held");
+    w.cp932TextAgain(first, name);
+    w.endArray();
+    w.Flush();
+    nlohmann::json reference = nlohmann::json::array({fromCp932(name)});
+    for (int k = 0; k < 5000; ++k)
+        reference.push_back(fromCp932(name + std::to_string(k)));
+    reference.push_back(nlohmann::json::array({fromCp932(name)}));
+    reference.push_back("overwrites what the buffer held");
+    reference.push_back(fromCp932(name));
+    EXPECT_EQ(out, reference.dump(1));
+}
+
 } // namespace
 } // namespace zv
