@@ -90,8 +90,9 @@ void JsonWriter::endArray() {
 
 namespace {
 
-// The bytes JSON needs escaped: below 0x20, '"' and '\\'.
-constexpr auto kToEscape = [] {
+// The bytes JSON needs escaped: below 0x20, '"' and '\\'. Where SSE2 finds them, only the checks
+// of a debug build read the table.
+[[maybe_unused]] constexpr auto kToEscape = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
         table[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\';
