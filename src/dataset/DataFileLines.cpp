@@ -228,7 +228,7 @@ bool countRest(int fd, LineCollector& collector) {
     }
 }
 
-// Bytes of our own holding the first `size` bytes of `from`.
+// Bytes of our own holding a copy of `from`.
 std::shared_ptr<const char[]> copyOf(std::string_view from) {
     std::shared_ptr<char[]> bytes(new char[std::max<size_t>(from.size(), 1)]);
     std::memcpy(bytes.get(), from.data(), from.size());
