@@ -231,7 +231,8 @@ bool countRest(int fd, LineCollector& collector) {
 // Bytes of our own holding a copy of `from`.
 std::shared_ptr<const char[]> copyOf(std::string_view from) {
     std::shared_ptr<char[]> bytes(new char[std::max<size_t>(from.size(), 1)]);
-    std::memcpy(bytes.get(), from.data(), from.size());
+    if (!from.empty()) // an empty view may have no bytes at all to copy from
+        std::memcpy(bytes.get(), from.data(), from.size());
     return bytes;
 }
 
