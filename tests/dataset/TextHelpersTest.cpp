@@ -15,6 +15,20 @@
 namespace zv {
 namespace {
 
+// 20,000 decimals of up to 19 random digits (below `below`) with the point anywhere, a third of
+// them negative, and with `leadingZeros` up to two zeros before the digits.
+void appendRandomDecimals(std::vector<std::string>& texts, uint64_t seed, uint64_t below,
+                          bool leadingZeros) {
+    std::mt19937_64 random(seed);
+    for (int k = 0; k < 20000; ++k) {
+        std::string digits = std::to_string(random() % below);
+        digits.insert(random() % (digits.size() + 1), ".");
+        const bool negative = random() % 3 == 0;
+        const size_t zeros = leadingZeros ? random() % 3 : 0;
+        texts.push_back((negative ? "-" : "") + std::string(zeros, '0') + digits);
+    }
+}
+
 TEST(TextHelpers, ToIntOrZeroReadsLeniently) {
     struct Case {
         const char* text;
@@ -112,12 +126,7 @@ TEST(TextHelpers, TryToFloatGivesStrtodsDouble) {
                                       "1-",
                                       "1 2",
                                       "  3.25  "};
-    std::mt19937_64 random(7);
-    for (int k = 0; k < 20000; ++k) {
-        std::string digits = std::to_string(random() % 10000000000000000000u);
-        digits.insert(random() % (digits.size() + 1), ".");
-        texts.push_back((random() % 3 == 0 ? "-" : "") + digits);
-    }
+    appendRandomDecimals(texts, 7, 10000000000000000000u, false);
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         const size_t first = text.find_first_not_of(' ');
@@ -233,12 +242,7 @@ TEST(TextHelpers, OneDecimalOfIsTheDoublesOneDecimal) {
                                       "1.2.3",
                                       "\t1.5",
                                       "1,5"};
-    std::mt19937_64 random(11);
-    for (int k = 0; k < 20000; ++k) {
-        std::string digits = std::to_string(random() % 1000000000000000000u);
-        digits.insert(random() % (digits.size() + 1), ".");
-        texts.push_back((random() % 3 == 0 ? "-" : "") + std::string(random() % 3, '0') + digits);
-    }
+    appendRandomDecimals(texts, 11, 1000000000000000000u, true);
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         EXPECT_EQ(OneDecimalOf(text), FormatOneDecimal(ToFloatOrZero(text)));
