@@ -54,19 +54,8 @@ std::string notAFile(const fs::path& p) {
 } // namespace
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            lines.emplace_back(bytes.substr(start, i - start));
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < bytes.size())
-        lines.emplace_back(bytes.substr(start));
-    return lines;
+    const std::vector<std::string_view> views = SplitLineViews(bytes);
+    return {views.begin(), views.end()};
 }
 
 LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_view entryBytes,

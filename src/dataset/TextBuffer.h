@@ -114,11 +114,6 @@ public:
         size_ += blanks;
     }
 
-    std::string Take() && {
-        text_.resize(size_);
-        return std::move(text_);
-    }
-
 private:
     // Out of line: inlined into a caller appending a field known to be short, GCC warns of this
     // copy (which then never runs) as one of a huge size.

@@ -20,6 +20,10 @@ inline std::string_view TrimView(std::string_view text) {
     return text.substr(b, e - b);
 }
 
+// Lines of text ending at CR LF, a lone CR or a lone LF; a last line without an end counts, and
+// the end of the last line adds no empty line. The lines are views of `text`.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
+
 // Bytes [pos, pos + len) of a record, 1-based as the layouts give them; clipped to the line.
 // Inline: evaluating a race cuts some thousands of fields.
 inline std::string_view Field(std::string_view line, size_t pos, size_t len) {

@@ -17,25 +17,6 @@ constexpr int kLinesNeeded = 8;
 constexpr int kFieldsPerLine = 18;
 constexpr int kEnoughSamples = 29; // a group needs more samples than this to stand on its own
 
-// Lines as a string list takes them from text: a line ends at CR LF, a lone CR or a lone LF, and
-// the end of the last line adds no empty line.
-// The lines are views of `text`, which must outlive them.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t start = i;
-        while (i < text.size() && text[i] != '\r' && text[i] != '\n')
-            ++i;
-        lines.emplace_back(text.substr(start, i - start));
-        if (i < text.size() && text[i] == '\r')
-            ++i;
-        if (i < text.size() && text[i] == '\n')
-            ++i;
-    }
-    return lines;
-}
-
 // The strict form of ToFloatOrZero: the same texts convert, the others fail.
 Error conversionError(std::string message) {
     return Error{ErrorCode::InvalidNumber, std::move(message)};
@@ -155,7 +136,7 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
     std::string text = SwapNibbles(storedBytes);
     if (const size_t zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = SplitLineViews(text);
     if (static_cast<int>(lines.size()) < kLinesNeeded)
         return load;
 

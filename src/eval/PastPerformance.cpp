@@ -370,13 +370,8 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         entry.pastSurface[k] = SurfaceNumber(surface);
         entry.pastDistance[k] = distance;
         const std::string_view date = field(PastRun::raceDate);
-        // A full valid date is read here; only the others go through RecordDate's result (today
-        // for a blank, the error for a date that is not one).
-        if (const auto parsed = HasBlank(date) ? std::nullopt : ParseDate(date)) {
-            entry.pastDate[k] = *parsed;
-        } else if (auto runDate = RecordDate(date, today)) {
-            entry.pastDate[k] = *runDate;
-        } else {
+        auto runDate = RecordDate(date, today);
+        if (!runDate) {
             const FieldPos at = PastRun::at(k, PastRun::raceDate);
             static const char* const kRunNames[] = {"last run", "second-last run",
                                                     "third-last run"};
@@ -384,6 +379,7 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
                       horsePlace + ", " +
                           FieldPlace(std::string(kRunNames[k]) + "'s raceDate", at));
         }
+        entry.pastDate[k] = *runDate;
 
         if (!pastRunTexts)
             continue;
