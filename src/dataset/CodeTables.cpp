@@ -460,10 +460,14 @@ const std::vector<std::string>& surfaceNames() {
 }
 
 int SurfaceNumber(std::string_view trackText) {
+    // A size and a first byte rule out most names without a call to compare them.
     const std::vector<std::string>& names = surfaceNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (trackText == names[i])
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (name.size() == trackText.size() && (name.empty() || name[0] == trackText[0]) &&
+            trackText == name)
             return static_cast<int>(i) + 1;
+    }
     return 0;
 }
 

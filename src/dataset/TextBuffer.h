@@ -28,6 +28,68 @@ namespace zv {
     }
 }
 
+// Copies n > 16 bytes. Out of line: inlined into a caller appending a field known to be short,
+// GCC warns of this copy (which then never runs) as one of a huge size.
+[[gnu::noinline]] inline void CopyLong(char* to, const char* from, size_t n) {
+    std::memcpy(to, from, n);
+}
+
+// Writes into room reserved beforehand (TextBuffer::Reserve) through a pointer of its own. A
+// buffer's appends reload its size after every byte stored, since a char store may alias the
+// buffer itself; a cursor that is a local variable stays in a register. The caller reserves room
+// for everything it writes and counts what was written with At().
+class TextCursor {
+public:
+    explicit TextCursor(char* at) : at_(at) {}
+
+    char* At() const { return at_; }
+
+    [[gnu::always_inline]] void Put(std::string_view s) {
+        const size_t n = s.size();
+        if (n <= 16)
+            CopyShort(at_, s.data(), n);
+        else
+            CopyLong(at_, s.data(), n);
+        at_ += n;
+    }
+    template <size_t N> [[gnu::always_inline]] void Put(const char (&literal)[N]) {
+        std::memcpy(at_, literal, N - 1);
+        at_ += N - 1;
+    }
+    [[gnu::always_inline]] void Put(char c) { *at_++ = c; }
+    // At most kIntRoom bytes.
+    void PutInt(int n) {
+        // The numbers of the cells are mostly one or two digits: those without a call.
+        if (n >= 0 && n < 100) {
+            at_[0] = static_cast<char>('0' + (n < 10 ? n : n / 10));
+            at_[1] = static_cast<char>('0' + n % 10);
+            at_ += n < 10 ? 1 : 2;
+            return;
+        }
+        at_ = std::to_chars(at_, at_ + kIntRoom, n).ptr;
+    }
+    static constexpr size_t kIntRoom = 11; // "-2147483648"
+
+    // Pads what was written from `start` on with blanks after it to `width` bytes (never cuts).
+    void PadRightFrom(const char* start, size_t width) {
+        while (static_cast<size_t>(at_ - start) < width)
+            *at_++ = ' ';
+    }
+    // The same with the blanks before it.
+    void PadLeftFrom(char* start, size_t width) {
+        const size_t written = static_cast<size_t>(at_ - start);
+        if (written >= width)
+            return;
+        const size_t blanks = width - written;
+        std::memmove(start + blanks, start, written);
+        std::memset(start, ' ', blanks);
+        at_ += blanks;
+    }
+
+private:
+    char* at_;
+};
+
 class TextBuffer {
 public:
     explicit TextBuffer(size_t room) { text_.resize(room); }
@@ -40,7 +102,7 @@ public:
         if (n <= 16)
             CopyShort(to, s.data(), n);
         else
-            copyLong(to, s.data(), n);
+            CopyLong(to, s.data(), n);
         size_ += n;
     }
     // A literal's length is known here, so its copy is a move or two instead of a call.
@@ -57,16 +119,9 @@ public:
         text_[size_++] = c;
     }
     void AppendInt(int n) {
-        constexpr size_t kRoom = 12; // "-2147483648"
-        char* at = Reserve(kRoom);
-        // The numbers of the cells are mostly one or two digits: those without a call.
-        if (n >= 0 && n < 100) {
-            at[0] = static_cast<char>('0' + (n < 10 ? n : n / 10));
-            at[1] = static_cast<char>('0' + n % 10);
-            Commit(n < 10 ? 1 : 2);
-            return;
-        }
-        Commit(static_cast<size_t>(std::to_chars(at, at + kRoom, n).ptr - at));
+        TextCursor at(Reserve(TextCursor::kIntRoom));
+        at.PutInt(n);
+        Commit(at);
     }
 
     // Room for `n` more bytes at the end, to be written through the pointer and then counted
@@ -77,6 +132,10 @@ public:
         return text_.data() + size_;
     }
     void Commit(size_t n) { size_ += n; }
+    // Counts what a cursor wrote into room reserved here.
+    void Commit(const TextCursor& cursor) {
+        size_ = static_cast<size_t>(cursor.At() - text_.data());
+    }
 
     size_t Size() const { return size_; }
     std::string_view View() const { return std::string_view(text_.data(), size_); }
@@ -115,11 +174,6 @@ public:
     }
 
 private:
-    // Out of line: inlined into a caller appending a field known to be short, GCC warns of this
-    // copy (which then never runs) as one of a huge size.
-    [[gnu::noinline]] static void copyLong(char* to, const char* from, size_t n) {
-        std::memcpy(to, from, n);
-    }
     void grow(size_t extra) { text_.resize(std::max(text_.size() * 2, size_ + extra)); }
 
     std::string text_;

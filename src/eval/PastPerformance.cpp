@@ -43,6 +43,25 @@ std::string SlashedDate(std::string_view yyyymmdd) {
            std::string(Field(yyyymmdd, 7, 2));
 }
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar (year >= 1): H. Hinnant's
+// days_from_civil, the conversion std::chrono does, without its checks and types.
+constexpr int daysFromCivil(int year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const int era = year / 400; // year >= 0 here
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<int>(dayOfEra) - 719468;
+}
+static_assert(daysFromCivil(1970, 1, 1) == 0 && daysFromCivil(2000, 3, 1) == 11017 &&
+              daysFromCivil(1, 1, 1) == -719162);
+
+constexpr unsigned daysInMonth(int year, unsigned month) {
+    constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 std::optional<sys_days> ParseDate(std::string_view yyyymmdd) {
     // Read digit by digit: three runs and the race a runner, some thousands of dates a day.
     if (yyyymmdd.size() != 8)
@@ -57,11 +76,9 @@ std::optional<sys_days> ParseDate(std::string_view yyyymmdd) {
     const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
     const auto month = static_cast<unsigned>(digits[4] * 10 + digits[5]);
     const auto day = static_cast<unsigned>(digits[6] * 10 + digits[7]);
-    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
-                                           std::chrono::day{day}};
-    if (year < 1 || !date.ok())
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return std::nullopt;
-    return sys_days{date};
+    return sys_days{std::chrono::days{daysFromCivil(year, month, day)}};
 }
 
 Error InvalidDate(std::string_view yyyymmdd) {
@@ -81,25 +98,27 @@ std::optional<int> HistoryKey(std::string_view yyyymmdd) {
     return ToIntOrZero(yyyymmdd);
 }
 
-// " 0" before the unit reads "--": no finish (or no field size) recorded.
-void appendCount(TextBuffer& out, int n, const std::string& unit) {
+// " 0" before the unit reads "--": no finish (or no field size) recorded. At most
+// kIntRoom + unit bytes.
+void putCount(TextCursor& out, int n, std::string_view unit) {
     if (n == 0) {
-        out.Append("--");
+        out.Put("--");
     } else {
         if (n >= 0 && n < 10)
-            out.Append(' ');
-        out.AppendInt(n);
+            out.Put(' ');
+        out.PutInt(n);
     }
-    out.Append(unit);
+    out.Put(unit);
 }
 
-void appendFinish(TextBuffer& out, int position) {
+// At most kIntRoom + 7 + unit bytes.
+void putFinish(TextCursor& out, int position, std::string_view unit) {
     const bool bold = position >= 1 && position <= 3;
     if (bold)
-        out.Append("<B>");
-    appendCount(out, position, ZV_SJ("着"));
+        out.Put("<B>");
+    putCount(out, position, unit);
     if (bold)
-        out.Append("</B>");
+        out.Put("</B>");
 }
 
 // Escapes what was written since `start` for the cell's markup; most texts need nothing.
@@ -174,30 +193,40 @@ struct RaceLabel {
     std::string_view second;
 };
 
+// The number a class text reads as. A text in CP932 (its first byte above ASCII) reads as none
+// without the full reading.
+int classNumber(std::string_view classText) {
+    if (classText.empty() || static_cast<unsigned char>(classText[0]) >= 0x80)
+        return 0;
+    return ToIntOrZero(classText);
+}
+
 RaceLabel raceLabel(std::string_view classCode, std::string_view gradeCode,
                     std::string_view shortName, std::string_view venueCode, char (&number)[12]) {
     std::string_view classText;
-    if (classCode == "00001")
+    int value = 0; // what classText reads as
+    const char named = classCode.size() == 5 && classCode.starts_with("0000") ? classCode[4] : 0;
+    if (named == '1') {
         classText = ZV_SJ("新馬");
-    else if (classCode == "00002")
+    } else if (named == '2') {
         classText = ZV_SJ("未出走");
-    else if (classCode == "00003")
+    } else if (named == '3') {
         classText = ZV_SJ("未勝利");
-    else if (classCode == "00004")
+    } else if (named == '4') {
         classText = GradeText(gradeCode);
-    else
+        value = classNumber(classText);
+    } else {
+        value = ToIntOrZero(Field(classCode, 1, 4));
         classText = std::string_view(
-            number, static_cast<size_t>(std::to_chars(number, number + sizeof number,
-                                                      ToIntOrZero(Field(classCode, 1, 4)))
-                                            .ptr -
-                                        number));
+            number,
+            static_cast<size_t>(std::to_chars(number, number + sizeof number, value).ptr - number));
+    }
     if (classText == "0")
         classText = {};
 
     // The short name is a cut of the race name and keeps its blanks: only its test is trimmed.
     if (!TrimView(shortName).empty())
         return {shortName, IsCentralVenue(venueCode) ? classText : std::string_view()};
-    const int value = ToIntOrZero(classText);
     if (value > 99)
         return {classText, ZV_SJ("万")};
     if (value >= 1)
@@ -224,83 +253,118 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
                         std::string_view trackText, std::string_view historyText) {
     auto field = [&](FieldPos f) { return Field(run, f); };
     const std::string_view date = field(PastRun::raceDate);
+    constexpr size_t kIntRoom = TextCursor::kIntRoom;
+    static const std::string& finishUnit = ZV_SJ("着");
+    static const std::string& countUnit = ZV_SJ("頭");
 
     // The cell is written into one buffer, each part padded where it stands: a chain of
     // temporaries per part was most of the cost of evaluating a race. The buffer is the thread's
     // scratch, copied out at the cell's size: a buffer of its own per cell cost an allocation and
-    // a clearing of its whole room.
+    // a clearing of its whole room. Each stretch between escapes reserves room for the most it
+    // can write and is written through a cursor.
     thread_local TextBuffer scratch(512);
     TextBuffer& cell = scratch;
     cell.Clear();
+
     // Line 1: meeting, date, race label, finish and field size.
-    cell.AppendInt(ToIntOrZero(field(PastRun::meetingNumber)));
-    cell.Append(venueName.substr(0, 4));
-    cell.AppendInt(ToIntOrZero(field(PastRun::meetingDay)));
-    cell.PadRightFrom(0, 8);
-    size_t start = cell.Size();
-    cell.Append(Field(date, 5, 2));
-    cell.Append('.');
-    cell.Append(Field(date, 7, 2));
-    cell.PadRightFrom(start, 7);
-    start = cell.Size();
     char number[12];
     const RaceLabel label = raceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
                                       field(kShortName), field(PastRun::venueCode), number);
-    cell.Append(label.first);
-    cell.Append(label.second);
-    cell.PadRightFrom(start, 10);
+    {
+        TextCursor at(
+            cell.Reserve(2 * kIntRoom + 4 + 7 + 10 + label.first.size() + label.second.size()));
+        const char* const line = at.At();
+        at.PutInt(ToIntOrZero(field(PastRun::meetingNumber)));
+        at.Put(venueName.substr(0, 4));
+        at.PutInt(ToIntOrZero(field(PastRun::meetingDay)));
+        at.PadRightFrom(line, 8);
+        const char* start = at.At();
+        at.Put(Field(date, 5, 2));
+        at.Put('.');
+        at.Put(Field(date, 7, 2));
+        at.PadRightFrom(start, 7);
+        start = at.At();
+        at.Put(label.first);
+        at.Put(label.second);
+        at.PadRightFrom(start, 10);
+        cell.Commit(at);
+    }
     // Data texts are padded first and escaped after: an entity shows one column wide.
     escapeFrom(cell, 0);
-    cell.Append(' ');
-    appendFinish(cell, ToIntOrZero(field(PastRun::finishPosition)));
-    cell.Append('/');
-    appendCount(cell, ToIntOrZero(field(PastRun::runnerCount)), ZV_SJ("頭"));
-    cell.Append("<BR>");
+    const size_t line2 = [&] {
+        TextCursor at(cell.Reserve(1 + kIntRoom + 7 + finishUnit.size() + 1 + kIntRoom +
+                                   countUnit.size() + 4));
+        at.Put(' ');
+        putFinish(at, ToIntOrZero(field(PastRun::finishPosition)), finishUnit);
+        at.Put('/');
+        putCount(at, ToIntOrZero(field(PastRun::runnerCount)), countUnit);
+        at.Put("<BR>");
+        cell.Commit(at);
+        return cell.Size();
+    }();
 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
-    const size_t line2 = cell.Size();
-    cell.Append(trackText);
-    cell.AppendInt(ToIntOrZero(field(PastRun::distance)));
-    cell.Append("m ");
-    start = cell.Size();
-    cell.Append(TrimView(field(PastRun::timeMinutes)));
-    cell.Append('.');
-    cell.Append(TrimView(field(PastRun::timeSeconds)));
-    cell.Append('.');
-    cell.Append(TrimView(field(PastRun::timeTenths)));
-    cell.PadLeftFrom(start, 6);
-    if (cell.From(start) == kNoTime)
-        cell.ReplaceFrom(start, "-.--.-");
-    cell.Append(' ');
-    start = cell.Size();
-    cell.Append(TrimView(field(kShortJockey)));
-    cell.PadRightFrom(start, 7);
-    start = cell.Size();
-    cell.Append(HandicapMark(field(PastRun::weightRuleCode)));
-    cell.Append(field(PastRun::weightKg));
-    cell.Append('.');
-    cell.Append(field(PastRun::weightTenths));
-    cell.PadLeftFrom(start, 5);
+    {
+        const std::string& handicapMark = HandicapMark(field(PastRun::weightRuleCode));
+        TextCursor at(
+            cell.Reserve(trackText.size() + kIntRoom + 2 + 6 + 1 + 7 + handicapMark.size() + 5));
+        at.Put(trackText);
+        at.PutInt(ToIntOrZero(field(PastRun::distance)));
+        at.Put("m ");
+        char* start = at.At();
+        at.Put(TrimView(field(PastRun::timeMinutes)));
+        at.Put('.');
+        at.Put(TrimView(field(PastRun::timeSeconds)));
+        at.Put('.');
+        at.Put(TrimView(field(PastRun::timeTenths)));
+        at.PadLeftFrom(start, 6);
+        if (std::string_view(start, static_cast<size_t>(at.At() - start)) == kNoTime)
+            std::memcpy(start, "-.--.-", kNoTime.size());
+        at.Put(' ');
+        start = at.At();
+        at.Put(TrimView(field(kShortJockey)));
+        at.PadRightFrom(start, 7);
+        start = at.At();
+        at.Put(handicapMark);
+        at.Put(field(PastRun::weightKg));
+        at.Put('.');
+        at.Put(field(PastRun::weightTenths));
+        at.PadLeftFrom(start, 5);
+        cell.Commit(at);
+    }
     escapeFrom(cell, line2);
-    cell.Append(' ');
-    // The corner marks are the cell's own markup (greyed positions), made of codes, not data.
-    start = cell.Size();
-    for (FieldPos corner :
-         {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4}) {
-        const std::string_view code = field(corner);
-        if (const std::string* mark = KeptPositionMark(code))
-            cell.Append(*mark);
-        else
-            cell.Append(PositionMark(code));
-    }
-    if (TrimView(cell.From(start)).empty()) {
-        cell.Truncate(start);
-        cell.Append(kNoCorners);
-    }
-    cell.Append("<BR>");
 
-    // Line 3: what the history store knew of the horse that day.
-    cell.Append(kLine3Indent);
+    // The corner marks are the cell's own markup (greyed positions), made of codes, not data.
+    std::string_view marks[4];
+    std::string otherMarks[4]; // a code outside the kept table has its mark made afresh
+    size_t marksSize = 0;
+    for (size_t i = 0; FieldPos corner :
+                       {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4}) {
+        const std::string_view code = field(corner);
+        if (const std::string* mark = KeptPositionMark(code)) {
+            marks[i] = *mark;
+        } else {
+            otherMarks[i] = PositionMark(code);
+            marks[i] = otherMarks[i];
+        }
+        marksSize += marks[i++].size();
+    }
+    {
+        TextCursor at(
+            cell.Reserve(1 + std::max(marksSize, kNoCorners.size()) + 4 + kLine3Indent.size()));
+        at.Put(' ');
+        const char* const start = at.At();
+        for (std::string_view mark : marks)
+            at.Put(mark);
+        if (TrimView(std::string_view(start, static_cast<size_t>(at.At() - start))).empty()) {
+            at = TextCursor(const_cast<char*>(start));
+            at.Put(kNoCorners);
+        }
+        at.Put("<BR>");
+        // Line 3: what the history store knew of the horse that day.
+        at.Put(kLine3Indent);
+        cell.Commit(at);
+    }
     cell.Append(historyText);
     return std::string(cell.View());
 }
@@ -370,16 +434,22 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         entry.pastSurface[k] = SurfaceNumber(surface);
         entry.pastDistance[k] = distance;
         const std::string_view date = field(PastRun::raceDate);
-        auto runDate = RecordDate(date, today);
-        if (!runDate) {
-            const FieldPos at = PastRun::at(k, PastRun::raceDate);
-            static const char* const kRunNames[] = {"last run", "second-last run",
-                                                    "third-last run"};
-            return At(runDate.error(),
-                      horsePlace + ", " +
-                          FieldPlace(std::string(kRunNames[k]) + "'s raceDate", at));
+        // A run's date is nearly always a valid one: read as such first, the blank date and the
+        // error after.
+        if (const auto runDate = ParseDate(date)) {
+            entry.pastDate[k] = *runDate;
+        } else {
+            auto recorded = RecordDate(date, today);
+            if (!recorded) {
+                const FieldPos at = PastRun::at(k, PastRun::raceDate);
+                static const char* const kRunNames[] = {"last run", "second-last run",
+                                                        "third-last run"};
+                return At(recorded.error(),
+                          horsePlace + ", " +
+                              FieldPlace(std::string(kRunNames[k]) + "'s raceDate", at));
+            }
+            entry.pastDate[k] = *recorded;
         }
-        entry.pastDate[k] = *runDate;
 
         if (!pastRunTexts)
             continue;

@@ -4,6 +4,7 @@
 #include "dataset/Records.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -322,6 +323,28 @@ TEST(PastPerformance, RecordDate) {
         const auto date = RecordDate(c.field, kToday);
         ASSERT_FALSE(date.has_value());
         EXPECT_EQ(date.error().message, c.message);
+    }
+}
+
+// Dates are read without the calendar library: every month's first, last and next days, over
+// the years where the leap rules differ, must read as the library reads them.
+TEST(PastPerformance, RecordDateReadsAsTheCalendarDoes) {
+    std::vector<int> years = {1, 2, 4, 99, 100, 101, 399, 400, 401, 1600, 1700, 1800, 2400, 9999};
+    for (int y = 1896; y <= 2104; ++y)
+        years.push_back(y);
+    char text[16];
+    for (int y : years) {
+        for (unsigned m = 0; m <= 13; ++m) {
+            for (unsigned d = 0; d <= 32; ++d) {
+                std::snprintf(text, sizeof text, "%04d%02u%02u", y, m, d);
+                const year_month_day ymd{year{y}, month{m}, day{d}};
+                const auto date = RecordDate(text, kToday);
+                ASSERT_EQ(date.has_value(), ymd.ok()) << text;
+                if (ymd.ok()) {
+                    ASSERT_EQ(*date, sys_days{ymd}) << text;
+                }
+            }
+        }
     }
 }
 
