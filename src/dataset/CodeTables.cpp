@@ -551,19 +551,21 @@ std::string positionMarkOf(std::string_view code) {
 
 } // namespace
 
-const std::string* KeptPositionMark(std::string_view code) {
+namespace detail {
+
+const std::array<std::string, 100>& TwoDigitPositionMarks() {
     // Corner codes are two digits nearly always, four to a past run: their marks are worked out
     // once, by the same rule, and looked up.
-    static const auto twoDigitMarks = [] {
-        std::array<std::string, 100> marks;
+    static const auto marks = [] {
+        std::array<std::string, 100> made;
         for (int n = 0; n < 100; ++n)
-            marks[static_cast<size_t>(n)] = positionMarkOf(ZeroPad(std::to_string(n), 2));
-        return marks;
+            made[static_cast<size_t>(n)] = positionMarkOf(ZeroPad(std::to_string(n), 2));
+        return made;
     }();
-    if (code.size() == 2 && code[0] >= '0' && code[0] <= '9' && code[1] >= '0' && code[1] <= '9')
-        return &twoDigitMarks[static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
-    return nullptr;
+    return marks;
 }
+
+} // namespace detail
 
 std::string PositionMark(std::string_view code) {
     const std::string* kept = KeptPositionMark(code);

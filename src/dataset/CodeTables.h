@@ -4,6 +4,7 @@
 // for codes outside its table. All texts are CP932. A text given by reference is kept for the
 // whole run: the past-run cells look codes up a dozen times a runner, and copies added up.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,20 @@ const std::string& EntryMarkText(std::string_view code);
 const std::string& TrainerCentreText(std::string_view code);
 const std::string& BreedingRegionText(std::string_view code); // always 6 bytes when known
 std::string PositionMark(std::string_view code);
-// The same for a two-digit code, kept for the whole run; null for any other code.
-const std::string* KeptPositionMark(std::string_view code);
+namespace detail {
+const std::array<std::string, 100>& TwoDigitPositionMarks();
+} // namespace detail
+// The same for a two-digit code, kept for the whole run; null for any other code. Inline: four
+// to a past run.
+inline const std::string* KeptPositionMark(std::string_view code) {
+    if (code.size() != 2)
+        return nullptr;
+    const unsigned tens = static_cast<unsigned char>(code[0]) - unsigned{'0'};
+    const unsigned units = static_cast<unsigned char>(code[1]) - unsigned{'0'};
+    if (tens > 9 || units > 9)
+        return nullptr;
+    return &detail::TwoDigitPositionMarks()[tens * 10 + units];
+}
 const std::string& StraightText(std::string_view code);
 
 } // namespace zv

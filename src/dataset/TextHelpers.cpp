@@ -166,6 +166,44 @@ std::string InvalidFloatMessage(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Whether one of the eight bytes of `word` is '&', '<' or '>': a byte equal to one of them is a
+// zero byte of the word XOR that byte repeated, found by the borrow of subtracting one from each.
+bool hasMarkupByte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    return (hasZero(word ^ kOnes * '&') | hasZero(word ^ kOnes * '<') |
+            hasZero(word ^ kOnes * '>')) != 0;
+}
+
+// The same for a text of fewer than 16 bytes, read as two words that may overlap; a text of
+// under 8 bytes is read into the low bytes of a word, and its zero bytes match none of the three.
+bool hasMarkupShort(std::string_view text) {
+    const size_t n = text.size();
+    const char* p = text.data();
+    if (n >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, p, 8);
+        std::memcpy(&last, p + n - 8, 8);
+        return hasMarkupByte(first) || hasMarkupByte(last);
+    }
+    if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        return hasMarkupByte(std::uint64_t{first} << 32 | last);
+    }
+    if (n == 0)
+        return false;
+    const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+    return hasMarkupByte(byte(p[0]) | byte(p[n / 2]) << 8 | byte(p[n - 1]) << 16);
+}
+
+} // namespace
+#endif
+
 bool HasCellMarkup(std::string_view text) {
 #if defined(__SSE2__)
     // Sixteen bytes a step: data texts are a few dozen bytes and nearly always hold none.
@@ -176,12 +214,8 @@ bool HasCellMarkup(std::string_view text) {
                                 _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
                                              _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))))) != 0;
     };
-    if (text.size() < 16) {
-        // A short text is looked at in a zero-padded copy (zeros are no markup).
-        char piece[16] = {};
-        CopyShort(piece, text.data(), text.size());
-        return found(std::string_view(piece, 16), 0);
-    }
+    if (text.size() < 16)
+        return hasMarkupShort(text);
     size_t i = 0;
     for (; i + 16 <= text.size(); i += 16)
         if (found(text, i))

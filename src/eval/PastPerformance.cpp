@@ -8,7 +8,9 @@
 #include "eval/RunningStyle.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -63,19 +65,24 @@ constexpr unsigned daysInMonth(int year, unsigned month) {
 }
 
 std::optional<sys_days> ParseDate(std::string_view yyyymmdd) {
-    // Read digit by digit: three runs and the race a runner, some thousands of dates a day.
+    // Three runs and the race a runner, some thousands of dates a day.
     if (yyyymmdd.size() != 8)
         return std::nullopt;
-    int digits[8];
-    for (size_t i = 0; i < 8; ++i) {
-        const unsigned digit = static_cast<unsigned char>(yyyymmdd[i]) - unsigned{'0'};
-        if (digit > 9)
-            return std::nullopt;
-        digits[i] = static_cast<int>(digit);
-    }
-    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
-    const auto month = static_cast<unsigned>(digits[4] * 10 + digits[5]);
-    const auto day = static_cast<unsigned>(digits[6] * 10 + digits[7]);
+    static_assert(std::endian::native == std::endian::little);
+    // The eight bytes as one word, each checked to be a digit and paired with its neighbour by
+    // arithmetic on all of them at once (the first byte is the word's lowest).
+    std::uint64_t word;
+    std::memcpy(&word, yyyymmdd.data(), 8);
+    constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0, kZeros = 0x3030303030303030;
+    if ((word & kHighNibbles) != kZeros || ((word + 0x0606060606060606) & kHighNibbles) != kZeros)
+        return std::nullopt; // a byte outside '0'..'9'
+    const std::uint64_t digits = word - kZeros;
+    // Each 16-bit lane's low byte becomes first digit * 10 + second: YY YY MM DD.
+    const std::uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    const auto pair = [&](int i) { return static_cast<unsigned>(pairs >> (16 * i) & 0xFF); };
+    const int year = static_cast<int>(pair(0) * 100 + pair(1));
+    const unsigned month = pair(2);
+    const unsigned day = pair(3);
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return std::nullopt;
     return sys_days{std::chrono::days{daysFromCivil(year, month, day)}};
@@ -100,7 +107,7 @@ std::optional<int> HistoryKey(std::string_view yyyymmdd) {
 
 // " 0" before the unit reads "--": no finish (or no field size) recorded. At most
 // kIntRoom + unit bytes.
-void putCount(TextCursor& out, int n, std::string_view unit) {
+[[gnu::always_inline]] inline void putCount(TextCursor& out, int n, std::string_view unit) {
     if (n == 0) {
         out.Put("--");
     } else {
@@ -112,7 +119,7 @@ void putCount(TextCursor& out, int n, std::string_view unit) {
 }
 
 // At most kIntRoom + 7 + unit bytes.
-void putFinish(TextCursor& out, int position, std::string_view unit) {
+[[gnu::always_inline]] inline void putFinish(TextCursor& out, int position, std::string_view unit) {
     const bool bold = position >= 1 && position <= 3;
     if (bold)
         out.Put("<B>");

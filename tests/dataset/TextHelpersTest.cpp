@@ -149,8 +149,13 @@ TEST(TextHelpers, TryToFloatGivesStrtodsDouble) {
 // Each byte of markup at every place of texts shorter than, as long as and longer than one and
 // two 16-byte steps, among CP932 text: escaped there and nowhere else.
 TEST(TextHelpers, EscapeCellTextFindsMarkupAnywhere) {
-    const std::string plain = toCp932("あ") + "%;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abc";
-    for (size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 40}) {
+    // Next to the text: bytes one off the markup and the markup bytes with the high bit set.
+    const std::string plain =
+        toCp932("あ") + "%;=?\xA6\xBC\xBE'@ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abc";
+    std::vector<size_t> lengths = {31, 32, 33, 40};
+    for (size_t length = 0; length <= 17; ++length)
+        lengths.push_back(length);
+    for (size_t length : lengths) {
         const std::string text = plain.substr(0, length);
         SCOPED_TRACE(length);
         EXPECT_FALSE(HasCellMarkup(text));
