@@ -65,18 +65,13 @@ public:
     CodeTable(const CodeTable&) = delete;
     CodeTable& operator=(const CodeTable&) = delete;
 
-    const std::string* Find(std::string_view code) const {
+    // The short codes inline, the search out of line.
+    [[gnu::always_inline]] const std::string* Find(std::string_view code) const {
         if (code.size() == 1)
             return byShortKey_[static_cast<unsigned char>(code[0])];
         if (code.size() == 2 && isDigit(code[0]) && isDigit(code[1]))
             return byShortKey_[256 + static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
-        const auto key = packedKey(code);
-        if (!key)
-            return nullptr;
-        const auto it =
-            std::lower_bound(texts_.begin(), texts_.end(), *key,
-                             [](const auto& row, std::uint64_t k) { return row.first < k; });
-        return it == texts_.end() || it->first != *key ? nullptr : &it->second;
+        return search(code);
     }
 
     // `fallback` must outlive the table's callers: a literal kept in a static.
@@ -86,6 +81,16 @@ public:
     }
 
 private:
+    [[gnu::noinline]] const std::string* search(std::string_view code) const {
+        const auto key = packedKey(code);
+        if (!key)
+            return nullptr;
+        const auto it =
+            std::lower_bound(texts_.begin(), texts_.end(), *key,
+                             [](const auto& row, std::uint64_t k) { return row.first < k; });
+        return it == texts_.end() || it->first != *key ? nullptr : &it->second;
+    }
+
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
     // The slot of a packed one-byte key (0-255) or two-digit key (256-355).
@@ -460,12 +465,16 @@ const std::vector<std::string>& surfaceNames() {
 }
 
 int SurfaceNumber(std::string_view trackText) {
-    // A size and a first byte rule out most names without a call to compare them.
+    // The names are a few bytes each: compared byte by byte, without a call per name.
     const std::vector<std::string>& names = surfaceNames();
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        if (name.size() == trackText.size() && (name.empty() || name[0] == trackText[0]) &&
-            trackText == name)
+        if (name.size() != trackText.size())
+            continue;
+        size_t same = 0;
+        while (same < name.size() && name[same] == trackText[same])
+            ++same;
+        if (same == name.size())
             return static_cast<int>(i) + 1;
     }
     return 0;

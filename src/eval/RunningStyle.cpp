@@ -59,7 +59,7 @@ void CornerCodes::Feed(int normalizedCode) {
         second_ = normalizedCode;
 }
 
-std::string RunningStyle(int firstCode, int secondCode) {
+std::string_view RunningStyle(int firstCode, int secondCode) {
     if (secondCode == 0) {
         if (firstCode <= 0)
             return {};
@@ -68,10 +68,10 @@ std::string RunningStyle(int firstCode, int secondCode) {
     return StyleText(kStyleTable[BandOf(firstCode)][BandOf(secondCode)]);
 }
 
-std::string DistanceChange(int raceDistance, int runDistance, std::string_view raceSurface,
-                           std::string_view runSurface) {
+std::string_view DistanceChange(int raceDistance, int runDistance, std::string_view raceSurface,
+                                std::string_view runSurface) {
     if (raceSurface != runSurface)
-        return runSurface.empty() ? std::string() : ZV_SJ("別ﾄﾗｯｸ");
+        return runSurface.empty() ? std::string_view() : ZV_SJ("別ﾄﾗｯｸ");
     if (raceDistance == runDistance)
         return ZV_SJ("同距離");
     if (raceDistance < runDistance)

@@ -26,13 +26,14 @@ private:
     int second_ = 0;
 };
 
-// "逃げ", "先行", "差し", "追込", or empty when the first code gives no position.
-std::string RunningStyle(int firstCode, int secondCode);
+// "逃げ", "先行", "差し", "追込", or empty when the first code gives no position. The texts are
+// kept for the whole run.
+std::string_view RunningStyle(int firstCode, int secondCode);
 
 // "別ﾄﾗｯｸ", "同距離", "短縮", "延長", or empty when the run's surface is unknown while the race's
-// differs from it.
-std::string DistanceChange(int raceDistance, int runDistance, std::string_view raceSurface,
-                           std::string_view runSurface);
+// differs from it. The texts are kept for the whole run.
+std::string_view DistanceChange(int raceDistance, int runDistance, std::string_view raceSurface,
+                                std::string_view runSurface);
 
 // The font colour of a style ("#FF3333" for 逃げ …); empty for any other text.
 std::string RunningStyleColour(std::string_view style);
