@@ -342,29 +342,27 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
     escapeFrom(cell, line2);
 
     // The corner marks are the cell's own markup (greyed positions), made of codes, not data.
+    // Two-digit codes, nearly all of them, have their marks kept; any other has its own made.
+    constexpr FieldPos kCorners[] = {PastRun::corner1, PastRun::corner2, PastRun::corner3,
+                                     PastRun::corner4};
     std::string_view marks[4];
-    std::string otherMarks[4]; // a code outside the kept table has its mark made afresh
+    std::string madeMarks[4];
     size_t marksSize = 0;
-    for (size_t i = 0; FieldPos corner :
-                       {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4}) {
-        const std::string_view code = field(corner);
-        if (const std::string* mark = KeptPositionMark(code)) {
-            marks[i] = *mark;
-        } else {
-            otherMarks[i] = PositionMark(code);
-            marks[i] = otherMarks[i];
-        }
-        marksSize += marks[i++].size();
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string_view code = field(kCorners[i]);
+        const std::string* kept = KeptPositionMark(code);
+        marks[i] = kept ? std::string_view(*kept) : (madeMarks[i] = PositionMark(code));
+        marksSize += marks[i].size();
     }
     {
         TextCursor at(
             cell.Reserve(1 + std::max(marksSize, kNoCorners.size()) + 4 + kLine3Indent.size()));
         at.Put(' ');
-        const char* const start = at.At();
+        char* const start = at.At();
         for (std::string_view mark : marks)
             at.Put(mark);
         if (TrimView(std::string_view(start, static_cast<size_t>(at.At() - start))).empty()) {
-            at = TextCursor(const_cast<char*>(start));
+            at = TextCursor(start);
             at.Put(kNoCorners);
         }
         at.Put("<BR>");
