@@ -421,19 +421,28 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         const std::string_view run = RunBlock(horseLine, k);
         auto field = [&](FieldPos f) { return Field(run, f); };
         const int finish = ToIntOrZero(field(PastRun::finishPosition));
-        const std::string& surface =
-            TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
+        const auto surfaceOfRun = [&]() -> const std::string& {
+            return TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
+        };
+        if (k > 2) {
+            // An older run counts only for the running style and a distance change not yet found.
+            if (finish > 0) {
+                corners.Feed(NormalizedCornerCode(field(PastRun::corner4)));
+                if (entry.distanceChange.empty())
+                    entry.distanceChange =
+                        DistanceChange(raceDistance, ToIntOrZero(field(PastRun::distance)),
+                                       raceSurface, surfaceOfRun());
+            }
+            continue;
+        }
+        const std::string& surface = surfaceOfRun();
         const int distance = ToIntOrZero(field(PastRun::distance));
-
         if (finish > 0) {
             corners.Feed(NormalizedCornerCode(field(PastRun::corner4)));
             if (entry.distanceChange.empty())
                 entry.distanceChange = DistanceChange(raceDistance, distance, raceSurface, surface);
-            if (k <= 2)
-                entry.pastRan[k] = true;
+            entry.pastRan[k] = true;
         }
-        if (k > 2)
-            continue;
 
         entry.pastFinish[k] = finish;
         entry.pastSurface[k] = SurfaceNumber(surface);
