@@ -71,10 +71,19 @@ public:
     static constexpr size_t kIntRoom = 11; // "-2147483648"
 
     // Pads what was written from `start` on with blanks after it to `width` bytes (never cuts).
+    // A width up to 16 is padded with one fixed-size copy, which may write up to kPadSlack bytes
+    // beyond the padded end: room for them is reserved with the rest.
     void PadRightFrom(const char* start, size_t width) {
+        const size_t written = static_cast<size_t>(at_ - start);
+        if (width <= kPadSlack) {
+            std::memcpy(at_, "                ", kPadSlack);
+            at_ += width > written ? width - written : 0;
+            return;
+        }
         while (static_cast<size_t>(at_ - start) < width)
             *at_++ = ' ';
     }
+    static constexpr size_t kPadSlack = 16;
     // The same with the blanks before it.
     void PadLeftFrom(char* start, size_t width) {
         const size_t written = static_cast<size_t>(at_ - start);

@@ -278,8 +278,8 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
     const RaceLabel label = raceLabel(field(PastRun::classCode), field(PastRun::gradeCode),
                                       field(kShortName), field(PastRun::venueCode), number);
     {
-        TextCursor at(
-            cell.Reserve(2 * kIntRoom + 4 + 7 + 10 + label.first.size() + label.second.size()));
+        TextCursor at(cell.Reserve(2 * kIntRoom + 4 + 7 + 10 + label.first.size() +
+                                   label.second.size() + TextCursor::kPadSlack));
         const char* const line = at.At();
         at.PutInt(ToIntOrZero(field(PastRun::meetingNumber)));
         at.Put(venueName.substr(0, 4));

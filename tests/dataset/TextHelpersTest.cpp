@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -201,6 +202,37 @@ TEST(TextHelpers, TextBufferAppendsAndPadsAsAString) {
         numbers.Append(',');
     }
     EXPECT_EQ(numbers.View(), "0,7,9,10,42,99,100,2000,-1,-10,2147483647,-2147483648,");
+}
+
+// A cursor pads as a string would at every width and written length around its fixed-size
+// blank copy, within the room it was given (the room's end is checked by ASan as well: the
+// buffer is made at exactly the bound the cursor's user reserves).
+TEST(TextHelpers, TextCursorPadsAsAString) {
+    for (size_t written = 0; written <= 20; ++written) {
+        for (size_t width = 0; width <= 20; ++width) {
+            const std::string text(written, 'a');
+            std::string expectedRight = text, expectedLeft = text;
+            if (width > written) {
+                expectedRight.append(width - written, ' ');
+                expectedLeft.insert(0, width - written, ' ');
+            }
+            const size_t room = std::max(written, width) + TextCursor::kPadSlack;
+            auto buffer = std::make_unique<char[]>(room);
+            TextCursor right(buffer.get());
+            right.Put(text);
+            right.PadRightFrom(buffer.get(), width);
+            ASSERT_EQ(
+                std::string_view(buffer.get(), static_cast<size_t>(right.At() - buffer.get())),
+                expectedRight)
+                << written << " " << width;
+            TextCursor left(buffer.get());
+            left.Put(text);
+            left.PadLeftFrom(buffer.get(), width);
+            ASSERT_EQ(std::string_view(buffer.get(), static_cast<size_t>(left.At() - buffer.get())),
+                      expectedLeft)
+                << written << " " << width;
+        }
+    }
 }
 
 // The text's one-decimal form is the double's, byte for byte: halves of the tenths both ways,
