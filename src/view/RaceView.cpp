@@ -10,6 +10,7 @@
 #include "picks/GeneratePicks.h"
 #include "picks/PickTexts.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace zv {
@@ -22,11 +23,26 @@ struct Escaped {
     std::string_view text;
 };
 
+// A whole number's decimal digits (as std::to_string gives them) without a string of their own.
+class Digits {
+public:
+    explicit Digits(int n)
+        : size_(static_cast<size_t>(std::to_chars(buf_, buf_ + sizeof buf_, n).ptr - buf_)) {}
+    std::string_view view() const { return {buf_, size_}; }
+
+private:
+    char buf_[12]; // "-2147483648" is 11
+    size_t size_;
+};
+
 std::string_view textOf(std::string_view part) {
     return part;
 }
 std::string_view textOf(const Escaped& part) {
     return part.text;
+}
+std::string_view textOf(const Digits& part) {
+    return part.view();
 }
 void append(std::string& out, std::string_view part) {
     out += part;
@@ -34,15 +50,16 @@ void append(std::string& out, std::string_view part) {
 void append(std::string& out, const Escaped& part) {
     AppendCellText(out, part.text);
 }
+void append(std::string& out, const Digits& part) {
+    out += part.view();
+}
 
-// Joins the parts with one allocation (unless an escape lengthens them): a cell made by a chain
-// of + allocates at every step, and an escaped copy of each data text once more.
-template <typename... Parts> std::string joined(const Parts&... parts) {
-    const size_t size = (textOf(parts).size() + ...);
-    std::string out;
-    out.reserve(size);
-    (append(out, parts), ...);
-    return out;
+// Writes the parts into the (empty) cell with one allocation, unless an escape lengthens them: a
+// cell made by a chain of + allocates at every step, an escaped copy of each data text once more,
+// and a cell made elsewhere and moved in pays for the move and for the destroyed husk.
+template <typename... Parts> void fill(std::string& cell, const Parts&... parts) {
+    cell.reserve((textOf(parts).size() + ...));
+    (append(cell, parts), ...);
 }
 
 const std::string& centred() {
@@ -103,19 +120,39 @@ sys_days threeMonthsAfter(sys_days d) {
 bool layoffBefore(const RunnerEvaluation& e, int run) {
     const auto i = static_cast<size_t>(run);
     const sys_days next = run == 0 ? e.currentRaceDate : e.pastDate[i - 1];
+    // Three calendar months are 89 to 92 days, so only a gap in between needs the calendar
+    // (which costs more than the rest of the row's colours together).
+    const auto gap = (next - e.pastDate[i]).count();
+    if (gap <= 89)
+        return false;
+    if (gap > 92)
+        return true;
     return threeMonthsAfter(e.pastDate[i]) < next;
 }
 
-std::string indexCell(int index, int rank, const std::string& valueText) {
-    const bool top = rank <= 4;
-    return joined(centred(), top ? "<FONT COLOR=\"#FF0000\"><B>" : "", std::to_string(index),
-                  top ? "</B></FONT>" : "", "<BR>(", valueText, ")</P>");
+// The profile line's sex and age, then coat colour, each padded to 6 bytes (a longer one stays
+// whole), written straight into the row's text.
+void fillProfile(std::string& profile, std::string_view sex, const Digits& age,
+                 std::string_view coatColour) {
+    constexpr size_t kWidth = 6;
+    profile.append(sex).append(age.view());
+    if (profile.size() < kWidth)
+        profile.append(kWidth - profile.size(), ' ');
+    const size_t coatStart = profile.size();
+    profile.append(coatColour);
+    if (profile.size() - coatStart < kWidth)
+        profile.append(kWidth - (profile.size() - coatStart), ' ');
 }
 
-std::string rankCell(int rank) {
+void fillIndexCell(std::string& cell, int index, int rank, std::string_view valueText) {
     const bool top = rank <= 4;
-    return joined(centred(), top ? "<B>" : "", std::to_string(rank), ZV_SJ("位"), top ? "</B>" : "",
-                  "</P>");
+    fill(cell, centred(), top ? "<FONT COLOR=\"#FF0000\"><B>" : "", Digits(index),
+         top ? "</B></FONT>" : "", "<BR>(", valueText, ")</P>");
+}
+
+void fillRankCell(std::string& cell, int rank) {
+    const bool top = rank <= 4;
+    fill(cell, centred(), top ? "<B>" : "", Digits(rank), ZV_SJ("位"), top ? "</B>" : "", "</P>");
 }
 
 int oddsSortValue(const std::string& oddsText) {
@@ -196,17 +233,17 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         if (!options.gridCells)
             continue;
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        row.cell(GridColumn::Bracket) = joined(centred(), Escaped{bracket}, "</P>");
-        const std::string number = std::to_string(k);
-        row.cell(GridColumn::HorseNumber) = joined(centred(), number, "</P>");
-        const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
-                                   std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
-        row.cell(GridColumn::Name) =
-            joined(sexAge, ZV_SJ("歳"), "<BR><font color=\"#0000FF\"><A HREF=\"", number, "\">",
-                   Escaped{TrimView(Field(entry, EntryRecord::horseName))}, "</A></font><BR>",
-                   e.weight, " ", Escaped{TrimView(Field(entry, EntryRecord::weightLineName))});
-        row.profileText = PadRight(sexAge, 6) +
-                          PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
+        fill(row.cell(GridColumn::Bracket), centred(), Escaped{bracket}, "</P>");
+        const Digits number(k);
+        fill(row.cell(GridColumn::HorseNumber), centred(), number, "</P>");
+        const std::string& sex = SexText(Field(entry, EntryRecord::sexCode));
+        const Digits age(ToIntOrZero(Field(entry, EntryRecord::age)));
+        fill(row.cell(GridColumn::Name), sex, age, ZV_SJ("歳"),
+             "<BR><font color=\"#0000FF\"><A HREF=\"", number, "\">",
+             Escaped{TrimView(Field(entry, EntryRecord::horseName))}, "</A></font><BR>", e.weight,
+             " ", Escaped{TrimView(Field(entry, EntryRecord::weightLineName))});
+        fillProfile(row.profileText, sex, age,
+                    CoatColourText(Field(horse, HorseRecord::coatColourCode)));
         for (int run = 0; run < 3; ++run)
             row.cell(PastRunColumn(run)) = std::move(e.pastRunText[static_cast<size_t>(run)]);
     }
@@ -233,14 +270,13 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
                 const std::string ratingText = scratched       ? ZV_SJ("取消")
                                                : e.rating != 0 ? FormatTenths(e.rating)
                                                                : std::string("-");
-                row.cell(GridColumn::RIndex) = indexCell(e.rIndex, e.ratingRank, ratingText);
-                row.cell(GridColumn::RatingRank) = rankCell(e.ratingRank);
-                row.cell(GridColumn::OIndex) =
-                    indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
-                row.cell(GridColumn::OddsRank) = rankCell(e.oddsRank);
-                row.cell(GridColumn::ZvIndex) =
-                    joined(centred(), "<FONT COLOR=\"#006699\"><B>", std::to_string(e.zvIndex),
-                           "</B></FONT></P>");
+                fillIndexCell(row.cell(GridColumn::RIndex), e.rIndex, e.ratingRank, ratingText);
+                fillRankCell(row.cell(GridColumn::RatingRank), e.ratingRank);
+                fillIndexCell(row.cell(GridColumn::OIndex), e.oIndex, e.oddsRank,
+                              scratched ? ZV_SJ("取消") : e.oddsText);
+                fillRankCell(row.cell(GridColumn::OddsRank), e.oddsRank);
+                fill(row.cell(GridColumn::ZvIndex), centred(), "<FONT COLOR=\"#006699\"><B>",
+                     Digits(e.zvIndex), "</B></FONT></P>");
             }
             SortRow& s = row.sortRow;
             s.markValue = MarkValue(MarkPosition(ev, row.horseNumber));
@@ -261,7 +297,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
                 GridRow& row = view.rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
                 if (options.gridCells)
-                    row.cell(GridColumn::Mark) = joined(centred(), MarkText(p), "</P>");
+                    fill(row.cell(GridColumn::Mark), centred(), MarkText(p), "</P>");
             }
         }
     } else {
