@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -55,14 +57,19 @@ bool isPlainFileName(std::string_view name) {
 // (a missing folder or file is no problem: it simply has no statistics).
 bool fileExists(const std::string& path, std::optional<std::string>& problem,
                 StatisticsFileCache* cache) {
+    // What std::filesystem::is_regular_file answers, asked of stat() itself: every race asks
+    // for its file, and the path object it would make and parse cost more than the call.
     auto check = [&] {
         StatisticsFileCache::FileCheck found;
-        std::error_code ec;
-        found.isFile = std::filesystem::is_regular_file(path, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory)
+        struct stat status;
+        if (::stat(path.c_str(), &status) == 0) {
+            found.isFile = S_ISREG(status.st_mode);
+        } else if (const int error = errno; error != ENOENT) {
+            const std::error_code ec(error, std::generic_category());
             found.problem = "the course statistics folder " +
                             std::filesystem::path(path).parent_path().string() +
                             " cannot be read (" + ec.message() + "); its statistics show 0.0";
+        }
         return found;
     };
     StatisticsFileCache::FileCheck found;
