@@ -180,10 +180,13 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header) {
 }
 
 RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
-                            std::optional<std::string_view> oddsLine, const RaceHeader& header) {
-    RaceEvaluation ev;
-    ev.raceIndex = raceIndex;
-    ev.entries = std::move(entries);
+                            std::optional<std::string_view> oddsLine, const RaceHeader& header,
+                            CourseStatistics courseStatistics) {
+    // Made with its statistics in place: the "0.0" tables made first and replaced then cost as
+    // much as ranking the race.
+    RaceEvaluation ev{.raceIndex = raceIndex,
+                      .entries = std::move(entries),
+                      .courseStatistics = std::move(courseStatistics)};
     ev.frontRunnerCount = FrontRunnerCount(ev.entries);
     const int n = static_cast<int>(ev.entries.size());
     const bool haveOdds = oddsLine.has_value();

@@ -181,16 +181,15 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     const sys_days today = options.today.value_or(floor<days>(system_clock::now()));
     const int n = static_cast<int>(runners->entryLines.size());
 
-    RaceView view;
-    view.raceIndex = race;
     std::vector<RunnerEvaluation> entries;
     entries.reserve(static_cast<size_t>(n));
-    view.rows.resize(static_cast<size_t>(n));
+    std::vector<GridRow> rows(static_cast<size_t>(n));
+    std::vector<std::string> notices;
     int frontRunners = 0;
     for (int k = 1; k <= n; ++k) {
         const std::string_view entry = runners->entryLines[static_cast<size_t>(k - 1)];
         const std::string_view horse = runners->horseLines[static_cast<size_t>(k - 1)];
-        GridRow& row = view.rows[static_cast<size_t>(k - 1)];
+        GridRow& row = rows[static_cast<size_t>(k - 1)];
         row.horseNumber = k;
 
         const size_t line = static_cast<size_t>(runners->firstEntry + k - 1);
@@ -254,16 +253,16 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     if (!statistics)
         return statistics.error();
     if (statistics->invalidLine)
-        view.notices.push_back(statistics->invalidLine->message);
+        notices.push_back(statistics->invalidLine->message);
     if (statistics->unreadableFolder)
-        view.notices.push_back(*statistics->unreadableFolder);
+        notices.push_back(*statistics->unreadableFolder);
 
-    RaceEvaluation ev = EvaluateRace(race, std::move(entries), OddsFor(day, race), header);
+    RaceEvaluation ev = EvaluateRace(race, std::move(entries), OddsFor(day, race), header,
+                                     std::move(statistics->statistics));
     ev.frontRunnerCount = frontRunners;
-    ev.courseStatistics = std::move(statistics->statistics);
 
     if (ev.ratingAvailable && ev.oddsAvailable) {
-        for (GridRow& row : view.rows) {
+        for (GridRow& row : rows) {
             const RunnerEvaluation& e = ev.entries[static_cast<size_t>(row.horseNumber - 1)];
             if (options.gridCells) {
                 const bool scratched = e.oddsText == "/";
@@ -294,7 +293,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         for (int p = 1; p <= kMarkCount; ++p) {
             const int h = ev.markedHorses[static_cast<size_t>(p - 1)];
             if (h >= 1 && h <= n) {
-                GridRow& row = view.rows[static_cast<size_t>(h - 1)];
+                GridRow& row = rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
                 if (options.gridCells)
                     fill(row.cell(GridColumn::Mark), centred(), MarkText(p), "</P>");
@@ -303,18 +302,25 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     } else {
         ev.markedHorses.fill(0);
     }
-    for (GridRow& row : view.rows) {
+    for (GridRow& row : rows) {
         row.sortRow.horseNumber = row.horseNumber;
         row.sortRow.weight = ev.entries[static_cast<size_t>(row.horseNumber - 1)].weight;
     }
 
     const int raceNumber = ToIntOrZero(header.raceNumberText);
     const PicksInput picksInput = PicksInputOf(ev);
-    view.picks = GeneratePicks(picksInput, raceNumber);
-    view.panel = PicksPanelTexts(picksInput, view.picks, raceNumber);
-    view.picksDetail = PicksDetailLines(view.picks, raceNumber);
-    view.evaluation = std::move(ev);
-    return view;
+    PickSet picks = GeneratePicks(picksInput, raceNumber);
+    auto panel = PicksPanelTexts(picksInput, picks, raceNumber);
+    auto picksDetail = PicksDetailLines(picks, raceNumber);
+    // Made whole at the end rather than filled in from the start: a view made first would hold
+    // an evaluation of "0.0" tables made only to be replaced.
+    return RaceView{.raceIndex = race,
+                    .evaluation = std::move(ev),
+                    .rows = std::move(rows),
+                    .picks = std::move(picks),
+                    .panel = std::move(panel),
+                    .picksDetail = std::move(picksDetail),
+                    .notices = std::move(notices)};
 }
 
 } // namespace zv
