@@ -169,6 +169,8 @@ Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
                       " lines; race " + std::to_string(race) + " needs lines " +
                       std::to_string(first + 1) + "-" + std::to_string(first + count));
     set.firstEntry = first;
+    set.entryLines.reserve(static_cast<size_t>(count));
+    set.horseLines.reserve(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) {
         const size_t i = static_cast<size_t>(first + k);
         set.entryLines.emplace_back(day.entryLines[i]);
