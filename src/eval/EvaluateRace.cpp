@@ -181,7 +181,7 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header) {
 
 RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
                             std::optional<std::string_view> oddsLine, const RaceHeader& header,
-                            CourseStatistics courseStatistics) {
+                            CourseStatistics&& courseStatistics) {
     // Made with its statistics in place: the "0.0" tables made first and replaced then cost as
     // much as ranking the race.
     RaceEvaluation ev{.raceIndex = raceIndex,

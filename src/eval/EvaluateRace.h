@@ -50,6 +50,6 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header);
 // everywhere when none are).
 RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
                             std::optional<std::string_view> oddsLine, const RaceHeader& header,
-                            CourseStatistics courseStatistics = {});
+                            CourseStatistics&& courseStatistics = {});
 
 } // namespace zv

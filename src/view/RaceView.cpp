@@ -257,12 +257,23 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     if (statistics->unreadableFolder)
         notices.push_back(*statistics->unreadableFolder);
 
-    RaceEvaluation ev = EvaluateRace(race, std::move(entries), OddsFor(day, race), header,
-                                     std::move(statistics->statistics));
+    // The evaluation is made in its place in the view, and the view in its place in the result:
+    // a race's evaluation and rows are large, and each move of them costs.
+    Result<RaceView> result(
+        RaceView{.raceIndex = race,
+                 .evaluation = EvaluateRace(race, std::move(entries), OddsFor(day, race), header,
+                                            std::move(statistics->statistics)),
+                 .rows = std::move(rows),
+                 .picks = {},
+                 .panel = {},
+                 .picksDetail = {},
+                 .notices = std::move(notices)});
+    RaceView& view = *result;
+    RaceEvaluation& ev = view.evaluation;
     ev.frontRunnerCount = frontRunners;
 
     if (ev.ratingAvailable && ev.oddsAvailable) {
-        for (GridRow& row : rows) {
+        for (GridRow& row : view.rows) {
             const RunnerEvaluation& e = ev.entries[static_cast<size_t>(row.horseNumber - 1)];
             if (options.gridCells) {
                 const bool scratched = e.oddsText == "/";
@@ -293,7 +304,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         for (int p = 1; p <= kMarkCount; ++p) {
             const int h = ev.markedHorses[static_cast<size_t>(p - 1)];
             if (h >= 1 && h <= n) {
-                GridRow& row = rows[static_cast<size_t>(h - 1)];
+                GridRow& row = view.rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
                 if (options.gridCells)
                     fill(row.cell(GridColumn::Mark), centred(), MarkText(p), "</P>");
@@ -302,25 +313,17 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     } else {
         ev.markedHorses.fill(0);
     }
-    for (GridRow& row : rows) {
+    for (GridRow& row : view.rows) {
         row.sortRow.horseNumber = row.horseNumber;
         row.sortRow.weight = ev.entries[static_cast<size_t>(row.horseNumber - 1)].weight;
     }
 
     const int raceNumber = ToIntOrZero(header.raceNumberText);
     const PicksInput picksInput = PicksInputOf(ev);
-    PickSet picks = GeneratePicks(picksInput, raceNumber);
-    auto panel = PicksPanelTexts(picksInput, picks, raceNumber);
-    auto picksDetail = PicksDetailLines(picks, raceNumber);
-    // Made whole at the end rather than filled in from the start: a view made first would hold
-    // an evaluation of "0.0" tables made only to be replaced.
-    return RaceView{.raceIndex = race,
-                    .evaluation = std::move(ev),
-                    .rows = std::move(rows),
-                    .picks = std::move(picks),
-                    .panel = std::move(panel),
-                    .picksDetail = std::move(picksDetail),
-                    .notices = std::move(notices)};
+    view.picks = GeneratePicks(picksInput, raceNumber);
+    view.panel = PicksPanelTexts(picksInput, view.picks, raceNumber);
+    view.picksDetail = PicksDetailLines(view.picks, raceNumber);
+    return result;
 }
 
 } // namespace zv
