@@ -10,8 +10,10 @@
 #include "picks/GeneratePicks.h"
 #include "picks/PickTexts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zv {
 namespace {
@@ -54,12 +56,37 @@ void append(std::string& out, const Digits& part) {
     out += part.view();
 }
 
-// Writes the parts into the (empty) cell with one allocation, unless an escape lengthens them: a
-// cell made by a chain of + allocates at every step, an escaped copy of each data text once more,
-// and a cell made elsewhere and moved in pays for the move and for the destroyed husk.
+// Copies `text` to `at` and returns the end (an empty text may have no bytes to copy from).
+char* copyTo(char* at, std::string_view text) {
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+bool needsEscape(std::string_view) {
+    return false;
+}
+bool needsEscape(const Escaped& part) {
+    return HasCellMarkup(part.text);
+}
+bool needsEscape(const Digits&) {
+    return false;
+}
+
+// Writes the parts into the (empty) cell with one allocation: a cell made by a chain of +
+// allocates at every step, one made elsewhere and moved in pays for the move and the husk, and
+// one appended part by part checks its room at every part. Only a data text that needs escaping
+// (which lengthens it) takes the appending way.
 template <typename... Parts> void fill(std::string& cell, const Parts&... parts) {
-    cell.reserve((textOf(parts).size() + ...));
-    (append(cell, parts), ...);
+    const size_t size = (textOf(parts).size() + ...);
+    if ((needsEscape(parts) || ...)) {
+        cell.reserve(size);
+        (append(cell, parts), ...);
+        return;
+    }
+    cell.resize(size);
+    char* at = cell.data();
+    ((at = copyTo(at, textOf(parts))), ...);
 }
 
 const std::string& centred() {
@@ -135,13 +162,10 @@ bool layoffBefore(const RunnerEvaluation& e, int run) {
 void fillProfile(std::string& profile, std::string_view sex, const Digits& age,
                  std::string_view coatColour) {
     constexpr size_t kWidth = 6;
-    profile.append(sex).append(age.view());
-    if (profile.size() < kWidth)
-        profile.append(kWidth - profile.size(), ' ');
-    const size_t coatStart = profile.size();
-    profile.append(coatColour);
-    if (profile.size() - coatStart < kWidth)
-        profile.append(kWidth - (profile.size() - coatStart), ' ');
+    const size_t coatStart = std::max(sex.size() + age.view().size(), kWidth);
+    profile.assign(coatStart + std::max(coatColour.size(), kWidth), ' ');
+    copyTo(copyTo(profile.data(), sex), age.view());
+    copyTo(profile.data() + coatStart, coatColour);
 }
 
 void fillIndexCell(std::string& cell, int index, int rank, std::string_view valueText) {
