@@ -196,34 +196,38 @@ PicksInput PicksInputOf(const RaceEvaluation& ev) {
             ev.trifectaAxis, ev.trioAxis,     ev.marksShown};
 }
 
-Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
-    auto runners = RunnerLines(day, race);
-    if (!runners)
-        return runners.error();
-    const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
+namespace {
+
+// A race's runners as their lines give them, before the race is evaluated.
+struct RaceRunners {
+    std::vector<RunnerEvaluation> entries; // horse-number order
+    std::vector<GridRow> rows;             // horse-number order, their own cells filled
+    int frontRunners = 0;
+};
+
+// Reads each runner's past performance, weight, jockey and rating, and fills the cells of its
+// row that need no evaluation. An error carries the place of the line it was found in.
+std::optional<Error> readRunners(RaceRunners& out, const RaceDay& day, int race,
+                                 const RunnerLineSet& lines, const RaceViewOptions& options) {
     const std::string_view headerLine = day.headerLines.at(static_cast<size_t>(race));
     const sys_days today = options.today.value_or(floor<days>(system_clock::now()));
-    const int n = static_cast<int>(runners->entryLines.size());
-
-    std::vector<RunnerEvaluation> entries;
-    entries.reserve(static_cast<size_t>(n));
-    std::vector<GridRow> rows(static_cast<size_t>(n));
-    std::vector<std::string> notices;
-    int frontRunners = 0;
+    const int n = static_cast<int>(lines.entryLines.size());
+    out.entries.reserve(static_cast<size_t>(n));
+    out.rows.resize(static_cast<size_t>(n));
     for (int k = 1; k <= n; ++k) {
-        const std::string_view entry = runners->entryLines[static_cast<size_t>(k - 1)];
-        const std::string_view horse = runners->horseLines[static_cast<size_t>(k - 1)];
-        GridRow& row = rows[static_cast<size_t>(k - 1)];
+        const std::string_view entry = lines.entryLines[static_cast<size_t>(k - 1)];
+        const std::string_view horse = lines.horseLines[static_cast<size_t>(k - 1)];
+        GridRow& row = out.rows[static_cast<size_t>(k - 1)];
         row.horseNumber = k;
 
-        const size_t line = static_cast<size_t>(runners->firstEntry + k - 1);
+        const size_t line = static_cast<size_t>(lines.firstEntry + k - 1);
         auto runner = [&] {
             return ", race " + std::to_string(race) + " horse " + std::to_string(k);
         };
         // The places only go into an error's message, so they are made when there is one: the
         // pass is run again for it, without history (which cannot cause the error).
         // Filled where it stays: a runner's record is large, and moving it cost more than a little.
-        RunnerEvaluation& e = entries.emplace_back();
+        RunnerEvaluation& e = out.entries.emplace_back();
         if (auto error = FillPastPerformance(e, horse, headerLine, options.history, today,
                                              options.gridCells, {}, {})) {
             const auto placed = BuildPastPerformance(
@@ -242,7 +246,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         e.weight = FormatTenths(weightTenths);
         e.jockey = TrimmedField(entry, EntryRecord::jockeyShortName);
         if (e.runningStyle == ZV_SJ("逃げ"))
-            ++frontRunners;
+            ++out.frontRunners;
         e.rating = ToIntOrZero(Field(entry, EntryRecord::rating));
 
         const std::string_view bracket = Field(entry, EntryRecord::bracketNumber);
@@ -270,31 +274,34 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         for (int run = 0; run < 3; ++run)
             row.cell(PastRunColumn(run)) = std::move(e.pastRunText[static_cast<size_t>(run)]);
     }
+    return std::nullopt;
+}
 
-    auto statistics = LoadCourseStatistics(options.programFolder, header.venueName,
-                                           header.trackText, frontRunners, header.courseText,
-                                           header.distanceText, options.statisticsFiles);
-    if (!statistics)
-        return statistics.error();
-    if (statistics->invalidLine)
-        notices.push_back(statistics->invalidLine->message);
-    if (statistics->unreadableFolder)
-        notices.push_back(*statistics->unreadableFolder);
+// Evaluates the race and completes its view: the index, rank and mark cells, the sort values and
+// the picks. The view has one return, so it is made where the caller receives it.
+Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptions& options,
+                               RaceRunners&& runners, CourseStatisticsLoad&& statistics) {
+    const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
+    std::vector<std::string> notices;
+    if (statistics.invalidLine)
+        notices.push_back(statistics.invalidLine->message);
+    if (statistics.unreadableFolder)
+        notices.push_back(*statistics.unreadableFolder);
 
     // The evaluation is made in its place in the view, and the view in its place in the result:
     // a race's evaluation and rows are large, and each move of them costs.
     Result<RaceView> result(
         RaceView{.raceIndex = race,
-                 .evaluation = EvaluateRace(race, std::move(entries), OddsFor(day, race), header,
-                                            std::move(statistics->statistics)),
-                 .rows = std::move(rows),
+                 .evaluation = EvaluateRace(race, std::move(runners.entries), OddsFor(day, race),
+                                            header, std::move(statistics.statistics)),
+                 .rows = std::move(runners.rows),
                  .picks = {},
                  .panel = {},
                  .picksDetail = {},
                  .notices = std::move(notices)});
     RaceView& view = *result;
     RaceEvaluation& ev = view.evaluation;
-    ev.frontRunnerCount = frontRunners;
+    ev.frontRunnerCount = runners.frontRunners;
 
     if (ev.ratingAvailable && ev.oddsAvailable) {
         for (GridRow& row : view.rows) {
@@ -327,7 +334,7 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     if (ev.marksShown) {
         for (int p = 1; p <= kMarkCount; ++p) {
             const int h = ev.markedHorses[static_cast<size_t>(p - 1)];
-            if (h >= 1 && h <= n) {
+            if (h >= 1 && h <= static_cast<int>(view.rows.size())) {
                 GridRow& row = view.rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
                 if (options.gridCells)
@@ -348,6 +355,24 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     view.panel = PicksPanelTexts(picksInput, view.picks, raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
     return result;
+}
+
+} // namespace
+
+Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
+    const auto lines = RunnerLines(day, race);
+    if (!lines)
+        return lines.error();
+    RaceRunners runners;
+    if (auto error = readRunners(runners, day, race, *lines, options))
+        return std::move(*error);
+    const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
+    auto statistics = LoadCourseStatistics(
+        options.programFolder, header.venueName, header.trackText, runners.frontRunners,
+        header.courseText, header.distanceText, options.statisticsFiles);
+    if (!statistics)
+        return statistics.error();
+    return evaluatedView(day, race, options, std::move(runners), std::move(*statistics));
 }
 
 } // namespace zv
