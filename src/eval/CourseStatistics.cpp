@@ -206,7 +206,7 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
                                                   int frontRunnerCount, std::string_view courseText,
                                                   std::string_view distanceText,
                                                   StatisticsFileCache* cache) {
-    std::string letters;
+    std::string_view letters;
     if (surfaceText == ZV_SJ("芝"))
         letters = "S";
     else if (surfaceText == ZV_SJ("ダ"))
@@ -220,13 +220,14 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     folder += "Data/";
-    const std::string stem = VenueFileCode(venueName);
+    const std::string& stem = VenueFileCode(venueName);
     const std::string tail = std::string(distanceText) + ".dat";
     if (!isPlainFileName(tail))
         return CourseStatisticsLoad{};
 
     std::optional<std::string> problem;
-    std::string name = stem + letters + tail;
+    std::string name = stem;
+    name.append(letters).append(tail);
     if (letters == "S" && courseText == ZV_SJ("外")) {
         const std::string outer = stem + "SO" + tail;
         if (fileExists(folder + outer, problem, cache))
