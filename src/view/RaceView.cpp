@@ -251,7 +251,7 @@ std::optional<Error> readRunners(RaceRunners& out, const RaceDay& day, int race,
 
         const std::string_view bracket = Field(entry, EntryRecord::bracketNumber);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
-        row.bracketText = std::string(bracket);
+        row.bracketText.assign(bracket);
         for (int run = 0; run < 3; ++run) {
             const size_t slot = *PastRunSlot(PastRunColumn(run));
             row.pastRunBackground[slot] = pastRunBackground(e, run);
