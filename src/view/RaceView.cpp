@@ -73,12 +73,13 @@ bool needsEscape(const Digits&) {
     return false;
 }
 
-// Writes the parts into the (empty) cell with one allocation: a cell made by a chain of +
+// Writes the parts as the cell's text with one allocation: a cell made by a chain of +
 // allocates at every step, one made elsewhere and moved in pays for the move and the husk, and
 // one appended part by part checks its room at every part. Only a data text that needs escaping
 // (which lengthens it) takes the appending way.
 template <typename... Parts> void fill(std::string& cell, const Parts&... parts) {
     const size_t size = (textOf(parts).size() + ...);
+    cell.clear();
     if ((needsEscape(parts) || ...)) {
         cell.reserve(size);
         (append(cell, parts), ...);
