@@ -90,22 +90,25 @@ void Put(std::map<std::string, std::string>& panel, int firstLabel, Column colum
     panel[name + std::to_string(firstLabel + 2)] = std::move(column.second);
 }
 
-// SpacedTwoDigits(n) appended to `out`: a race's detail text is some hundreds of these, and a
-// string made for each cost more than the rest of the text.
-void appendSpacedTwoDigits(std::string& out, int n) {
+// SpacedTwoDigits(n) written at `out`; returns the end. A race's detail text is some hundreds of
+// these, and a string made for each cost more than the rest of the text.
+char* writeSpacedTwoDigits(char* out, int n) {
     if (n <= 9)
-        out += ' ';
-    char digits[12]; // an int has at most 11 characters
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        *out++ = ' ';
+    return std::to_chars(out, out + 11, n).ptr; // an int has at most 11 characters
 }
 
 // A code's horse numbers, each right-aligned in two characters, joined by "-", appended to `line`.
 void appendEntry(std::string& line, std::string_view code, int horses) {
-    for (int i = 0; i < horses; ++i) {
+    // A code holds at most three horses: three numbers of up to 12 characters and two "-".
+    char entry[3 * 13];
+    char* end = entry;
+    for (int i = 0; i < horses && i < 3; ++i) {
         if (i > 0)
-            line += '-';
-        appendSpacedTwoDigits(line, ToIntOrZero(code.substr(2 * static_cast<size_t>(i), 2)));
+            *end++ = '-';
+        end = writeSpacedTwoDigits(end, ToIntOrZero(code.substr(2 * static_cast<size_t>(i), 2)));
     }
+    line.append(entry, end);
 }
 
 // Six entries to a line, two spaces between entries. The quinella block also puts two spaces
