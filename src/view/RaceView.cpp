@@ -90,10 +90,7 @@ template <typename... Parts> void fill(std::string& cell, const Parts&... parts)
     ((at = copyTo(at, textOf(parts))), ...);
 }
 
-const std::string& centred() {
-    static const std::string s = "<BR><P ALIGN=\"center\">";
-    return s;
-}
+constexpr std::string_view kCentred = "<BR><P ALIGN=\"center\">";
 
 std::optional<BracketColours> bracketColours(int bracket) {
     constexpr Colour red = 0xFF0000, blue = 0x0000FF, yellow = 0xFFFF00, green = 0x008000,
@@ -171,13 +168,13 @@ void fillProfile(std::string& profile, std::string_view sex, const Digits& age,
 
 void fillIndexCell(std::string& cell, int index, int rank, std::string_view valueText) {
     const bool top = rank <= 4;
-    fill(cell, centred(), top ? "<FONT COLOR=\"#FF0000\"><B>" : "", Digits(index),
+    fill(cell, kCentred, top ? "<FONT COLOR=\"#FF0000\"><B>" : "", Digits(index),
          top ? "</B></FONT>" : "", "<BR>(", valueText, ")</P>");
 }
 
 void fillRankCell(std::string& cell, int rank) {
     const bool top = rank <= 4;
-    fill(cell, centred(), top ? "<B>" : "", Digits(rank), ZV_SJ("位"), top ? "</B>" : "", "</P>");
+    fill(cell, kCentred, top ? "<B>" : "", Digits(rank), ZV_SJ("位"), top ? "</B>" : "", "</P>");
 }
 
 int oddsSortValue(const std::string& oddsText) {
@@ -261,9 +258,9 @@ std::optional<Error> readRunners(RaceRunners& out, const RaceDay& day, int race,
         if (!options.gridCells)
             continue;
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        fill(row.cell(GridColumn::Bracket), centred(), Escaped{bracket}, "</P>");
+        fill(row.cell(GridColumn::Bracket), kCentred, Escaped{bracket}, "</P>");
         const Digits number(k);
-        fill(row.cell(GridColumn::HorseNumber), centred(), number, "</P>");
+        fill(row.cell(GridColumn::HorseNumber), kCentred, number, "</P>");
         const std::string& sex = SexText(Field(entry, EntryRecord::sexCode));
         const Digits age(ToIntOrZero(Field(entry, EntryRecord::age)));
         fill(row.cell(GridColumn::Name), sex, age, ZV_SJ("歳"),
@@ -317,7 +314,7 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
                 fillIndexCell(row.cell(GridColumn::OIndex), e.oIndex, e.oddsRank,
                               scratched ? ZV_SJ("取消") : e.oddsText);
                 fillRankCell(row.cell(GridColumn::OddsRank), e.oddsRank);
-                fill(row.cell(GridColumn::ZvIndex), centred(), "<FONT COLOR=\"#006699\"><B>",
+                fill(row.cell(GridColumn::ZvIndex), kCentred, "<FONT COLOR=\"#006699\"><B>",
                      Digits(e.zvIndex), "</B></FONT></P>");
             }
             SortRow& s = row.sortRow;
@@ -339,7 +336,7 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
                 GridRow& row = view.rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
                 if (options.gridCells)
-                    fill(row.cell(GridColumn::Mark), centred(), MarkText(p), "</P>");
+                    fill(row.cell(GridColumn::Mark), kCentred, MarkText(p), "</P>");
             }
         }
     } else {
