@@ -187,15 +187,6 @@ int oddsSortValue(const std::string& oddsText) {
     return static_cast<int>(std::lround(ToFloatOrZero(oddsText) * 10));
 }
 
-} // namespace
-
-PicksInput PicksInputOf(const RaceEvaluation& ev) {
-    return {ev.pattern,      ev.markedHorses, ev.quinellaAxis,
-            ev.trifectaAxis, ev.trioAxis,     ev.marksShown};
-}
-
-namespace {
-
 // A race's runners as their lines give them, before the race is evaluated.
 struct RaceRunners {
     std::vector<RunnerEvaluation> entries; // horse-number order
@@ -356,6 +347,11 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
 }
 
 } // namespace
+
+PicksInput PicksInputOf(const RaceEvaluation& ev) {
+    return {ev.pattern,      ev.markedHorses, ev.quinellaAxis,
+            ev.trifectaAxis, ev.trioAxis,     ev.marksShown};
+}
 
 Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
     const auto lines = RunnerLines(day, race);
