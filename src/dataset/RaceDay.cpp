@@ -169,12 +169,13 @@ Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
                       " lines; race " + std::to_string(race) + " needs lines " +
                       std::to_string(first + 1) + "-" + std::to_string(first + count));
     set.firstEntry = first;
-    for (int k = 0; k < count; ++k) {
-        const size_t i = static_cast<size_t>(first + k);
-        set.entryLines.emplace_back(day.entryLines[i]);
-        set.horseLines.emplace_back(i < day.horseLines.size() ? day.horseLines[i]
-                                                              : std::string_view());
-    }
+    // Copied as ranges: every race asks for its runners.
+    const auto from = static_cast<size_t>(first), n = static_cast<size_t>(count);
+    set.entryLines.assign(day.entryLines.begin() + first, day.entryLines.begin() + first + count);
+    set.horseLines.assign(n, std::string_view()); // empty where the horses file is short
+    if (day.horseLines.size() > from)
+        std::copy_n(day.horseLines.begin() + first, std::min(n, day.horseLines.size() - from),
+                    set.horseLines.begin());
     return set;
 }
 
@@ -185,7 +186,7 @@ std::optional<std::string_view> OddsFor(const RaceDay& day, int race) {
     const std::string_view header = day.headerLines[static_cast<size_t>(race)];
     // A short line has no full key and cannot belong to the race.
     if (odds.size() < HeaderRecord::raceKey.len || header.size() < HeaderRecord::raceKey.len ||
-        RaceKey(odds) != RaceKey(header))
+        Field(odds, HeaderRecord::raceKey) != Field(header, HeaderRecord::raceKey))
         return std::nullopt;
     return odds;
 }

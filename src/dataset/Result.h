@@ -32,7 +32,10 @@ inline Error At(Error error, const std::string& place) {
 
 template <typename T> class Result {
 public:
-    Result(T value) : state_(std::move(value)) {}
+    // A value is moved (or copied) into place once: a by-value parameter would move it twice,
+    // which a large value such as a race's view feels.
+    Result(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(const T& value) : state_(std::in_place_index<0>, value) {}
     Result(Error error) : state_(std::move(error)) {}
 
     bool has_value() const { return state_.index() == 0; }

@@ -4,9 +4,13 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -35,10 +39,28 @@ Result<std::string> scaledPooledValue(std::string_view text) {
     return scaled >= 1 ? FormatOneDecimal(scaled) : std::string("1.0");
 }
 
-Result<int> sampleCount(const std::string& text) {
+Result<int> sampleCount(std::string_view text) {
     int count = 0;
     if (!TryToInt(text, count))
         return conversionError(InvalidIntegerMessage(text));
+    return count;
+}
+
+using LineFields = std::array<std::string_view, kFieldsPerLine>;
+
+// How many fields the line has between its commas (empty ones count); when it has the number a
+// line needs, they are put in `fields` as views of the line. A string for every field of every
+// line cost more than reading their numbers.
+size_t splitFields(std::string_view line, LineFields& fields) {
+    const size_t count = static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+    if (count != fields.size())
+        return count;
+    size_t start = 0;
+    for (std::string_view& field : fields) {
+        const size_t end = line.find(',', start);
+        field = line.substr(start, end == std::string_view::npos ? end : end - start);
+        start = end + 1;
+    }
     return count;
 }
 
@@ -55,14 +77,19 @@ bool isPlainFileName(std::string_view name) {
 // (a missing folder or file is no problem: it simply has no statistics).
 bool fileExists(const std::string& path, std::optional<std::string>& problem,
                 StatisticsFileCache* cache) {
+    // What std::filesystem::is_regular_file answers, asked of stat() itself: every race asks
+    // for its file, and the path object it would make and parse cost more than the call.
     auto check = [&] {
         StatisticsFileCache::FileCheck found;
-        std::error_code ec;
-        found.isFile = std::filesystem::is_regular_file(path, ec);
-        if (ec && ec != std::errc::no_such_file_or_directory)
+        struct stat status;
+        if (::stat(path.c_str(), &status) == 0) {
+            found.isFile = S_ISREG(status.st_mode);
+        } else if (const int error = errno; error != ENOENT) {
+            const std::error_code ec(error, std::generic_category());
             found.problem = "the course statistics folder " +
                             std::filesystem::path(path).parent_path().string() +
                             " cannot be read (" + ec.message() + "); its statistics show 0.0";
+        }
         return found;
     };
     StatisticsFileCache::FileCheck found;
@@ -144,17 +171,18 @@ Result<CourseStatisticsLoad> ParseCourseStatistics(std::string_view storedBytes,
     const std::string file = "Data/" + std::string(fileName);
     for (int row = 0; row < 4; ++row) {
         const int lineNumber = firstLine + row + 1;
-        const Divide divide(lines[static_cast<size_t>(lineNumber - 1)], ',');
-        if (divide.Count() != kFieldsPerLine) {
-            load.invalidLine = At(
-                Error{ErrorCode::InvalidData,
-                      std::string(fileName) + ZV_SJ("が不正です。処理を中止します。")},
-                file + " line " + std::to_string(lineNumber) + " has " +
-                    std::to_string(divide.Count()) + (divide.Count() == 1 ? " field" : " fields") +
-                    ", " + std::to_string(kFieldsPerLine) + " are needed");
+        LineFields f;
+        const int fieldCount =
+            static_cast<int>(splitFields(lines[static_cast<size_t>(lineNumber - 1)], f));
+        if (fieldCount != kFieldsPerLine) {
+            load.invalidLine =
+                At(Error{ErrorCode::InvalidData,
+                         std::string(fileName) + ZV_SJ("が不正です。処理を中止します。")},
+                   file + " line " + std::to_string(lineNumber) + " has " +
+                       std::to_string(fieldCount) + (fieldCount == 1 ? " field" : " fields") +
+                       ", " + std::to_string(kFieldsPerLine) + " are needed");
             return load;
         }
-        const StringArray& f = divide.Fields();
         // Where a field that does not convert stands (fields counted from 1).
         auto place = [&](int index, const char* what) {
             return file + " line " + std::to_string(lineNumber) + ", field " +
@@ -199,7 +227,7 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
                                                   int frontRunnerCount, std::string_view courseText,
                                                   std::string_view distanceText,
                                                   StatisticsFileCache* cache) {
-    std::string letters;
+    std::string_view letters;
     if (surfaceText == ZV_SJ("芝"))
         letters = "S";
     else if (surfaceText == ZV_SJ("ダ"))
@@ -213,13 +241,14 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     folder += "Data/";
-    const std::string stem = VenueFileCode(venueName);
+    const std::string& stem = VenueFileCode(venueName);
     const std::string tail = std::string(distanceText) + ".dat";
     if (!isPlainFileName(tail))
         return CourseStatisticsLoad{};
 
     std::optional<std::string> problem;
-    std::string name = stem + letters + tail;
+    std::string name = stem;
+    name.append(letters).append(tail);
     if (letters == "S" && courseText == ZV_SJ("外")) {
         const std::string outer = stem + "SO" + tail;
         if (fileExists(folder + outer, problem, cache))

@@ -29,11 +29,13 @@ constexpr int kGapRatingLow = 530;
 constexpr int kGapRatingHigh = 670;
 constexpr int kGapRankLag = 5;
 
-// One runner's row of the evaluation table.
+// One runner's row of the evaluation table. Small and without a string of its own: a race's
+// rows then fit in an allocation that the allocator recycles from race to race.
 struct Row {
     int horseNumber = 0;
     int rating = 0;
-    std::string oddsCell; // the odds text as read, specials replaced; empty without odds
+    // The odds text as read (a view of the odds line), specials replaced; empty without odds.
+    std::string_view oddsCell;
     int odds = 0;
     int ratingRank = 0;
     int oddsRank = 0;
@@ -47,16 +49,18 @@ int points(const PointTable& table, size_t place) {
     return place < table.size() ? table[place] : 0;
 }
 
-std::string oddsCell(std::string_view oddsLine, int horseNumber) {
+std::string_view oddsCell(std::string_view oddsLine, int horseNumber) {
+    static_assert(kScratchedOddsValue == 99999 && kStarOddsValue == 99998 &&
+                  kDashOddsValue == 99997);
     const std::string_view raw = Field(oddsLine, OddsRecord::winOdds(horseNumber - 1));
-    const std::string mark = Trim(raw);
+    const std::string_view mark = TrimView(raw);
     if (mark == "/")
-        return std::to_string(kScratchedOddsValue);
+        return "99999";
     if (mark == "*")
-        return std::to_string(kStarOddsValue);
+        return "99998";
     if (mark == "-")
-        return std::to_string(kDashOddsValue);
-    return std::string(raw);
+        return "99997";
+    return raw;
 }
 
 std::string oddsText(const Row& row, bool haveOdds) {
@@ -176,10 +180,13 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header) {
 }
 
 RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
-                            std::optional<std::string_view> oddsLine, const RaceHeader& header) {
-    RaceEvaluation ev;
-    ev.raceIndex = raceIndex;
-    ev.entries = std::move(entries);
+                            std::optional<std::string_view> oddsLine, const RaceHeader& header,
+                            CourseStatistics&& courseStatistics) {
+    // Made with its statistics in place: the "0.0" tables made first and replaced then cost as
+    // much as ranking the race.
+    RaceEvaluation ev{.raceIndex = raceIndex,
+                      .entries = std::move(entries),
+                      .courseStatistics = std::move(courseStatistics)};
     ev.frontRunnerCount = FrontRunnerCount(ev.entries);
     const int n = static_cast<int>(ev.entries.size());
     const bool haveOdds = oddsLine.has_value();
@@ -207,7 +214,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
     }
 
     const std::vector<size_t> oddsOrder = sortedOrder<oddsBefore>(rows);
-    ev.oddsAvailable = n > 0 && !Trim(rows[oddsOrder[0]].oddsCell).empty();
+    ev.oddsAvailable = n > 0 && !TrimView(rows[oddsOrder[0]].oddsCell).empty();
     ev.favouritesRated = true;
     for (size_t p = 0; p < oddsOrder.size() && p < 6; ++p)
         if (rows[oddsOrder[p]].rating == 0)

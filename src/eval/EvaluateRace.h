@@ -46,8 +46,10 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header);
 // Evaluates race `raceIndex` from its entries in horse-number order (rating and horseName set).
 // `oddsLine` is the race's odds record, given only when its race key is the race's; without it
 // the race is evaluated without odds. `header` gives the class text and the no-prediction flag.
-// The course statistics are not touched: they stay "0.0" until the caller stores its load.
+// The course statistics play no part: the evaluation carries `courseStatistics` as given ("0.0"
+// everywhere when none are).
 RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
-                            std::optional<std::string_view> oddsLine, const RaceHeader& header);
+                            std::optional<std::string_view> oddsLine, const RaceHeader& header,
+                            CourseStatistics&& courseStatistics = {});
 
 } // namespace zv

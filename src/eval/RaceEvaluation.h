@@ -46,7 +46,7 @@ struct RaceEvaluation {
     bool favouritesRated = false;
     Pattern pattern = Pattern::None;
     std::array<int, 6> markedHorses{};
-    std::array<std::string, 3> gapHorses;
+    std::array<std::string, 3> gapHorses{};
     bool quinellaAxis = false;
     bool trifectaAxis = false;
     bool trioAxis = false;

@@ -2,8 +2,8 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "view/RaceView.h"
 #include "history/GapFile.h"
+#include "view/RaceView.h"
 
 #include <cmath>
 #include <cstdio>
@@ -34,7 +34,9 @@ BatchResult RunBatch(const RaceDay& day, const std::string& gapPath, HistoryStor
     progress(0);
 
     // The progress window is open: the cells carry no history lines during the run.
-    const RaceViewOptions viewOptions{options.programFolder, {}, options.today};
+    // Each course statistics file is read once for the run rather than once for every race.
+    StatisticsFileCache statistics;
+    const RaceViewOptions viewOptions{options.programFolder, {}, options.today, &statistics};
     GapFileBuilder gap;
     for (int r = 0; r < day.raceCount; ++r) {
         if (callbacks.shouldStop && callbacks.shouldStop()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -77,16 +78,19 @@ std::span<const Triple> TrioCombinations(TrioForm form) {
     return kTrioFormation;
 }
 
-std::vector<Triple> TrifectaCombinations(TrifectaForm form) {
+// Made once: every race asks for its form's combinations, and for their count.
+std::span<const Triple> TrifectaCombinations(TrifectaForm form) {
+    static const std::vector<Triple> firstPlaceAxis = TrifectaWithFirsts({0}, 1);
+    static const std::vector<Triple> formation = TrifectaWithFirsts({0, 1}, 0);
     switch (form) {
     case TrifectaForm::FirstPlaceAxis:
-        return TrifectaWithFirsts({0}, 1);
+        return firstPlaceAxis;
     case TrifectaForm::Box:
-        return {std::begin(kTrifectaBox), std::end(kTrifectaBox)};
+        return kTrifectaBox;
     case TrifectaForm::Formation:
         break;
     }
-    return TrifectaWithFirsts({0, 1}, 0);
+    return formation;
 }
 
 // The horse numbers at the combination's mark places; false when one of the places is unfilled.
@@ -101,15 +105,31 @@ bool HorsesOf(const std::array<int, N>& places, const std::array<int, 6>& marked
     return true;
 }
 
+// TwoDigits(n) written at `out`; returns the end. A race's codes are some dozens of these, and
+// the strings TwoDigits makes for each cost more than the rest of the picks.
+char* writeTwoDigits(char* out, int n) {
+    if (n <= 9)
+        *out++ = '0';
+    return std::to_chars(out, out + 11, n).ptr; // an int has at most 11 characters
+}
+
 std::string Code(const std::array<int, 2>& horses) {
     auto [low, high] = std::minmax(horses[0], horses[1]);
-    return TwoDigits(low) + TwoDigits(high) + "00";
+    char text[2 * 12 + 2];
+    char* end = writeTwoDigits(writeTwoDigits(text, low), high);
+    *end++ = '0';
+    *end++ = '0';
+    return std::string(text, end);
 }
 
 std::string Code(std::array<int, 3> horses, bool ordered) {
     if (!ordered)
         std::sort(horses.begin(), horses.end());
-    return TwoDigits(horses[0]) + TwoDigits(horses[1]) + TwoDigits(horses[2]);
+    char text[3 * 12];
+    char* end = text;
+    for (int horse : horses)
+        end = writeTwoDigits(end, horse);
+    return std::string(text, end);
 }
 
 } // namespace
@@ -157,34 +177,41 @@ PickSet GeneratePicks(const PicksInput& input, int raceNumber) {
     const auto trioForm = ChooseTrioForm(input);
     const auto trifectaForm = ChooseTrifectaForm(input);
 
+    const auto quinellas = QuinellaCombinations(quinellaForm);
+    const auto trios = TrioCombinations(trioForm);
+    const auto trifectas = TrifectaCombinations(trifectaForm);
+
     PickSet picks;
-    picks.quinella.assign(static_cast<size_t>(PointCount(quinellaForm)), kEmptyPickCode);
-    picks.trio.assign(static_cast<size_t>(PointCount(trioForm)), kEmptyPickCode);
-    picks.trifecta.assign(static_cast<size_t>(PointCount(trifectaForm)), kEmptyPickCode);
-
     const auto& marked = input.markedHorses;
-    if (marked[0] == 0)
+    const std::string empty = kEmptyPickCode;
+    if (marked[0] == 0) {
+        picks.quinella.assign(quinellas.size(), empty);
+        picks.trio.assign(trios.size(), empty);
+        picks.trifecta.assign(trifectas.size(), empty);
         return picks;
+    }
 
-    picks.quinella.clear();
-    for (const auto& places : QuinellaCombinations(quinellaForm)) {
+    picks.quinella.reserve(quinellas.size());
+    for (const auto& places : quinellas) {
         std::array<int, 2> horses{};
         if (HorsesOf(places, marked, horses))
             picks.quinella.push_back(Code(horses));
     }
-    picks.trio.clear();
-    for (const auto& places : TrioCombinations(trioForm)) {
+    picks.trio.reserve(trios.size());
+    for (const auto& places : trios) {
         std::array<int, 3> horses{};
         if (HorsesOf(places, marked, horses))
             picks.trio.push_back(Code(horses, false));
     }
-    if (HasTrifectaPicks(raceNumber)) {
-        picks.trifecta.clear();
-        for (const auto& places : TrifectaCombinations(trifectaForm)) {
-            std::array<int, 3> horses{};
-            if (HorsesOf(places, marked, horses))
-                picks.trifecta.push_back(Code(horses, true));
-        }
+    if (!HasTrifectaPicks(raceNumber)) {
+        picks.trifecta.assign(trifectas.size(), empty);
+        return picks;
+    }
+    picks.trifecta.reserve(trifectas.size());
+    for (const auto& places : trifectas) {
+        std::array<int, 3> horses{};
+        if (HorsesOf(places, marked, horses))
+            picks.trifecta.push_back(Code(horses, true));
     }
     return picks;
 }

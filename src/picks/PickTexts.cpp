@@ -4,6 +4,9 @@
 #include "dataset/TextHelpers.h"
 #include "picks/GeneratePicks.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace zv {
 namespace {
 
@@ -87,27 +90,41 @@ void Put(std::map<std::string, std::string>& panel, int firstLabel, Column colum
     panel[name + std::to_string(firstLabel + 2)] = std::move(column.second);
 }
 
-// A code's horse numbers, each right-aligned in two characters, joined by "-".
-std::string Entry(const std::string& code, int horses) {
-    std::string entry;
-    for (int i = 0; i < horses; ++i) {
+// SpacedTwoDigits(n) written at `out`; returns the end. A race's detail text is some hundreds of
+// these, and a string made for each cost more than the rest of the text.
+char* writeSpacedTwoDigits(char* out, int n) {
+    if (n <= 9)
+        *out++ = ' ';
+    return std::to_chars(out, out + 11, n).ptr; // an int has at most 11 characters
+}
+
+// A code's horse numbers, each right-aligned in two characters, joined by "-", appended to `line`.
+void appendEntry(std::string& line, std::string_view code, int horses) {
+    // A code holds at most three horses: three numbers of up to 12 characters and two "-".
+    char entry[3 * 13];
+    char* end = entry;
+    for (int i = 0; i < horses && i < 3; ++i) {
         if (i > 0)
-            entry += '-';
-        entry += SpacedTwoDigits(ToIntOrZero(std::string_view(code).substr(2 * i, 2)));
+            *end++ = '-';
+        end = writeSpacedTwoDigits(end, ToIntOrZero(code.substr(2 * static_cast<size_t>(i), 2)));
     }
-    return entry;
+    line.append(entry, end);
 }
 
 // Six entries to a line, two spaces between entries. The quinella block also puts two spaces
 // after its last entry; a block whose last entry ends a line ends with an empty line.
 void AddBlock(std::vector<std::string>& lines, const std::vector<std::string>& codes, int horses,
               bool spacesAfterLast) {
+    // Six entries of two-character numbers and their separators, with the two spaces after each.
+    const size_t lineSize = 6 * (3 * static_cast<size_t>(std::max(horses, 0)) + 1);
     std::string line;
+    line.reserve(lineSize);
     for (size_t i = 0; i < codes.size(); ++i) {
-        line += Entry(codes[i], horses);
+        appendEntry(line, codes[i], horses);
         if ((i + 1) % 6 == 0) {
             lines.push_back(std::move(line));
             line.clear();
+            line.reserve(lineSize);
         } else if (i + 1 < codes.size() || spacesAfterLast) {
             line += "  ";
         }

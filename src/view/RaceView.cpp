@@ -10,7 +10,10 @@
 #include "picks/GeneratePicks.h"
 #include "picks/PickTexts.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zv {
 namespace {
@@ -22,11 +25,26 @@ struct Escaped {
     std::string_view text;
 };
 
+// A whole number's decimal digits (as std::to_string gives them) without a string of their own.
+class Digits {
+public:
+    explicit Digits(int n)
+        : size_(static_cast<size_t>(std::to_chars(buf_, buf_ + sizeof buf_, n).ptr - buf_)) {}
+    std::string_view view() const { return {buf_, size_}; }
+
+private:
+    char buf_[12]; // "-2147483648" is 11
+    size_t size_;
+};
+
 std::string_view textOf(std::string_view part) {
     return part;
 }
 std::string_view textOf(const Escaped& part) {
     return part.text;
+}
+std::string_view textOf(const Digits& part) {
+    return part.view();
 }
 void append(std::string& out, std::string_view part) {
     out += part;
@@ -34,21 +52,45 @@ void append(std::string& out, std::string_view part) {
 void append(std::string& out, const Escaped& part) {
     AppendCellText(out, part.text);
 }
+void append(std::string& out, const Digits& part) {
+    out += part.view();
+}
 
-// Joins the parts with one allocation (unless an escape lengthens them): a cell made by a chain
-// of + allocates at every step, and an escaped copy of each data text once more.
-template <typename... Parts> std::string joined(const Parts&... parts) {
+// Copies `text` to `at` and returns the end (an empty text may have no bytes to copy from).
+char* copyTo(char* at, std::string_view text) {
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+bool needsEscape(std::string_view) {
+    return false;
+}
+bool needsEscape(const Escaped& part) {
+    return HasCellMarkup(part.text);
+}
+bool needsEscape(const Digits&) {
+    return false;
+}
+
+// Writes the parts as the cell's text with one allocation: a cell made by a chain of +
+// allocates at every step, one made elsewhere and moved in pays for the move and the husk, and
+// one appended part by part checks its room at every part. Only a data text that needs escaping
+// (which lengthens it) takes the appending way.
+template <typename... Parts> void fill(std::string& cell, const Parts&... parts) {
     const size_t size = (textOf(parts).size() + ...);
-    std::string out;
-    out.reserve(size);
-    (append(out, parts), ...);
-    return out;
+    cell.clear();
+    if ((needsEscape(parts) || ...)) {
+        cell.reserve(size);
+        (append(cell, parts), ...);
+        return;
+    }
+    cell.resize(size);
+    char* at = cell.data();
+    ((at = copyTo(at, textOf(parts))), ...);
 }
 
-const std::string& centred() {
-    static const std::string s = "<BR><P ALIGN=\"center\">";
-    return s;
-}
+constexpr std::string_view kCentred = "<BR><P ALIGN=\"center\">";
 
 std::optional<BracketColours> bracketColours(int bracket) {
     constexpr Colour red = 0xFF0000, blue = 0x0000FF, yellow = 0xFFFF00, green = 0x008000,
@@ -103,19 +145,36 @@ sys_days threeMonthsAfter(sys_days d) {
 bool layoffBefore(const RunnerEvaluation& e, int run) {
     const auto i = static_cast<size_t>(run);
     const sys_days next = run == 0 ? e.currentRaceDate : e.pastDate[i - 1];
+    // Three calendar months are 89 to 92 days, so only a gap in between needs the calendar
+    // (which costs more than the rest of the row's colours together).
+    const auto gap = (next - e.pastDate[i]).count();
+    if (gap <= 89)
+        return false;
+    if (gap > 92)
+        return true;
     return threeMonthsAfter(e.pastDate[i]) < next;
 }
 
-std::string indexCell(int index, int rank, const std::string& valueText) {
-    const bool top = rank <= 4;
-    return joined(centred(), top ? "<FONT COLOR=\"#FF0000\"><B>" : "", std::to_string(index),
-                  top ? "</B></FONT>" : "", "<BR>(", valueText, ")</P>");
+// The profile line's sex and age, then coat colour, each padded to 6 bytes (a longer one stays
+// whole), written straight into the row's text.
+void fillProfile(std::string& profile, std::string_view sex, const Digits& age,
+                 std::string_view coatColour) {
+    constexpr size_t kWidth = 6;
+    const size_t coatStart = std::max(sex.size() + age.view().size(), kWidth);
+    profile.assign(coatStart + std::max(coatColour.size(), kWidth), ' ');
+    copyTo(copyTo(profile.data(), sex), age.view());
+    copyTo(profile.data() + coatStart, coatColour);
 }
 
-std::string rankCell(int rank) {
+void fillIndexCell(std::string& cell, int index, int rank, std::string_view valueText) {
     const bool top = rank <= 4;
-    return joined(centred(), top ? "<B>" : "", std::to_string(rank), ZV_SJ("位"), top ? "</B>" : "",
-                  "</P>");
+    fill(cell, kCentred, top ? "<FONT COLOR=\"#FF0000\"><B>" : "", Digits(index),
+         top ? "</B></FONT>" : "", "<BR>(", valueText, ")</P>");
+}
+
+void fillRankCell(std::string& cell, int rank) {
+    const bool top = rank <= 4;
+    fill(cell, kCentred, top ? "<B>" : "", Digits(rank), ZV_SJ("位"), top ? "</B>" : "", "</P>");
 }
 
 int oddsSortValue(const std::string& oddsText) {
@@ -128,42 +187,36 @@ int oddsSortValue(const std::string& oddsText) {
     return static_cast<int>(std::lround(ToFloatOrZero(oddsText) * 10));
 }
 
-} // namespace
+// A race's runners as their lines give them, before the race is evaluated.
+struct RaceRunners {
+    std::vector<RunnerEvaluation> entries; // horse-number order
+    std::vector<GridRow> rows;             // horse-number order, their own cells filled
+    int frontRunners = 0;
+};
 
-PicksInput PicksInputOf(const RaceEvaluation& ev) {
-    return {ev.pattern,      ev.markedHorses, ev.quinellaAxis,
-            ev.trifectaAxis, ev.trioAxis,     ev.marksShown};
-}
-
-Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
-    auto runners = RunnerLines(day, race);
-    if (!runners)
-        return runners.error();
-    const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
+// Reads each runner's past performance, weight, jockey and rating, and fills the cells of its
+// row that need no evaluation. An error carries the place of the line it was found in.
+std::optional<Error> readRunners(RaceRunners& out, const RaceDay& day, int race,
+                                 const RunnerLineSet& lines, const RaceViewOptions& options) {
     const std::string_view headerLine = day.headerLines.at(static_cast<size_t>(race));
     const sys_days today = options.today.value_or(floor<days>(system_clock::now()));
-    const int n = static_cast<int>(runners->entryLines.size());
-
-    RaceView view;
-    view.raceIndex = race;
-    std::vector<RunnerEvaluation> entries;
-    entries.reserve(static_cast<size_t>(n));
-    view.rows.resize(static_cast<size_t>(n));
-    int frontRunners = 0;
+    const int n = static_cast<int>(lines.entryLines.size());
+    out.entries.reserve(static_cast<size_t>(n));
+    out.rows.resize(static_cast<size_t>(n));
     for (int k = 1; k <= n; ++k) {
-        const std::string_view entry = runners->entryLines[static_cast<size_t>(k - 1)];
-        const std::string_view horse = runners->horseLines[static_cast<size_t>(k - 1)];
-        GridRow& row = view.rows[static_cast<size_t>(k - 1)];
+        const std::string_view entry = lines.entryLines[static_cast<size_t>(k - 1)];
+        const std::string_view horse = lines.horseLines[static_cast<size_t>(k - 1)];
+        GridRow& row = out.rows[static_cast<size_t>(k - 1)];
         row.horseNumber = k;
 
-        const size_t line = static_cast<size_t>(runners->firstEntry + k - 1);
+        const size_t line = static_cast<size_t>(lines.firstEntry + k - 1);
         auto runner = [&] {
             return ", race " + std::to_string(race) + " horse " + std::to_string(k);
         };
         // The places only go into an error's message, so they are made when there is one: the
         // pass is run again for it, without history (which cannot cause the error).
         // Filled where it stays: a runner's record is large, and moving it cost more than a little.
-        RunnerEvaluation& e = entries.emplace_back();
+        RunnerEvaluation& e = out.entries.emplace_back();
         if (auto error = FillPastPerformance(e, horse, headerLine, options.history, today,
                                              options.gridCells, {}, {})) {
             const auto placed = BuildPastPerformance(
@@ -182,12 +235,12 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         e.weight = FormatTenths(weightTenths);
         e.jockey = TrimmedField(entry, EntryRecord::jockeyShortName);
         if (e.runningStyle == ZV_SJ("逃げ"))
-            ++frontRunners;
+            ++out.frontRunners;
         e.rating = ToIntOrZero(Field(entry, EntryRecord::rating));
 
         const std::string_view bracket = Field(entry, EntryRecord::bracketNumber);
         row.bracketColours = bracketColours(ToIntOrZero(bracket));
-        row.bracketText = std::string(bracket);
+        row.bracketText.assign(bracket);
         for (int run = 0; run < 3; ++run) {
             const size_t slot = *PastRunSlot(PastRunColumn(run));
             row.pastRunBackground[slot] = pastRunBackground(e, run);
@@ -196,34 +249,48 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
         if (!options.gridCells)
             continue;
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        row.cell(GridColumn::Bracket) = joined(centred(), Escaped{bracket}, "</P>");
-        const std::string number = std::to_string(k);
-        row.cell(GridColumn::HorseNumber) = joined(centred(), number, "</P>");
-        const std::string sexAge = SexText(Field(entry, EntryRecord::sexCode)) +
-                                   std::to_string(ToIntOrZero(Field(entry, EntryRecord::age)));
-        row.cell(GridColumn::Name) =
-            joined(sexAge, ZV_SJ("歳"), "<BR><font color=\"#0000FF\"><A HREF=\"", number, "\">",
-                   Escaped{TrimView(Field(entry, EntryRecord::horseName))}, "</A></font><BR>",
-                   e.weight, " ", Escaped{TrimView(Field(entry, EntryRecord::weightLineName))});
-        row.profileText = PadRight(sexAge, 6) +
-                          PadRight(CoatColourText(Field(horse, HorseRecord::coatColourCode)), 6);
+        fill(row.cell(GridColumn::Bracket), kCentred, Escaped{bracket}, "</P>");
+        const Digits number(k);
+        fill(row.cell(GridColumn::HorseNumber), kCentred, number, "</P>");
+        const std::string& sex = SexText(Field(entry, EntryRecord::sexCode));
+        const Digits age(ToIntOrZero(Field(entry, EntryRecord::age)));
+        fill(row.cell(GridColumn::Name), sex, age, ZV_SJ("歳"),
+             "<BR><font color=\"#0000FF\"><A HREF=\"", number, "\">",
+             Escaped{TrimView(Field(entry, EntryRecord::horseName))}, "</A></font><BR>", e.weight,
+             " ", Escaped{TrimView(Field(entry, EntryRecord::weightLineName))});
+        fillProfile(row.profileText, sex, age,
+                    CoatColourText(Field(horse, HorseRecord::coatColourCode)));
         for (int run = 0; run < 3; ++run)
             row.cell(PastRunColumn(run)) = std::move(e.pastRunText[static_cast<size_t>(run)]);
     }
+    return std::nullopt;
+}
 
-    auto statistics = LoadCourseStatistics(options.programFolder, header.venueName,
-                                           header.trackText, frontRunners, header.courseText,
-                                           header.distanceText, options.statisticsFiles);
-    if (!statistics)
-        return statistics.error();
-    if (statistics->invalidLine)
-        view.notices.push_back(statistics->invalidLine->message);
-    if (statistics->unreadableFolder)
-        view.notices.push_back(*statistics->unreadableFolder);
+// Evaluates the race and completes its view: the index, rank and mark cells, the sort values and
+// the picks. The view has one return, so it is made where the caller receives it.
+Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptions& options,
+                               RaceRunners&& runners, CourseStatisticsLoad&& statistics) {
+    const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
+    std::vector<std::string> notices;
+    if (statistics.invalidLine)
+        notices.push_back(statistics.invalidLine->message);
+    if (statistics.unreadableFolder)
+        notices.push_back(*statistics.unreadableFolder);
 
-    RaceEvaluation ev = EvaluateRace(race, std::move(entries), OddsFor(day, race), header);
-    ev.frontRunnerCount = frontRunners;
-    ev.courseStatistics = std::move(statistics->statistics);
+    // The evaluation is made in its place in the view, and the view in its place in the result:
+    // a race's evaluation and rows are large, and each move of them costs.
+    Result<RaceView> result(
+        RaceView{.raceIndex = race,
+                 .evaluation = EvaluateRace(race, std::move(runners.entries), OddsFor(day, race),
+                                            header, std::move(statistics.statistics)),
+                 .rows = std::move(runners.rows),
+                 .picks = {},
+                 .panel = {},
+                 .picksDetail = {},
+                 .notices = std::move(notices)});
+    RaceView& view = *result;
+    RaceEvaluation& ev = view.evaluation;
+    ev.frontRunnerCount = runners.frontRunners;
 
     if (ev.ratingAvailable && ev.oddsAvailable) {
         for (GridRow& row : view.rows) {
@@ -233,14 +300,13 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
                 const std::string ratingText = scratched       ? ZV_SJ("取消")
                                                : e.rating != 0 ? FormatTenths(e.rating)
                                                                : std::string("-");
-                row.cell(GridColumn::RIndex) = indexCell(e.rIndex, e.ratingRank, ratingText);
-                row.cell(GridColumn::RatingRank) = rankCell(e.ratingRank);
-                row.cell(GridColumn::OIndex) =
-                    indexCell(e.oIndex, e.oddsRank, scratched ? ZV_SJ("取消") : e.oddsText);
-                row.cell(GridColumn::OddsRank) = rankCell(e.oddsRank);
-                row.cell(GridColumn::ZvIndex) =
-                    joined(centred(), "<FONT COLOR=\"#006699\"><B>", std::to_string(e.zvIndex),
-                           "</B></FONT></P>");
+                fillIndexCell(row.cell(GridColumn::RIndex), e.rIndex, e.ratingRank, ratingText);
+                fillRankCell(row.cell(GridColumn::RatingRank), e.ratingRank);
+                fillIndexCell(row.cell(GridColumn::OIndex), e.oIndex, e.oddsRank,
+                              scratched ? ZV_SJ("取消") : e.oddsText);
+                fillRankCell(row.cell(GridColumn::OddsRank), e.oddsRank);
+                fill(row.cell(GridColumn::ZvIndex), kCentred, "<FONT COLOR=\"#006699\"><B>",
+                     Digits(e.zvIndex), "</B></FONT></P>");
             }
             SortRow& s = row.sortRow;
             s.markValue = MarkValue(MarkPosition(ev, row.horseNumber));
@@ -257,11 +323,11 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     if (ev.marksShown) {
         for (int p = 1; p <= kMarkCount; ++p) {
             const int h = ev.markedHorses[static_cast<size_t>(p - 1)];
-            if (h >= 1 && h <= n) {
+            if (h >= 1 && h <= static_cast<int>(view.rows.size())) {
                 GridRow& row = view.rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
                 if (options.gridCells)
-                    row.cell(GridColumn::Mark) = joined(centred(), MarkText(p), "</P>");
+                    fill(row.cell(GridColumn::Mark), kCentred, MarkText(p), "</P>");
             }
         }
     } else {
@@ -277,8 +343,30 @@ Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptio
     view.picks = GeneratePicks(picksInput, raceNumber);
     view.panel = PicksPanelTexts(picksInput, view.picks, raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
-    view.evaluation = std::move(ev);
-    return view;
+    return result;
+}
+
+} // namespace
+
+PicksInput PicksInputOf(const RaceEvaluation& ev) {
+    return {ev.pattern,      ev.markedHorses, ev.quinellaAxis,
+            ev.trifectaAxis, ev.trioAxis,     ev.marksShown};
+}
+
+Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options) {
+    const auto lines = RunnerLines(day, race);
+    if (!lines)
+        return lines.error();
+    RaceRunners runners;
+    if (auto error = readRunners(runners, day, race, *lines, options))
+        return std::move(*error);
+    const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
+    auto statistics = LoadCourseStatistics(
+        options.programFolder, header.venueName, header.trackText, runners.frontRunners,
+        header.courseText, header.distanceText, options.statisticsFiles);
+    if (!statistics)
+        return statistics.error();
+    return evaluatedView(day, race, options, std::move(runners), std::move(*statistics));
 }
 
 } // namespace zv
