@@ -560,8 +560,6 @@ std::string positionMarkOf(std::string_view code) {
 
 } // namespace
 
-namespace detail {
-
 const std::array<std::string, 100>& TwoDigitPositionMarks() {
     // Corner codes are two digits nearly always, four to a past run: their marks are worked out
     // once, by the same rule, and looked up.
@@ -573,8 +571,6 @@ const std::array<std::string, 100>& TwoDigitPositionMarks() {
     }();
     return marks;
 }
-
-} // namespace detail
 
 std::string PositionMark(std::string_view code) {
     const std::string* kept = KeptPositionMark(code);

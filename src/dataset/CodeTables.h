@@ -35,19 +35,20 @@ const std::string& EntryMarkText(std::string_view code);
 const std::string& TrainerCentreText(std::string_view code);
 const std::string& BreedingRegionText(std::string_view code); // always 6 bytes when known
 std::string PositionMark(std::string_view code);
-namespace detail {
+// The marks of the two-digit codes "00" to "99", kept for the whole run.
 const std::array<std::string, 100>& TwoDigitPositionMarks();
-} // namespace detail
-// The same for a two-digit code, kept for the whole run; null for any other code. Inline: four
-// to a past run.
-inline const std::string* KeptPositionMark(std::string_view code) {
+// The number a two-digit code stands for, its index in those marks; -1 for any other code.
+inline int TwoDigitCode(std::string_view code) {
     if (code.size() != 2)
-        return nullptr;
+        return -1;
     const unsigned tens = static_cast<unsigned char>(code[0]) - unsigned{'0'};
     const unsigned units = static_cast<unsigned char>(code[1]) - unsigned{'0'};
-    if (tens > 9 || units > 9)
-        return nullptr;
-    return &detail::TwoDigitPositionMarks()[tens * 10 + units];
+    return tens > 9 || units > 9 ? -1 : static_cast<int>(tens * 10 + units);
+}
+// The same for a two-digit code, kept for the whole run; null for any other code.
+inline const std::string* KeptPositionMark(std::string_view code) {
+    const int index = TwoDigitCode(code);
+    return index < 0 ? nullptr : &TwoDigitPositionMarks()[static_cast<size_t>(index)];
 }
 const std::string& StraightText(std::string_view code);
 

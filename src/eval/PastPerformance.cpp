@@ -345,13 +345,15 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
     // Two-digit codes, nearly all of them, have their marks kept; any other has its own made.
     constexpr FieldPos kCorners[] = {PastRun::corner1, PastRun::corner2, PastRun::corner3,
                                      PastRun::corner4};
+    const std::array<std::string, 100>& keptMarks = TwoDigitPositionMarks();
     std::string_view marks[4];
     std::string madeMarks[4];
     size_t marksSize = 0;
     for (size_t i = 0; i < 4; ++i) {
         const std::string_view code = field(kCorners[i]);
-        const std::string* kept = KeptPositionMark(code);
-        marks[i] = kept ? std::string_view(*kept) : (madeMarks[i] = PositionMark(code));
+        const int kept = TwoDigitCode(code);
+        marks[i] = kept >= 0 ? std::string_view(keptMarks[static_cast<size_t>(kept)])
+                             : (madeMarks[i] = PositionMark(code));
         marksSize += marks[i].size();
     }
     {
