@@ -453,6 +453,30 @@ const std::string& TrackText(std::string_view jumpFlag, std::string_view surface
     return table.TextOr(surfaceCode, kNone);
 }
 
+Track TrackOf(std::string_view jumpFlag, std::string_view surfaceCode) {
+    // Surface codes are one byte: the tracks of all of them are worked out once, by the rules
+    // above. A code of another length, rare, is looked up afresh.
+    static const auto jumpTrack = [] {
+        const std::string& text = TrackText("1", "");
+        return Track{&text, SurfaceNumber(text)};
+    }();
+    static const auto oneByteTracks = [] {
+        std::array<Track, 256> tracks;
+        for (size_t c = 0; c < tracks.size(); ++c) {
+            const char code = static_cast<char>(c);
+            const std::string& text = TrackText("", std::string_view(&code, 1));
+            tracks[c] = Track{&text, SurfaceNumber(text)};
+        }
+        return tracks;
+    }();
+    if (jumpFlag == "1")
+        return jumpTrack;
+    if (surfaceCode.size() == 1)
+        return oneByteTracks[static_cast<unsigned char>(surfaceCode[0])];
+    const std::string& text = TrackText(jumpFlag, surfaceCode);
+    return Track{&text, SurfaceNumber(text)};
+}
+
 // The surface names in CP932, surface number 1 first.
 const std::vector<std::string>& surfaceNames() {
     static const auto names = [] {

@@ -23,6 +23,12 @@ const std::string& ConditionText(std::string_view code); // with a leading blank
 const std::string& DesignationText(std::string_view code);
 const std::string& TrackText(std::string_view jumpFlag, std::string_view surfaceCode);
 int SurfaceNumber(std::string_view trackText); // 芝 1, ダ 2, 障 3, else 0
+// A track's text with its surface number: TrackText and SurfaceNumber of it in one lookup.
+struct Track {
+    const std::string* text;
+    int surfaceNumber;
+};
+Track TrackOf(std::string_view jumpFlag, std::string_view surfaceCode);
 const std::string& SurfaceText(int surfaceNumber);
 const std::string& DirectionText(std::string_view code);
 const std::string& CourseText(std::string_view code);

@@ -423,8 +423,8 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         const std::string_view run = RunBlock(horseLine, k);
         auto field = [&](FieldPos f) { return Field(run, f); };
         const int finish = ToIntOrZero(field(PastRun::finishPosition));
-        const auto surfaceOfRun = [&]() -> const std::string& {
-            return TrackText(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
+        const auto trackOfRun = [&] {
+            return TrackOf(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
         };
         if (k > 2) {
             // An older run counts only for the running style and a distance change not yet found.
@@ -433,11 +433,12 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
                 if (entry.distanceChange.empty())
                     entry.distanceChange =
                         DistanceChange(raceDistance, ToIntOrZero(field(PastRun::distance)),
-                                       raceSurface, surfaceOfRun());
+                                       raceSurface, *trackOfRun().text);
             }
             continue;
         }
-        const std::string& surface = surfaceOfRun();
+        const Track track = trackOfRun();
+        const std::string& surface = *track.text;
         const int distance = ToIntOrZero(field(PastRun::distance));
         if (finish > 0) {
             corners.Feed(NormalizedCornerCode(field(PastRun::corner4)));
@@ -447,7 +448,7 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         }
 
         entry.pastFinish[k] = finish;
-        entry.pastSurface[k] = SurfaceNumber(surface);
+        entry.pastSurface[k] = track.surfaceNumber;
         entry.pastDistance[k] = distance;
         const std::string_view date = field(PastRun::raceDate);
         // A run's date is nearly always a valid one: read as such first, the blank date and the

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -257,6 +259,19 @@ TEST(CodeTables, TrackAndSurfaceNumbers) {
     EXPECT_EQ(SurfaceText(0), "");
     EXPECT_EQ(SurfaceText(4), "");
     EXPECT_EQ(SurfaceText(-1), "");
+
+    // The one lookup of both agrees with the two, for every one-byte code and the longer ones.
+    std::vector<std::pair<std::string, std::string>> codes = {
+        {"1", "1"}, {"1", ""}, {" 1", "1"}, {"0", ""}, {"0", "  "}, {"0", "10"}, {"", "01"}};
+    for (int c = 0; c < 256; ++c)
+        for (const char* flag : {"0", "", "2"})
+            codes.emplace_back(flag, std::string(1, static_cast<char>(c)));
+    for (const auto& [flag, code] : codes) {
+        SCOPED_TRACE(flag + "/" + code);
+        const Track track = TrackOf(flag, code);
+        EXPECT_EQ(*track.text, TrackText(flag, code));
+        EXPECT_EQ(track.surfaceNumber, SurfaceNumber(TrackText(flag, code)));
+    }
 }
 
 } // namespace
