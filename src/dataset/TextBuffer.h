@@ -104,23 +104,13 @@ public:
     explicit TextBuffer(size_t room) { text_.resize(room); }
 
     [[gnu::always_inline]] void Append(std::string_view s) {
-        const size_t n = s.size();
-        if (n > text_.size() - size_)
-            grow(n);
-        char* to = text_.data() + size_;
-        if (n <= 16)
-            CopyShort(to, s.data(), n);
-        else
-            CopyLong(to, s.data(), n);
-        size_ += n;
+        TextCursor(Reserve(s.size())).Put(s);
+        size_ += s.size();
     }
     // A literal's length is known here, so its copy is a move or two instead of a call.
     template <size_t N> [[gnu::always_inline]] void Append(const char (&literal)[N]) {
-        constexpr size_t n = N - 1;
-        if (n > text_.size() - size_)
-            grow(n);
-        std::memcpy(text_.data() + size_, literal, n);
-        size_ += n;
+        TextCursor(Reserve(N - 1)).Put(literal);
+        size_ += N - 1;
     }
     [[gnu::always_inline]] void Append(char c) {
         if (size_ == text_.size())
@@ -135,7 +125,7 @@ public:
 
     // Room for `n` more bytes at the end, to be written through the pointer and then counted
     // with Commit: for writers that copy a fixed size and keep only part of it.
-    char* Reserve(size_t n) {
+    [[gnu::always_inline]] char* Reserve(size_t n) {
         if (n > text_.size() - size_)
             grow(n);
         return text_.data() + size_;
