@@ -489,18 +489,10 @@ const std::vector<std::string>& surfaceNames() {
 }
 
 int SurfaceNumber(std::string_view trackText) {
-    // The names are a few bytes each: compared byte by byte, without a call per name.
     const std::vector<std::string>& names = surfaceNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
-        if (name.size() != trackText.size())
-            continue;
-        size_t same = 0;
-        while (same < name.size() && name[same] == trackText[same])
-            ++same;
-        if (same == name.size())
+    for (size_t i = 0; i < names.size(); ++i)
+        if (trackText == names[i])
             return static_cast<int>(i) + 1;
-    }
     return 0;
 }
 
@@ -597,8 +589,8 @@ const std::array<std::string, 100>& TwoDigitPositionMarks() {
 }
 
 std::string PositionMark(std::string_view code) {
-    const std::string* kept = KeptPositionMark(code);
-    return kept ? *kept : positionMarkOf(code);
+    const int kept = TwoDigitCode(code);
+    return kept >= 0 ? TwoDigitPositionMarks()[static_cast<size_t>(kept)] : positionMarkOf(code);
 }
 
 const std::string& StraightText(std::string_view code) {

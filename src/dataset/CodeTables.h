@@ -25,8 +25,8 @@ const std::string& TrackText(std::string_view jumpFlag, std::string_view surface
 int SurfaceNumber(std::string_view trackText); // 芝 1, ダ 2, 障 3, else 0
 // A track's text with its surface number: TrackText and SurfaceNumber of it in one lookup.
 struct Track {
-    const std::string* text;
-    int surfaceNumber;
+    const std::string* text = nullptr;
+    int surfaceNumber = 0;
 };
 Track TrackOf(std::string_view jumpFlag, std::string_view surfaceCode);
 const std::string& SurfaceText(int surfaceNumber);
@@ -50,11 +50,6 @@ inline int TwoDigitCode(std::string_view code) {
     const unsigned tens = static_cast<unsigned char>(code[0]) - unsigned{'0'};
     const unsigned units = static_cast<unsigned char>(code[1]) - unsigned{'0'};
     return tens > 9 || units > 9 ? -1 : static_cast<int>(tens * 10 + units);
-}
-// The same for a two-digit code, kept for the whole run; null for any other code.
-inline const std::string* KeptPositionMark(std::string_view code) {
-    const int index = TwoDigitCode(code);
-    return index < 0 ? nullptr : &TwoDigitPositionMarks()[static_cast<size_t>(index)];
 }
 const std::string& StraightText(std::string_view code);
 

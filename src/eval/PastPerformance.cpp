@@ -423,29 +423,22 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         const std::string_view run = RunBlock(horseLine, k);
         auto field = [&](FieldPos f) { return Field(run, f); };
         const int finish = ToIntOrZero(field(PastRun::finishPosition));
-        const auto trackOfRun = [&] {
-            return TrackOf(field(PastRun::jumpFlag), field(PastRun::surfaceCode));
-        };
-        if (k > 2) {
-            // An older run counts only for the running style and a distance change not yet found.
-            if (finish > 0) {
-                corners.Feed(NormalizedCornerCode(field(PastRun::corner4)));
-                if (entry.distanceChange.empty())
-                    entry.distanceChange =
-                        DistanceChange(raceDistance, ToIntOrZero(field(PastRun::distance)),
-                                       raceSurface, *trackOfRun().text);
-            }
-            continue;
-        }
-        const Track track = trackOfRun();
-        const std::string& surface = *track.text;
-        const int distance = ToIntOrZero(field(PastRun::distance));
+        // An older run counts only for the running style and a distance change not yet found:
+        // its track and distance are read only then.
+        const Track track = k <= 2 || (finish > 0 && entry.distanceChange.empty())
+                                ? TrackOf(field(PastRun::jumpFlag), field(PastRun::surfaceCode))
+                                : Track{};
+        const int distance = track.text ? ToIntOrZero(field(PastRun::distance)) : 0;
         if (finish > 0) {
             corners.Feed(NormalizedCornerCode(field(PastRun::corner4)));
             if (entry.distanceChange.empty())
-                entry.distanceChange = DistanceChange(raceDistance, distance, raceSurface, surface);
-            entry.pastRan[k] = true;
+                entry.distanceChange =
+                    DistanceChange(raceDistance, distance, raceSurface, *track.text);
+            if (k <= 2)
+                entry.pastRan[k] = true;
         }
+        if (k > 2)
+            continue;
 
         entry.pastFinish[k] = finish;
         entry.pastSurface[k] = track.surfaceNumber;
@@ -478,7 +471,7 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
             if (auto key = HistoryKey(date))
                 historyText = history(entry.horseCode, *key);
         }
-        entry.pastRunText[k] = pastRunCell(run, venueName, surface, historyText);
+        entry.pastRunText[k] = pastRunCell(run, venueName, *track.text, historyText);
     }
 
     const std::string_view raceDate = Field(headerLine, HeaderRecord::raceDate);
