@@ -3,6 +3,7 @@
 #include "dataset/CodeTables.h"
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
+#include "dataset/TextBuffer.h"
 #include "dataset/TextHelpers.h"
 #include "eval/CourseStatistics.h"
 #include "eval/EvaluateRace.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace zv {
 namespace {
@@ -56,13 +56,6 @@ void append(std::string& out, const Digits& part) {
     out += part.view();
 }
 
-// Copies `text` to `at` and returns the end (an empty text may have no bytes to copy from).
-char* copyTo(char* at, std::string_view text) {
-    if (!text.empty())
-        std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-}
-
 bool needsEscape(std::string_view) {
     return false;
 }
@@ -86,8 +79,8 @@ template <typename... Parts> void fill(std::string& cell, const Parts&... parts)
         return;
     }
     cell.resize(size);
-    char* at = cell.data();
-    ((at = copyTo(at, textOf(parts))), ...);
+    TextCursor at(cell.data());
+    (at.Put(textOf(parts)), ...);
 }
 
 constexpr std::string_view kCentred = "<BR><P ALIGN=\"center\">";
@@ -162,8 +155,10 @@ void fillProfile(std::string& profile, std::string_view sex, const Digits& age,
     constexpr size_t kWidth = 6;
     const size_t coatStart = std::max(sex.size() + age.view().size(), kWidth);
     profile.assign(coatStart + std::max(coatColour.size(), kWidth), ' ');
-    copyTo(copyTo(profile.data(), sex), age.view());
-    copyTo(profile.data() + coatStart, coatColour);
+    TextCursor sexAge(profile.data());
+    sexAge.Put(sex);
+    sexAge.Put(age.view());
+    TextCursor(profile.data() + coatStart).Put(coatColour);
 }
 
 void fillIndexCell(std::string& cell, int index, int rank, std::string_view valueText) {
