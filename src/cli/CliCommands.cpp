@@ -368,8 +368,8 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
     }
     auto history = openHistory(c, false);
     // A statistics file serves every race of its course: read once for the run.
-    StatisticsFileCache statisticsFiles;
-    RaceViewOptions options{c.home, {}, {}, &statisticsFiles};
+    DayWalkOptions walk(RaceViewOptions{c.home, {}, {}});
+    RaceViewOptions& options = walk.options();
     // The text shows no grid, so its cells are not made; with a history store open they are, as
     // the store is asked for them and says on stderr what it could not read.
     options.gridCells = asJson || history != nullptr;

@@ -17,18 +17,14 @@ Result<ExportRun> ExportAllRaces(const RaceDay& day, const RaceViewOptions& opti
     gauge(0);
     if (firstLine)
         run.lines.push_back(*firstLine);
-    // Each course statistics file is read once for the walk rather than once for every race.
-    StatisticsFileCache statistics;
-    RaceViewOptions viewOptions = options;
-    if (!viewOptions.statisticsFiles)
-        viewOptions.statisticsFiles = &statistics;
+    DayWalkOptions walk(options);
     const int count = day.raceCount;
     for (int r = 0; r < count; ++r) {
         if (callbacks.cancelled && callbacks.cancelled()) {
             run.aborted = true;
             break;
         }
-        auto view = BuildRaceView(day, r, viewOptions);
+        auto view = BuildRaceView(day, r, walk.options());
         if (!view)
             return view.error();
         step(run.lines, day, *view);

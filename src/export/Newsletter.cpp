@@ -137,14 +137,10 @@ Result<std::vector<NewsletterFile>> BuildNewsletterFiles(const RaceDay& day,
         std::min(day.headers.size(), static_cast<size_t>(std::max(0, day.raceCount)));
     const std::vector<RaceHeader> headers(day.headers.begin(),
                                           day.headers.begin() + static_cast<long>(races));
-    // Each course statistics file is read once for the walk rather than once for every race.
-    StatisticsFileCache statistics;
-    RaceViewOptions viewOptions = options;
-    if (!viewOptions.statisticsFiles)
-        viewOptions.statisticsFiles = &statistics;
+    DayWalkOptions walk(options);
     std::vector<NewsletterFile> files;
     for (const NewsletterPage& page : NewsletterPages(headers)) {
-        Result<RaceView> view = BuildRaceView(day, page.raceIndex, viewOptions);
+        Result<RaceView> view = BuildRaceView(day, page.raceIndex, walk.options());
         if (!view)
             return view.error();
         files.push_back({NewsletterFileName(page),

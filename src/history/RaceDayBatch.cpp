@@ -34,9 +34,8 @@ BatchResult RunBatch(const RaceDay& day, const std::string& gapPath, HistoryStor
     progress(0);
 
     // The progress window is open: the cells carry no history lines during the run.
-    // Each course statistics file is read once for the run rather than once for every race.
-    StatisticsFileCache statistics;
-    const RaceViewOptions viewOptions{options.programFolder, {}, options.today, &statistics};
+    DayWalkOptions walk(RaceViewOptions{options.programFolder, {}, options.today});
+    const RaceViewOptions& viewOptions = walk.options();
     GapFileBuilder gap;
     for (int r = 0; r < day.raceCount; ++r) {
         if (callbacks.shouldStop && callbacks.shouldStop()) {

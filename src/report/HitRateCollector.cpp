@@ -53,11 +53,9 @@ struct Tally {
 
 void HitRateCollector::AddDay(const RaceDay& day, const RaceViewOptions& options) {
     ++daysRead_;
-    StatisticsFileCache statistics;
-    RaceViewOptions viewOptions = options;
+    DayWalkOptions walk(options);
+    RaceViewOptions& viewOptions = walk.options();
     viewOptions.history = {};
-    if (!viewOptions.statisticsFiles)
-        viewOptions.statisticsFiles = &statistics;
 
     for (int r = 0; r < day.raceCount; ++r) {
         const RaceHeader& header = day.headers[static_cast<size_t>(r)];

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -96,6 +97,25 @@ struct RaceViewOptions {
     // text) leaves them out: their markup is a third of the cost of a race. The rows' numbers,
     // colours and sort values are there either way.
     bool gridCells = true;
+};
+
+// The options of a walk over a day's races: the given ones, with each course statistics file
+// read once for the walk unless the caller already keeps the files.
+class DayWalkOptions {
+public:
+    explicit DayWalkOptions(RaceViewOptions options) : options_(std::move(options)) {
+        if (!options_.statisticsFiles)
+            options_.statisticsFiles = &files_;
+    }
+    // The options point at this object's files.
+    DayWalkOptions(const DayWalkOptions&) = delete;
+    DayWalkOptions& operator=(const DayWalkOptions&) = delete;
+
+    RaceViewOptions& options() { return options_; }
+
+private:
+    StatisticsFileCache files_;
+    RaceViewOptions options_;
 };
 
 struct RaceView {
