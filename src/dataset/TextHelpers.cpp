@@ -270,12 +270,33 @@ std::string NoLeadingZeros(std::string_view text) {
     return std::to_string(ToIntOrZero(text));
 }
 
+namespace {
+
+// `n` after `pad` when it is 9 or less (negative numbers too), at `out`.
+char* writePaddedTwoDigits(char* out, int n, char pad) {
+    if (n <= 9)
+        *out++ = pad;
+    return std::to_chars(out, out + 11, n).ptr; // an int has at most 11 characters
+}
+
+} // namespace
+
+char* WriteTwoDigits(char* out, int n) {
+    return writePaddedTwoDigits(out, n, '0');
+}
+
+char* WriteSpacedTwoDigits(char* out, int n) {
+    return writePaddedTwoDigits(out, n, ' ');
+}
+
 std::string TwoDigits(int n) {
-    return n > 9 ? std::to_string(n) : "0" + std::to_string(n);
+    char text[12];
+    return std::string(text, WriteTwoDigits(text, n));
 }
 
 std::string SpacedTwoDigits(int n) {
-    return n > 9 ? std::to_string(n) : " " + std::to_string(n);
+    char text[12];
+    return std::string(text, WriteSpacedTwoDigits(text, n));
 }
 
 std::string PadLeft(std::string_view text, size_t width) {

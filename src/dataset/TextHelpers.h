@@ -73,6 +73,10 @@ std::string InvalidFloatMessage(std::string_view text);
 std::string NoLeadingZeros(std::string_view text);
 std::string TwoDigits(int n);
 std::string SpacedTwoDigits(int n);
+// The same written at `out`, which has room for 12 bytes; each returns the end of what it wrote.
+// For texts made of many numbers, without a string for each.
+char* WriteTwoDigits(char* out, int n);
+char* WriteSpacedTwoDigits(char* out, int n);
 std::string PadLeft(std::string_view text, size_t width);
 std::string PadRight(std::string_view text, size_t width);
 std::string ZeroPad(std::string_view text, size_t width);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -105,18 +104,10 @@ bool HorsesOf(const std::array<int, N>& places, const std::array<int, 6>& marked
     return true;
 }
 
-// TwoDigits(n) written at `out`; returns the end. A race's codes are some dozens of these, and
-// the strings TwoDigits makes for each cost more than the rest of the picks.
-char* writeTwoDigits(char* out, int n) {
-    if (n <= 9)
-        *out++ = '0';
-    return std::to_chars(out, out + 11, n).ptr; // an int has at most 11 characters
-}
-
 std::string Code(const std::array<int, 2>& horses) {
     auto [low, high] = std::minmax(horses[0], horses[1]);
     char text[2 * 12 + 2];
-    char* end = writeTwoDigits(writeTwoDigits(text, low), high);
+    char* end = WriteTwoDigits(WriteTwoDigits(text, low), high);
     *end++ = '0';
     *end++ = '0';
     return std::string(text, end);
@@ -128,7 +119,7 @@ std::string Code(std::array<int, 3> horses, bool ordered) {
     char text[3 * 12];
     char* end = text;
     for (int horse : horses)
-        end = writeTwoDigits(end, horse);
+        end = WriteTwoDigits(end, horse);
     return std::string(text, end);
 }
 

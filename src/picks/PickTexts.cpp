@@ -5,7 +5,6 @@
 #include "picks/GeneratePicks.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace zv {
 namespace {
@@ -90,14 +89,6 @@ void Put(std::map<std::string, std::string>& panel, int firstLabel, Column colum
     panel[name + std::to_string(firstLabel + 2)] = std::move(column.second);
 }
 
-// SpacedTwoDigits(n) written at `out`; returns the end. A race's detail text is some hundreds of
-// these, and a string made for each cost more than the rest of the text.
-char* writeSpacedTwoDigits(char* out, int n) {
-    if (n <= 9)
-        *out++ = ' ';
-    return std::to_chars(out, out + 11, n).ptr; // an int has at most 11 characters
-}
-
 // A code's horse numbers, each right-aligned in two characters, joined by "-", appended to `line`.
 void appendEntry(std::string& line, std::string_view code, int horses) {
     // A code holds at most three horses: three numbers of up to 12 characters and two "-".
@@ -106,7 +97,7 @@ void appendEntry(std::string& line, std::string_view code, int horses) {
     for (int i = 0; i < horses && i < 3; ++i) {
         if (i > 0)
             *end++ = '-';
-        end = writeSpacedTwoDigits(end, ToIntOrZero(code.substr(2 * static_cast<size_t>(i), 2)));
+        end = WriteSpacedTwoDigits(end, ToIntOrZero(code.substr(2 * static_cast<size_t>(i), 2)));
     }
     line.append(entry, end);
 }

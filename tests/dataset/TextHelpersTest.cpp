@@ -294,6 +294,10 @@ TEST(TextHelpers, DigitsAndPadding) {
     EXPECT_EQ(TwoDigits(10), "10");
     EXPECT_EQ(SpacedTwoDigits(5), " 5");
     EXPECT_EQ(SpacedTwoDigits(12), "12");
+    // Negative numbers are padded as the small ones are; the extremes fit the written room.
+    EXPECT_EQ(TwoDigits(-1), "0-1");
+    EXPECT_EQ(SpacedTwoDigits(-2147483647 - 1), " -2147483648");
+    EXPECT_EQ(TwoDigits(2147483647), "2147483647");
     EXPECT_EQ(PadLeft(ZV_SJ("頭"), 4), "  " + ZV_SJ("頭"));
     EXPECT_EQ(PadRight("abcdef", 3), "abcdef");
     EXPECT_EQ(PadRight("ab", 4), "ab  ");
