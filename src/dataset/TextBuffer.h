@@ -152,24 +152,15 @@ public:
     }
     // Pads what was written from `start` on with blanks after it to `width` bytes (never cuts).
     void PadRightFrom(size_t start, size_t width) {
-        const size_t written = size_ - start;
-        if (written >= width)
-            return;
-        const size_t blanks = width - written;
-        std::memset(Reserve(blanks), ' ', blanks);
-        size_ += blanks;
+        TextCursor at(Reserve(width + TextCursor::kPadSlack));
+        at.PadRightFrom(text_.data() + start, width);
+        Commit(at);
     }
     // The same with the blanks before it.
     void PadLeftFrom(size_t start, size_t width) {
-        const size_t written = size_ - start;
-        if (written >= width)
-            return;
-        const size_t blanks = width - written;
-        if (blanks > text_.size() - size_)
-            grow(blanks);
-        std::memmove(text_.data() + start + blanks, text_.data() + start, written);
-        std::memset(text_.data() + start, ' ', blanks);
-        size_ += blanks;
+        TextCursor at(Reserve(width));
+        at.PadLeftFrom(text_.data() + start, width);
+        Commit(at);
     }
 
 private:
