@@ -123,6 +123,20 @@ std::string Code(std::array<int, 3> horses, bool ordered) {
     return std::string(text, end);
 }
 
+// The codes of the combinations whose mark places are all filled, in the combinations' order.
+template <size_t N, typename MakeCode>
+std::vector<std::string> Codes(std::span<const std::array<int, N>> combinations,
+                               const std::array<int, 6>& marked, MakeCode code) {
+    std::vector<std::string> codes;
+    codes.reserve(combinations.size());
+    for (const auto& places : combinations) {
+        std::array<int, N> horses{};
+        if (HorsesOf(places, marked, horses))
+            codes.push_back(code(horses));
+    }
+    return codes;
+}
+
 } // namespace
 
 QuinellaForm ChooseQuinellaForm(const PicksInput& input) {
@@ -182,28 +196,13 @@ PickSet GeneratePicks(const PicksInput& input, int raceNumber) {
         return picks;
     }
 
-    picks.quinella.reserve(quinellas.size());
-    for (const auto& places : quinellas) {
-        std::array<int, 2> horses{};
-        if (HorsesOf(places, marked, horses))
-            picks.quinella.push_back(Code(horses));
-    }
-    picks.trio.reserve(trios.size());
-    for (const auto& places : trios) {
-        std::array<int, 3> horses{};
-        if (HorsesOf(places, marked, horses))
-            picks.trio.push_back(Code(horses, false));
-    }
-    if (!HasTrifectaPicks(raceNumber)) {
+    picks.quinella = Codes(quinellas, marked, [](const auto& horses) { return Code(horses); });
+    picks.trio = Codes(trios, marked, [](const auto& horses) { return Code(horses, false); });
+    if (HasTrifectaPicks(raceNumber))
+        picks.trifecta =
+            Codes(trifectas, marked, [](const auto& horses) { return Code(horses, true); });
+    else
         picks.trifecta.assign(trifectas.size(), empty);
-        return picks;
-    }
-    picks.trifecta.reserve(trifectas.size());
-    for (const auto& places : trifectas) {
-        std::array<int, 3> horses{};
-        if (HorsesOf(places, marked, horses))
-            picks.trifecta.push_back(Code(horses, true));
-    }
     return picks;
 }
 
