@@ -388,8 +388,9 @@ void MainWindow::selectUserOdds(int row, int choice) {
         return;
     auto view = std::make_shared<RaceView>(*view_);
     const int horse = raceGrid_->raceModel()->gridRow(row)->horseNumber;
-    view->rows[static_cast<size_t>(horse - 1)].cells[kUserOddsColumn] =
-        UserOddsRankCell(choices[static_cast<size_t>(choice)]);
+    view->rows[static_cast<size_t>(horse - 1)].cells.Set(
+        static_cast<GridColumn>(kUserOddsColumn),
+        UserOddsRankCell(choices[static_cast<size_t>(choice)]));
     const std::vector<int> order = raceGrid_->raceModel()->rowOrder();
     bool complete = true;
     for (const GridRow& gridRow : view->rows)

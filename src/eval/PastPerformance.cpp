@@ -254,10 +254,10 @@ std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeC
 
 namespace {
 
-// The cell of the run whose block is `run`, with its venue name and track text as the tables give
-// them (the pass over a horse's runs has them already).
-std::string pastRunCell(std::string_view run, std::string_view venueName,
-                        std::string_view trackText, std::string_view historyText) {
+// Appends the cell of the run whose block is `run`, with its venue name and track text as the
+// tables give them (the pass over a horse's runs has them already).
+void appendPastRunCell(TextBuffer& cell, std::string_view run, std::string_view venueName,
+                       std::string_view trackText, std::string_view historyText) {
     auto field = [&](FieldPos f) { return Field(run, f); };
     const std::string_view date = field(PastRun::raceDate);
     constexpr size_t kIntRoom = TextCursor::kIntRoom;
@@ -265,13 +265,9 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
     static const std::string& countUnit = ZV_SJ("頭");
 
     // The cell is written into one buffer, each part padded where it stands: a chain of
-    // temporaries per part was most of the cost of evaluating a race. The buffer is the thread's
-    // scratch, copied out at the cell's size: a buffer of its own per cell cost an allocation and
-    // a clearing of its whole room. Each stretch between escapes reserves room for the most it
-    // can write and is written through a cursor.
-    thread_local TextBuffer scratch(512);
-    TextBuffer& cell = scratch;
-    cell.Clear();
+    // temporaries per part was most of the cost of evaluating a race. Each stretch between
+    // escapes reserves room for the most it can write and is written through a cursor.
+    const size_t line1 = cell.Size();
 
     // Line 1: meeting, date, race label, finish and field size.
     char number[12];
@@ -297,7 +293,7 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
         cell.Commit(at);
     }
     // Data texts are padded first and escaped after: an entity shows one column wide.
-    escapeFrom(cell, 0);
+    escapeFrom(cell, line1);
     const size_t line2 = [&] {
         TextCursor at(cell.Reserve(1 + kIntRoom + 7 + finishUnit.size() + 1 + kIntRoom +
                                    countUnit.size() + 4));
@@ -373,7 +369,6 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
         cell.Commit(at);
     }
     cell.Append(historyText);
-    return std::string(cell.View());
 }
 
 } // namespace
@@ -381,9 +376,11 @@ std::string pastRunCell(std::string_view run, std::string_view venueName,
 std::string PastRunCellText(std::string_view horseLine, int k, std::string_view historyText) {
     // The run's block once; its fields are cut from it by their offsets within a run.
     const std::string_view run = RunBlock(horseLine, k);
-    return pastRunCell(run, VenueName(Field(run, PastRun::venueCode)),
-                       TrackText(Field(run, PastRun::jumpFlag), Field(run, PastRun::surfaceCode)),
-                       historyText);
+    TextBuffer cell(512);
+    appendPastRunCell(cell, run, VenueName(Field(run, PastRun::venueCode)),
+                      TrackText(Field(run, PastRun::jumpFlag), Field(run, PastRun::surfaceCode)),
+                      historyText);
+    return std::string(cell.View());
 }
 
 Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
@@ -394,13 +391,12 @@ Result<sys_days> RecordDate(std::string_view yyyymmdd, sys_days today) {
     return InvalidDate(yyyymmdd);
 }
 
-Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
-                                              std::string_view headerLine,
-                                              const HistoryLookup& history, sys_days today,
-                                              const std::string& horsePlace,
-                                              const std::string& headerPlace) {
+Result<RunnerEvaluation>
+BuildPastPerformance(std::string_view horseLine, std::string_view headerLine,
+                     const HistoryLookup& history, sys_days today, PastRunTexts* pastRunTexts,
+                     const std::string& horsePlace, const std::string& headerPlace) {
     RunnerEvaluation entry;
-    if (auto error = FillPastPerformance(entry, horseLine, headerLine, history, today, true,
+    if (auto error = FillPastPerformance(entry, horseLine, headerLine, history, today, pastRunTexts,
                                          horsePlace, headerPlace))
         return std::move(*error);
     return entry;
@@ -408,9 +404,11 @@ Result<RunnerEvaluation> BuildPastPerformance(std::string_view horseLine,
 
 std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_view horseLine,
                                          std::string_view headerLine, const HistoryLookup& history,
-                                         sys_days today, bool pastRunTexts,
+                                         sys_days today, PastRunTexts* pastRunTexts,
                                          const std::string& horsePlace,
                                          const std::string& headerPlace) {
+    if (pastRunTexts)
+        pastRunTexts->Clear();
     entry.horseName = TrimmedField(horseLine, HorseRecord::horseName);
     entry.horseCode = ToIntOrZero(Field(horseLine, HorseRecord::horseCode));
 
@@ -464,14 +462,15 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
         if (!pastRunTexts)
             continue;
         const std::string& venueName = VenueName(field(PastRun::venueCode));
-        if (venueName == "----")
-            continue;
-        std::string historyText;
-        if (history) {
-            if (auto key = HistoryKey(date))
-                historyText = history(entry.horseCode, *key);
+        if (venueName != "----") {
+            std::string historyText;
+            if (history) {
+                if (auto key = HistoryKey(date))
+                    historyText = history(entry.horseCode, *key);
+            }
+            appendPastRunCell(pastRunTexts->Text(), run, venueName, *track.text, historyText);
         }
-        entry.pastRunText[k] = pastRunCell(run, venueName, *track.text, historyText);
+        pastRunTexts->EndRun(k);
     }
 
     const std::string_view raceDate = Field(headerLine, HeaderRecord::raceDate);

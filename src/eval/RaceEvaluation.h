@@ -13,8 +13,7 @@ namespace zv {
 
 // One entered horse of the evaluated race; entries stand in horse-number order.
 struct RunnerEvaluation {
-    // Index 0 = last run. A race view moves them into its rows' cells, their one place there.
-    std::array<std::string, 3> pastRunText;
+    // Index 0 = last run. The runs' cell texts are the race view's (PastRunText).
     std::array<int, 3> pastSurface{}; // 1 芝, 2 ダ, 3 障, 0 unknown or no run
     std::array<int, 3> pastDistance{};
     std::array<bool, 3> pastRan{};

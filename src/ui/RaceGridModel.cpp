@@ -133,7 +133,7 @@ QVariant RaceGridModel::data(const QModelIndex& index, int role) const {
     if (!row || index.column() < 0 || index.column() >= kGridColumnCount)
         return {};
     const auto column = static_cast<GridColumn>(index.column());
-    const std::string& cell = row->cell(column);
+    const std::string_view cell = row->cell(column);
     const std::optional<std::size_t> pastRun = PastRunSlot(column);
     switch (role) {
     case Qt::DisplayRole:

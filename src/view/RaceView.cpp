@@ -66,21 +66,21 @@ bool needsEscape(const Digits&) {
     return false;
 }
 
-// Writes the parts as the cell's text with one allocation: a cell made by a chain of +
-// allocates at every step, one made elsewhere and moved in pays for the move and the husk, and
-// one appended part by part checks its room at every part. Only a data text that needs escaping
-// (which lengthens it) takes the appending way.
-template <typename... Parts> void fill(std::string& cell, const Parts&... parts) {
-    const size_t size = (textOf(parts).size() + ...);
-    cell.clear();
+// Writes the parts as the cell's text where it stands in its row: a cell made by a chain of +
+// allocates at every step, and one appended part by part checks its room at every part. Only a
+// data text that needs escaping (which lengthens it) is made first and copied in.
+template <typename... Parts> void fill(GridCells& cells, GridColumn column, const Parts&... parts) {
     if ((needsEscape(parts) || ...)) {
-        cell.reserve(size);
-        (append(cell, parts), ...);
+        std::string text;
+        text.reserve((textOf(parts).size() + ...));
+        (append(text, parts), ...);
+        cells.Set(column, text);
         return;
     }
-    cell.resize(size);
-    TextCursor at(cell.data());
-    (at.Put(textOf(parts)), ...);
+    cells.Write(column, (textOf(parts).size() + ...), [&](char* to) {
+        TextCursor at(to);
+        (at.Put(textOf(parts)), ...);
+    });
 }
 
 constexpr std::string_view kCentred = "<BR><P ALIGN=\"center\">";
@@ -161,15 +161,17 @@ void fillProfile(std::string& profile, std::string_view sex, const Digits& age,
     TextCursor(profile.data() + coatStart).Put(coatColour);
 }
 
-void fillIndexCell(std::string& cell, int index, int rank, std::string_view valueText) {
+void fillIndexCell(GridCells& cells, GridColumn column, int index, int rank,
+                   std::string_view valueText) {
     const bool top = rank <= 4;
-    fill(cell, kCentred, top ? "<FONT COLOR=\"#FF0000\"><B>" : "", Digits(index),
+    fill(cells, column, kCentred, top ? "<FONT COLOR=\"#FF0000\"><B>" : "", Digits(index),
          top ? "</B></FONT>" : "", "<BR>(", valueText, ")</P>");
 }
 
-void fillRankCell(std::string& cell, int rank) {
+void fillRankCell(GridCells& cells, GridColumn column, int rank) {
     const bool top = rank <= 4;
-    fill(cell, kCentred, top ? "<B>" : "", Digits(rank), ZV_SJ("位"), top ? "</B>" : "", "</P>");
+    fill(cells, column, kCentred, top ? "<B>" : "", Digits(rank), ZV_SJ("位"), top ? "</B>" : "",
+         "</P>");
 }
 
 int oddsSortValue(const std::string& oddsText) {
@@ -198,6 +200,7 @@ std::optional<Error> readRunners(RaceRunners& out, const RaceDay& day, int race,
     const int n = static_cast<int>(lines.entryLines.size());
     out.entries.reserve(static_cast<size_t>(n));
     out.rows.resize(static_cast<size_t>(n));
+    PastRunTexts pastRunTexts; // each runner's in turn
     for (int k = 1; k <= n; ++k) {
         const std::string_view entry = lines.entryLines[static_cast<size_t>(k - 1)];
         const std::string_view horse = lines.horseLines[static_cast<size_t>(k - 1)];
@@ -213,9 +216,9 @@ std::optional<Error> readRunners(RaceRunners& out, const RaceDay& day, int race,
         // Filled where it stays: a runner's record is large, and moving it cost more than a little.
         RunnerEvaluation& e = out.entries.emplace_back();
         if (auto error = FillPastPerformance(e, horse, headerLine, options.history, today,
-                                             options.gridCells, {}, {})) {
+                                             options.gridCells ? &pastRunTexts : nullptr, {}, {})) {
             const auto placed = BuildPastPerformance(
-                horse, headerLine, {}, today, LinePlace(kHorseFileName, line) + runner(),
+                horse, headerLine, {}, today, nullptr, LinePlace(kHorseFileName, line) + runner(),
                 LinePlace(kHeaderFileName, static_cast<size_t>(race)) + ", race " +
                     std::to_string(race));
             return placed ? std::move(*error) : placed.error();
@@ -243,20 +246,24 @@ std::optional<Error> readRunners(RaceRunners& out, const RaceDay& day, int race,
         }
         if (!options.gridCells)
             continue;
+        // The row's text is made in one piece: the past runs, as long as they are, and room for
+        // the other cells, which are rarely longer than this together.
+        constexpr size_t kOtherCellsRoom = 512;
+        row.cells.Reserve(kOtherCellsRoom + pastRunTexts.Bytes());
         // Data texts are escaped where they enter a cell; the cell's own markup stays as it is.
-        fill(row.cell(GridColumn::Bracket), kCentred, Escaped{bracket}, "</P>");
+        fill(row.cells, GridColumn::Bracket, kCentred, Escaped{bracket}, "</P>");
         const Digits number(k);
-        fill(row.cell(GridColumn::HorseNumber), kCentred, number, "</P>");
+        fill(row.cells, GridColumn::HorseNumber, kCentred, number, "</P>");
         const std::string& sex = SexText(Field(entry, EntryRecord::sexCode));
         const Digits age(ToIntOrZero(Field(entry, EntryRecord::age)));
-        fill(row.cell(GridColumn::Name), sex, age, ZV_SJ("歳"),
+        fill(row.cells, GridColumn::Name, sex, age, ZV_SJ("歳"),
              "<BR><font color=\"#0000FF\"><A HREF=\"", number, "\">",
              Escaped{TrimView(Field(entry, EntryRecord::horseName))}, "</A></font><BR>", e.weight,
              " ", Escaped{TrimView(Field(entry, EntryRecord::weightLineName))});
         fillProfile(row.profileText, sex, age,
                     CoatColourText(Field(horse, HorseRecord::coatColourCode)));
-        for (int run = 0; run < 3; ++run)
-            row.cell(PastRunColumn(run)) = std::move(e.pastRunText[static_cast<size_t>(run)]);
+        for (int run = 2; run >= 0; --run) // left to right
+            row.cells.Set(PastRunColumn(run), pastRunTexts[run]);
     }
     return std::nullopt;
 }
@@ -295,12 +302,12 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
                 const std::string ratingText = scratched       ? ZV_SJ("取消")
                                                : e.rating != 0 ? FormatTenths(e.rating)
                                                                : std::string("-");
-                fillIndexCell(row.cell(GridColumn::RIndex), e.rIndex, e.ratingRank, ratingText);
-                fillRankCell(row.cell(GridColumn::RatingRank), e.ratingRank);
-                fillIndexCell(row.cell(GridColumn::OIndex), e.oIndex, e.oddsRank,
+                fillIndexCell(row.cells, GridColumn::RIndex, e.rIndex, e.ratingRank, ratingText);
+                fillRankCell(row.cells, GridColumn::RatingRank, e.ratingRank);
+                fillIndexCell(row.cells, GridColumn::OIndex, e.oIndex, e.oddsRank,
                               scratched ? ZV_SJ("取消") : e.oddsText);
-                fillRankCell(row.cell(GridColumn::OddsRank), e.oddsRank);
-                fill(row.cell(GridColumn::ZvIndex), kCentred, "<FONT COLOR=\"#006699\"><B>",
+                fillRankCell(row.cells, GridColumn::OddsRank, e.oddsRank);
+                fill(row.cells, GridColumn::ZvIndex, kCentred, "<FONT COLOR=\"#006699\"><B>",
                      Digits(e.zvIndex), "</B></FONT></P>");
             }
             SortRow& s = row.sortRow;
@@ -322,7 +329,7 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
                 GridRow& row = view.rows[static_cast<size_t>(h - 1)];
                 row.markPosition = p;
                 if (options.gridCells)
-                    fill(row.cell(GridColumn::Mark), kCentred, MarkText(p), "</P>");
+                    fill(row.cells, GridColumn::Mark, kCentred, MarkText(p), "</P>");
             }
         }
     } else {

@@ -10,6 +10,7 @@
 #include "eval/RaceEvaluation.h"
 #include "picks/PickSet.h"
 #include "picks/PicksInput.h"
+#include "view/GridCells.h"
 #include "view/GridColumn.h"
 
 #include <array>
@@ -50,22 +51,21 @@ struct SortRow {
 
 struct GridRow {
     int horseNumber = 0;
-    std::array<std::string, kGridColumnCount> cells; // CP932 HTML subset, by GridColumn
-    std::optional<BracketColours> bracketColours;    // Bracket column; none: default colours
-    std::array<Colour, 3> pastRunBackground{};       // by PastRunSlot
-    std::array<bool, 3> layoffBorder{};              // by PastRunSlot
+    GridCells cells;                              // CP932 HTML subset, by GridColumn
+    std::optional<BracketColours> bracketColours; // Bracket column; none: default colours
+    std::array<Colour, 3> pastRunBackground{};    // by PastRunSlot
+    std::array<bool, 3> layoffBorder{};           // by PastRunSlot
     std::string profileText;
     SortRow sortRow;
     // The values behind the Bracket and Mark cells, for whoever needs them without markup.
     std::string bracketText; // the bracket number as the entry line holds it (CP932)
     int markPosition = 0;    // 1 to 6 (◎ … ×) when the mark is shown, else 0
 
-    std::string& cell(GridColumn column) { return cells[ColumnIndex(column)]; }
-    const std::string& cell(GridColumn column) const { return cells[ColumnIndex(column)]; }
+    std::string_view cell(GridColumn column) const { return cells[column]; }
 };
 
 // The text of a row's past run (0 = last run), as its cell shows it.
-inline const std::string& PastRunText(const GridRow& row, int run) {
+inline std::string_view PastRunText(const GridRow& row, int run) {
     return row.cell(PastRunColumn(run));
 }
 

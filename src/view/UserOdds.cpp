@@ -11,8 +11,8 @@
 namespace zv {
 namespace {
 
-constexpr int kRankColumn = 6;
-constexpr int kMarkColumn = 11;
+constexpr GridColumn kRankColumn = GridColumn::RIndex;
+constexpr GridColumn kMarkColumn = GridColumn::Mark;
 constexpr std::string_view kKey = "OddsRank";
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -184,7 +184,7 @@ void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vec
             continue;
         row.sortRow.oddsRank = ranks[h];
         if (showRanks && ranks[h] > 0)
-            row.cells[kRankColumn] = UserOddsRankCell(std::to_string(ranks[h]) + ZV_SJ("位"));
+            row.cells.Set(kRankColumn, UserOddsRankCell(std::to_string(ranks[h]) + ZV_SJ("位")));
     }
 
     // The marks as evaluated stay; only whether they show can change (horse 1 needs a rank).
@@ -194,11 +194,11 @@ void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vec
     if (!ev.marksShown)
         ev.markedHorses.fill(0);
     for (GridRow& row : view.rows) {
-        row.cells[kMarkColumn].clear();
+        row.cells.Set(kMarkColumn, {});
         const int position = MarkPosition(ev, row.horseNumber);
         row.sortRow.markValue = ev.ratingAvailable && ev.oddsAvailable ? MarkValue(position) : 0;
         if (position > 0)
-            row.cells[kMarkColumn] = "<BR><P ALIGN=\"center\">" + MarkText(position) + "</P>";
+            row.cells.Set(kMarkColumn, "<BR><P ALIGN=\"center\">" + MarkText(position) + "</P>");
     }
     const int raceNumber = ToIntOrZero(header.raceNumberText);
     view.picks = GeneratePicks(PicksInputOf(ev), raceNumber);

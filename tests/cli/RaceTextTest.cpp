@@ -31,10 +31,8 @@ TEST(RaceText, TheSameWithoutTheGridCells) {
         EXPECT_EQ(bareText, fullText);
         marked += full->evaluation.marksShown ? 1 : 0;
         for (const GridRow& row : bare->rows)
-            for (const std::string& cell : row.cells)
+            for (const std::string_view cell : row.cells)
                 EXPECT_EQ(cell, "");
-        for (const RunnerEvaluation& e : bare->evaluation.entries)
-            EXPECT_EQ(e.pastRunText[0], "");
         EXPECT_NE(full->rows.at(0).cells[0], "");
     }
     EXPECT_GT(marked, 0); // the picks' lines were compared too

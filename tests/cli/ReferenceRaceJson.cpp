@@ -15,7 +15,7 @@ namespace {
 
 json texts(const auto& cp932Texts) {
     json a = json::array();
-    for (const std::string& t : cp932Texts)
+    for (const std::string_view t : cp932Texts)
         a.push_back(fromCp932(t));
     return a;
 }

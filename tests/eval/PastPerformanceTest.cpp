@@ -370,8 +370,9 @@ TEST(PastPerformance, BuildsTheHorsesRecord) {
         asked.emplace_back(horseCode, ymd);
         return ymd == 20070603 ? std::string("H") : std::string();
     };
-    const auto result =
-        BuildPastPerformance(horseLine({last, second, third}), headerLine(), history, kToday);
+    PastRunTexts texts;
+    const auto result = BuildPastPerformance(horseLine({last, second, third}), headerLine(),
+                                             history, kToday, &texts);
     ASSERT_TRUE(result.has_value()) << result.error().message;
     const RunnerEvaluation& e = *result;
 
@@ -388,10 +389,11 @@ TEST(PastPerformance, BuildsTheHorsesRecord) {
     EXPECT_EQ(e.runningStyle, toCp932("先行")); // codes 2 then 7
     EXPECT_EQ(e.distanceChange, toCp932("同距離"));
 
-    EXPECT_EQ(e.pastRunText[0], PastRunCellText(horseLine({last}), 0, "H"));
-    EXPECT_TRUE(e.pastRunText[0].ends_with("<BR>      H"));
-    EXPECT_TRUE(e.pastRunText[1].ends_with("<BR>      "));
-    EXPECT_FALSE(e.pastRunText[2].empty());
+    EXPECT_EQ(texts[0], PastRunCellText(horseLine({last}), 0, "H"));
+    EXPECT_TRUE(texts[0].ends_with("<BR>      H"));
+    EXPECT_TRUE(texts[1].ends_with("<BR>      "));
+    EXPECT_FALSE(texts[2].empty());
+    EXPECT_EQ(texts.Bytes(), texts[0].size() + texts[1].size() + texts[2].size());
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{
                          {2003104, 20070603}, {2003104, 20070128}, {2003104, 20060910}}));
 
@@ -493,23 +495,26 @@ TEST(PastPerformance, MissingRunsAndDates) {
         return std::string("x");
     };
     // Two past runs only: the third has no venue, no cell and no date of its own.
+    PastRunTexts texts;
     const auto result =
-        BuildPastPerformance(horseLine({blankDate, older}), headerLine(), history, kToday);
+        BuildPastPerformance(horseLine({blankDate, older}), headerLine(), history, kToday, &texts);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->pastDate[0], kToday);
     EXPECT_EQ(result->pastDate[1], sys_days{2007y / April / 1d});
     EXPECT_EQ(result->pastDate[2], kToday);
-    EXPECT_TRUE(result->pastRunText[0].ends_with("<BR>      ")); // no key to look up
-    EXPECT_TRUE(result->pastRunText[1].ends_with("<BR>      x"));
-    EXPECT_TRUE(result->pastRunText[2].empty());
+    EXPECT_TRUE(texts[0].ends_with("<BR>      ")); // no key to look up
+    EXPECT_TRUE(texts[1].ends_with("<BR>      x"));
+    EXPECT_TRUE(texts[2].empty());
     EXPECT_EQ(result->pastSurface[2], 0);
     EXPECT_FALSE(result->pastRan[2]);
     EXPECT_EQ(calls, 1);
 
-    // Without a history store every third line holds only its blanks.
-    const auto plain = BuildPastPerformance(horseLine({older}), headerLine(), {}, kToday);
+    // Without a history store every third line holds only its blanks. The texts are the second
+    // horse's alone.
+    const auto plain = BuildPastPerformance(horseLine({older}), headerLine(), {}, kToday, &texts);
     ASSERT_TRUE(plain.has_value());
-    EXPECT_TRUE(plain->pastRunText[0].ends_with("<BR>      "));
+    EXPECT_TRUE(texts[0].ends_with("<BR>      "));
+    EXPECT_EQ(texts.Bytes(), texts[0].size());
 }
 
 TEST(PastPerformance, InvalidDatesAreReported) {
@@ -546,7 +551,7 @@ TEST(PastPerformance, InvalidDatesAreReported) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = BuildPastPerformance(horseLine(c.runs), c.header, {}, kToday,
+        const auto result = BuildPastPerformance(horseLine(c.runs), c.header, {}, kToday, nullptr,
                                                  "vxd_uma.qz2 line 9", "vxd_den1.qz2 line 2");
         if (*c.message == '\0') {
             EXPECT_TRUE(result.has_value());
@@ -561,14 +566,14 @@ TEST(PastPerformance, ShortLineDoesNotBreakThePass) {
     // A horse line cut inside its first past run: fields past the end read as missing.
     std::string line = horseLine({RunFields{}});
     line.resize(PastRun::at(0, PastRun::finishPosition).pos + 1);
-    const auto result = BuildPastPerformance(line, headerLine(), {}, kToday);
+    PastRunTexts texts;
+    const auto result = BuildPastPerformance(line, headerLine(), {}, kToday, &texts);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->pastFinish[0], 4);
     EXPECT_EQ(result->pastDate[1], kToday);
-    EXPECT_TRUE(result->pastRunText[1].empty());
-    EXPECT_EQ(result->pastRunText[0],
-              toCp932("3中山2  06.03  500万       4着/16頭<BR>"
-                      "芝1600m -.--.- 武豊    56.0              <BR>      "));
+    EXPECT_TRUE(texts[1].empty());
+    EXPECT_EQ(texts[0], toCp932("3中山2  06.03  500万       4着/16頭<BR>"
+                                "芝1600m -.--.- 武豊    56.0              <BR>      "));
 }
 
 } // namespace

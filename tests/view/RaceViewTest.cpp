@@ -232,7 +232,7 @@ TEST(RaceViewCells, DataTextsAreEscaped) {
     EXPECT_EQ(row.cells[0], "<BR><P ALIGN=\"center\">&lt;</P>");
     EXPECT_EQ(row.cells[2], toCp932("牡3歳<BR><font color=\"#0000FF\"><A HREF=\"1\">&lt;A "
                                     "HREF=\"9\"&gt;&amp;</A></font><BR>56.0 R&amp;D&gt;"));
-    const std::string& run = row.cells[5];
+    const std::string_view run = row.cells[5];
     // The label "<a>&b 500" is padded to its 10 columns before escaping; the finish keeps its <B>.
     EXPECT_NE(run.find("03.17  &lt;a&gt;&amp;b 500  <B>"), std::string::npos) << run;
     EXPECT_NE(run.find(" J&amp;J   "), std::string::npos) << run;

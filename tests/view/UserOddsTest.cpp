@@ -145,7 +145,7 @@ TEST(UserOddsTest, HorseOneWithoutRankHidesMarksAndPicks) {
     MarkedRace race = markedRace();
     RaceView& view = race.view;
     const RaceHeader& header = race.day.headers[static_cast<size_t>(view.raceIndex)];
-    const std::string rIndexCell = view.rows[0].cells[6];
+    const std::string rIndexCell(view.rows[0].cells[6]);
     std::vector<int> ranks(view.rows.size(), 0);
     ranks[1] = 1; // only horse 2 was entered: the others still show their R index
     ApplyUserOddsRanks(view, header, ranks, true);

@@ -40,16 +40,24 @@ zv::RaceDay fullDay() {
     return day;
 }
 
+// Every race's view made and dropped, as a walk over the day does. Out of line, so that a
+// profiler can count one day's work by this function.
+[[gnu::noinline]] bool evaluateDay(const zv::RaceDay& day, const zv::RaceViewOptions& options) {
+    for (int r = 0; r < day.raceCount; ++r) {
+        auto view = zv::BuildRaceView(day, r, options);
+        if (!view)
+            return false;
+        benchmark::DoNotOptimize(view);
+    }
+    return true;
+}
+
 void BM_EvaluateRaceDay(benchmark::State& state) {
     const zv::RaceDay day = fullDay();
     const zv::RaceViewOptions options{std::filesystem::temp_directory_path().string(), {}, {}};
     for (auto _ : state) {
-        for (int r = 0; r < day.raceCount; ++r) {
-            auto view = zv::BuildRaceView(day, r, options);
-            if (!view)
-                state.SkipWithError("a race could not be evaluated");
-            benchmark::DoNotOptimize(view);
-        }
+        if (!evaluateDay(day, options))
+            state.SkipWithError("a race could not be evaluated");
     }
     state.SetItemsProcessed(state.iterations() * day.raceCount);
     state.counters["time_per_race"] =
