@@ -1,24 +1,31 @@
 #include "view/GridCells.h"
 
+#include <algorithm>
 #include <cassert>
 #include <limits>
 
 namespace zv {
 
+bool GridCells::operator==(const GridCells& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+void GridCells::grow() {
+    assert(size_ >= text_.size());
+    text_.resize(std::max(text_.size() * 2, std::size_t{size_}));
+}
+
 char* GridCells::splice(std::size_t column, std::size_t size) {
     const std::size_t start = column == 0 ? 0 : ends_[column - 1];
     const std::size_t oldEnd = ends_[column];
-    const std::size_t right = text_.size() - oldEnd;
+    const std::size_t right = size_ - oldEnd;
     const std::size_t newEnd = start + size;
     assert(newEnd + right <= std::numeric_limits<std::uint32_t>::max());
-    if (newEnd > oldEnd) {
-        text_.resize(newEnd + right);
-        std::memmove(text_.data() + newEnd, text_.data() + oldEnd, right);
-    } else {
-        std::memmove(text_.data() + newEnd, text_.data() + oldEnd, right);
-        text_.resize(newEnd + right);
-    }
-    for (std::size_t c = column; c < ends_.size(); ++c)
+    if (newEnd + right > text_.size())
+        text_.resize(std::max(text_.size() * 2, newEnd + right));
+    std::memmove(text_.data() + newEnd, text_.data() + oldEnd, right);
+    size_ = static_cast<std::uint32_t>(newEnd + right);
+    for (std::size_t c = column; c < kept_; ++c)
         ends_[c] = static_cast<std::uint32_t>(ends_[c] - oldEnd + newEnd);
     return text_.data() + start;
 }

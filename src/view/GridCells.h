@@ -19,18 +19,17 @@ public:
     static constexpr std::size_t size() { return kGridColumnCount; }
 
     std::string_view operator[](std::size_t column) const {
-        const std::uint32_t start = column == 0 ? 0 : ends_[column - 1];
-        return {text_.data() + start, ends_[column] - start};
+        const std::size_t start = column == 0 ? 0 : end(column - 1);
+        return {text_.data() + start, end(column) - start};
     }
     std::string_view operator[](GridColumn column) const { return (*this)[ColumnIndex(column)]; }
 
     // Replaces a cell's text. A cell set after every cell on its right is still empty is
     // appended, so a row made left to right copies each text once.
     void Set(GridColumn column, std::string_view text) {
+        char* at = place(ColumnIndex(column), text.size());
         if (!text.empty())
-            std::memcpy(place(ColumnIndex(column), text.size()), text.data(), text.size());
-        else
-            place(ColumnIndex(column), 0);
+            std::memcpy(at, text.data(), text.size());
     }
     // Replaces a cell's text with `size` bytes that `write` puts at the pointer it is given.
     template <typename Writer> void Write(GridColumn column, std::size_t size, Writer&& write) {
@@ -38,11 +37,14 @@ public:
     }
 
     // Room for a row of `bytes` in all, so that the cells set after do not move it.
-    void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+    void Reserve(std::size_t bytes) {
+        if (bytes > text_.size())
+            text_.resize(bytes);
+    }
     // The cells' texts together.
-    std::size_t Bytes() const { return text_.size(); }
+    std::size_t Bytes() const { return size_; }
 
-    bool operator==(const GridCells&) const = default;
+    bool operator==(const GridCells& other) const;
 
     class const_iterator {
     public:
@@ -75,21 +77,32 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
+    // Where a cell ends. Only the ends up to the last cell set are kept: the cells after it are
+    // empty, and a row made left to right then writes each end once.
+    std::size_t end(std::size_t column) const { return column < kept_ ? ends_[column] : size_; }
+
     // Makes cell `column` `size` bytes long and returns where it starts; its old bytes are not
-    // kept. The cells on its right are moved when there are any.
+    // kept. The cells on its right are moved when any was set.
     char* place(std::size_t column, std::size_t size) {
-        if (ends_[column] != text_.size())
+        if (column + 1 < kept_)
             return splice(column, size);
-        const std::size_t start = column == 0 ? 0 : ends_[column - 1];
-        text_.resize(start + size);
-        for (std::size_t c = column; c < ends_.size(); ++c)
-            ends_[c] = static_cast<std::uint32_t>(start + size);
+        const std::size_t start = column == 0 ? 0 : end(column - 1);
+        for (std::size_t c = kept_; c < column; ++c)
+            ends_[c] = size_;
+        size_ = static_cast<std::uint32_t>(start + size);
+        if (size_ > text_.size())
+            grow();
+        ends_[column] = size_;
+        kept_ = column + 1;
         return text_.data() + start;
     }
     char* splice(std::size_t column, std::size_t size);
+    void grow();
 
-    std::string text_;
-    std::array<std::uint32_t, kGridColumnCount> ends_{}; // each cell's end in text_
+    std::string text_; // room; the cells are its first size_ bytes
+    std::uint32_t size_ = 0;
+    std::size_t kept_ = 0; // columns whose ends are kept
+    std::array<std::uint32_t, kGridColumnCount> ends_{};
 };
 
 } // namespace zv
