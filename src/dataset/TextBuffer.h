@@ -28,7 +28,14 @@ namespace zv {
     }
 }
 
-// Copies n > 16 bytes. Out of line: inlined into a caller appending a field known to be short,
+// Copies 16 < n <= 32 bytes the same way: the markup of a cell (a colour tag, a centred
+// paragraph) is mostly this long, and a call to memcpy cost more than the copy.
+[[gnu::always_inline]] inline void CopyMedium(char* to, const char* from, size_t n) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
+// Copies n > 32 bytes. Out of line: inlined into a caller appending a field known to be short,
 // GCC warns of this copy (which then never runs) as one of a huge size.
 [[gnu::noinline]] inline void CopyLong(char* to, const char* from, size_t n) {
     std::memcpy(to, from, n);
@@ -48,6 +55,8 @@ public:
         const size_t n = s.size();
         if (n <= 16)
             CopyShort(at_, s.data(), n);
+        else if (n <= 32)
+            CopyMedium(at_, s.data(), n);
         else
             CopyLong(at_, s.data(), n);
         at_ += n;

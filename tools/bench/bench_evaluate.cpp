@@ -8,11 +8,13 @@
 
 namespace {
 
-// Every race's view made and dropped, as a walk over the day does. Out of line, so that a
-// profiler can count one day's work by this function.
+// Every race's view made and dropped, as a walk over the day does (each course statistics file
+// read once for the walk). Out of line, so that a profiler can count one day's work by this
+// function.
 [[gnu::noinline]] bool evaluateDay(const zv::RaceDay& day, const zv::RaceViewOptions& options) {
+    zv::DayWalkOptions walk(options);
     for (int r = 0; r < day.raceCount; ++r) {
-        auto view = zv::BuildRaceView(day, r, options);
+        auto view = zv::BuildRaceView(day, r, walk.options());
         if (!view)
             return false;
         benchmark::DoNotOptimize(view);
