@@ -574,17 +574,20 @@ std::string OneDecimalOf(std::string_view text) {
     return FormatOneDecimal(ToFloatOrZero(text));
 }
 
-std::string FormatTenths(long long tenths) {
+TenthsText::TenthsText(long long tenths) {
     const bool negative = tenths < 0;
     const unsigned long long a = negative ? -static_cast<unsigned long long>(tenths) : tenths;
-    char text[24];
-    char* p = text;
+    char* p = text_;
     if (negative)
         *p++ = '-';
-    p = std::to_chars(p, text + sizeof text - 2, a / 10).ptr;
+    p = std::to_chars(p, text_ + sizeof text_ - 2, a / 10).ptr;
     *p++ = '.';
     *p++ = static_cast<char>('0' + a % 10);
-    return std::string(text, p);
+    size_ = static_cast<size_t>(p - text_);
+}
+
+std::string FormatTenths(long long tenths) {
+    return std::string(TenthsText(tenths).view());
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {

@@ -2,6 +2,8 @@
 // Small stateless helpers that cut, read, pad and convert CP932 texts.
 // Every length, position and width counts bytes: a double-byte character counts 2.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,13 +12,26 @@ namespace zv {
 
 // Removes every byte of value 0x20 or below from both ends (a full-width space stays).
 std::string Trim(std::string_view text);
+// Whether the eight bytes at `p` are all 0x20 or below: adding 0x5F sets the high bit of a byte
+// from 0x21 to 0x7F (without a carry), and a byte from 0x80 has it already. A carry out of such
+// a byte cannot hide it.
+inline bool AllBlankWord(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    constexpr std::uint64_t kHighs = 0x8080808080808080, kToHigh = 0x5F5F5F5F5F5F5F5F;
+    return ((word + kToHigh) | word) & kHighs ? false : true;
+}
+
 // The same without a string of its own.
 inline std::string_view TrimView(std::string_view text) {
     size_t b = 0, e = text.size();
+    // A long field is mostly padding: its trailing blanks are passed over a word at a time.
+    while (e >= 8 && AllBlankWord(text.data() + e - 8))
+        e -= 8;
+    while (e > 0 && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+        --e;
     while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
         ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
-        --e;
     return text.substr(b, e - b);
 }
 
@@ -94,6 +109,16 @@ std::string FormatOneDecimal(double value);
 std::string OneDecimalOf(std::string_view text);
 // A number held in tenths as "#0.0" (585 gives 58.5, -5 gives -0.5).
 std::string FormatTenths(long long tenths);
+// The same text without a string of its own, for a cell or a field that copies it.
+class TenthsText {
+public:
+    explicit TenthsText(long long tenths);
+    std::string_view view() const { return {text_, size_}; }
+
+private:
+    char text_[24]; // "-922337203685477580.8" is 21
+    size_t size_;
+};
 
 // A data text made safe to stand in a grid cell, whose text is the small HTML subset: "&", "<"
 // and ">" become "&amp;", "&lt;" and "&gt;", so a name holding "<A HREF=...>" stays a name. Each

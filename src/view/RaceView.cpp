@@ -161,17 +161,23 @@ void fillProfile(std::string& profile, std::string_view sex, const Digits& age,
     TextCursor(profile.data() + coatStart).Put(coatColour);
 }
 
+// A top-four rank shows its index in bold red and the rank itself in bold. Each look is written
+// whole: the markup's lengths are then known where the cell is written.
 void fillIndexCell(GridCells& cells, GridColumn column, int index, int rank,
                    std::string_view valueText) {
-    const bool top = rank <= 4;
-    fill(cells, column, kCentred, top ? "<FONT COLOR=\"#FF0000\"><B>" : "", Digits(index),
-         top ? "</B></FONT>" : "", "<BR>(", valueText, ")</P>");
+    if (rank <= 4)
+        fill(cells, column, kCentred, "<FONT COLOR=\"#FF0000\"><B>", Digits(index),
+             "</B></FONT><BR>(", valueText, ")</P>");
+    else
+        fill(cells, column, kCentred, Digits(index), "<BR>(", valueText, ")</P>");
 }
 
 void fillRankCell(GridCells& cells, GridColumn column, int rank) {
-    const bool top = rank <= 4;
-    fill(cells, column, kCentred, top ? "<B>" : "", Digits(rank), ZV_SJ("位"), top ? "</B>" : "",
-         "</P>");
+    static const std::string& unit = ZV_SJ("位");
+    if (rank <= 4)
+        fill(cells, column, kCentred, "<B>", Digits(rank), unit, "</B></P>");
+    else
+        fill(cells, column, kCentred, Digits(rank), unit, "</P>");
 }
 
 int oddsSortValue(const std::string& oddsText) {
@@ -299,9 +305,10 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
             const RunnerEvaluation& e = ev.entries[static_cast<size_t>(row.horseNumber - 1)];
             if (options.gridCells) {
                 const bool scratched = e.oddsText == "/";
-                const std::string ratingText = scratched       ? ZV_SJ("取消")
-                                               : e.rating != 0 ? FormatTenths(e.rating)
-                                                               : std::string("-");
+                const TenthsText rating(e.rating);
+                const std::string_view ratingText = scratched       ? ZV_SJ("取消")
+                                                    : e.rating != 0 ? rating.view()
+                                                                    : "-";
                 fillIndexCell(row.cells, GridColumn::RIndex, e.rIndex, e.ratingRank, ratingText);
                 fillRankCell(row.cells, GridColumn::RatingRank, e.ratingRank);
                 fillIndexCell(row.cells, GridColumn::OIndex, e.oIndex, e.oddsRank,

@@ -316,6 +316,34 @@ TEST(TextHelpers, TrimKeepsFullWidthSpaces) {
     EXPECT_EQ(Trim(padded), ZV_SJ("　名前　"));
 }
 
+// Trailing blanks are passed over a word at a time: every byte value next to blanks, at every
+// place around the 8-byte steps, against the byte-by-byte reading.
+TEST(TextHelpers, TrimViewAgreesWithAByteLoopAroundItsWordSteps) {
+    const auto reference = [](std::string_view text) {
+        size_t b = 0, e = text.size();
+        while (b < e && static_cast<unsigned char>(text[b]) <= 0x20)
+            ++b;
+        while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20)
+            --e;
+        return text.substr(b, e - b);
+    };
+    for (size_t size = 0; size <= 20; ++size)
+        for (size_t at = 0; at < std::max<size_t>(size, 1); ++at)
+            for (int value : {0x00, 0x09, 0x1F, 0x20, 0x21, 0x41, 0x7F, 0x80, 0xA0, 0xA1, 0xFF}) {
+                std::string text(size, ' ');
+                if (at < size)
+                    text[at] = static_cast<char>(value);
+                SCOPED_TRACE(::testing::Message() << size << " " << at << " " << value);
+                EXPECT_EQ(TrimView(text), reference(text));
+                // A byte that carries out of its lane when 0x5F is added, before a blank.
+                if (at + 1 < size) {
+                    text[at + 1] = ' ';
+                    text[at] = static_cast<char>(0xFF);
+                    EXPECT_EQ(TrimView(text), reference(text));
+                }
+            }
+}
+
 TEST(TextHelpers, WithTrailingBackslashIgnoresTrailBytes) {
     EXPECT_EQ(WithTrailingBackslash("C:\\zv"), "C:\\zv\\");
     EXPECT_EQ(WithTrailingBackslash("C:\\zv\\"), "C:\\zv\\");
