@@ -8,6 +8,7 @@
 #include "eval/RunningStyle.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -254,6 +255,38 @@ std::string PastRunRaceLabel(std::string_view classCode, std::string_view gradeC
 
 namespace {
 
+// The mark of a two-digit corner code, kept in a slot of fixed size: a cell writes four of them,
+// and a copy of the whole slot costs less than one of the mark's own length.
+struct KeptMark {
+    static constexpr size_t kRoom = 32;
+    char text[kRoom];
+    size_t size;
+    bool fits;  // the mark is kept: it is at most kRoom bytes (the longest, a greyed circled
+                // number, is 31)
+    bool blank; // nothing but blanks
+
+    // Writes the mark; up to kRoom bytes are written, which the caller reserves.
+    void PutTo(TextCursor& at) const {
+        std::memcpy(at.At(), text, kRoom);
+        at = TextCursor(at.At() + size);
+    }
+};
+
+const std::array<KeptMark, 100>& KeptPositionMarks() {
+    static const auto marks = [] {
+        std::array<KeptMark, 100> made{};
+        const std::array<std::string, 100>& texts = TwoDigitPositionMarks();
+        for (size_t n = 0; n < made.size(); ++n) {
+            made[n].fits = texts[n].size() <= KeptMark::kRoom;
+            made[n].size = std::min(texts[n].size(), KeptMark::kRoom);
+            texts[n].copy(made[n].text, made[n].size);
+            made[n].blank = TrimView(texts[n]).empty();
+        }
+        return made;
+    }();
+    return marks;
+}
+
 // Appends the cell of the run whose block is `run`, with its venue name and track text as the
 // tables give them (the pass over a horse's runs has them already).
 void appendPastRunCell(TextBuffer& cell, std::string_view run, std::string_view venueName,
@@ -341,27 +374,39 @@ void appendPastRunCell(TextBuffer& cell, std::string_view run, std::string_view 
     // Two-digit codes, nearly all of them, have their marks kept; any other has its own made.
     constexpr FieldPos kCorners[] = {PastRun::corner1, PastRun::corner2, PastRun::corner3,
                                      PastRun::corner4};
-    const std::array<std::string, 100>& keptMarks = TwoDigitPositionMarks();
-    std::string_view marks[4];
+    static const std::array<KeptMark, 100>& keptMarks = KeptPositionMarks();
+    const KeptMark* kept[4];
     std::string madeMarks[4];
-    size_t marksSize = 0;
+    size_t marksRoom = 0;
+    bool blank = true; // every mark blank: the corners show as such
     for (size_t i = 0; i < 4; ++i) {
         const std::string_view code = field(kCorners[i]);
-        const int kept = TwoDigitCode(code);
-        marks[i] = kept >= 0 ? std::string_view(keptMarks[static_cast<size_t>(kept)])
-                             : (madeMarks[i] = PositionMark(code));
-        marksSize += marks[i].size();
+        const int two = TwoDigitCode(code);
+        kept[i] = two >= 0 && keptMarks[static_cast<size_t>(two)].fits
+                      ? &keptMarks[static_cast<size_t>(two)]
+                      : nullptr;
+        if (kept[i]) {
+            marksRoom += KeptMark::kRoom;
+            blank = blank && kept[i]->blank;
+        } else {
+            madeMarks[i] = PositionMark(code);
+            marksRoom += madeMarks[i].size();
+            blank = blank && TrimView(madeMarks[i]).empty();
+        }
     }
     {
         TextCursor at(
-            cell.Reserve(1 + std::max(marksSize, kNoCorners.size()) + 4 + kLine3Indent.size()));
+            cell.Reserve(1 + std::max(marksRoom, kNoCorners.size()) + 4 + kLine3Indent.size()));
         at.Put(' ');
-        char* const start = at.At();
-        for (std::string_view mark : marks)
-            at.Put(mark);
-        if (TrimView(std::string_view(start, static_cast<size_t>(at.At() - start))).empty()) {
-            at = TextCursor(start);
+        if (blank) {
             at.Put(kNoCorners);
+        } else {
+            for (size_t i = 0; i < 4; ++i) {
+                if (kept[i])
+                    kept[i]->PutTo(at);
+                else
+                    at.Put(madeMarks[i]);
+            }
         }
         at.Put("<BR>");
         // Line 3: what the history store knew of the horse that day.
