@@ -93,14 +93,23 @@ public:
             *at_++ = ' ';
     }
     static constexpr size_t kPadSlack = 16;
-    // The same with the blanks before it.
+    // The same with the blanks before it, with the same slack: up to 16 bytes are moved by a
+    // fixed-size copy (and read from `start`), where calls to memmove and memset cost more than
+    // the few bytes they move.
     void PadLeftFrom(char* start, size_t width) {
         const size_t written = static_cast<size_t>(at_ - start);
         if (written >= width)
             return;
         const size_t blanks = width - written;
-        std::memmove(start + blanks, start, written);
-        std::memset(start, ' ', blanks);
+        if (width <= kPadSlack) {
+            char moved[kPadSlack];
+            std::memcpy(moved, start, kPadSlack);
+            std::memcpy(start, "                ", kPadSlack);
+            std::memcpy(start + blanks, moved, kPadSlack);
+        } else {
+            std::memmove(start + blanks, start, written);
+            std::memset(start, ' ', blanks);
+        }
         at_ += blanks;
     }
 
@@ -167,7 +176,7 @@ public:
     }
     // The same with the blanks before it.
     void PadLeftFrom(size_t start, size_t width) {
-        TextCursor at(Reserve(width));
+        TextCursor at(Reserve(width + TextCursor::kPadSlack));
         at.PadLeftFrom(text_.data() + start, width);
         Commit(at);
     }

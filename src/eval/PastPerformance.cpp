@@ -342,8 +342,8 @@ void appendPastRunCell(TextBuffer& cell, std::string_view run, std::string_view 
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
     {
         const std::string& handicapMark = HandicapMark(field(PastRun::weightRuleCode));
-        TextCursor at(
-            cell.Reserve(trackText.size() + kIntRoom + 2 + 6 + 1 + 7 + handicapMark.size() + 5));
+        TextCursor at(cell.Reserve(trackText.size() + kIntRoom + 2 + 6 + 1 + 7 +
+                                   handicapMark.size() + 5 + TextCursor::kPadSlack));
         at.Put(trackText);
         at.PutInt(ToIntOrZero(field(PastRun::distance)));
         at.Put("m ");
