@@ -295,6 +295,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
         e.ratingRank = row.ratingRank;
         e.oddsRank = row.oddsRank;
         e.oddsText = oddsText(row, haveOdds);
+        e.odds = row.odds;
         e.rIndex = row.rIndex;
         e.oIndex = row.oIndex;
         e.zvIndex = row.zvIndex;
