@@ -16,8 +16,8 @@ using StatisticsTable = std::array<std::array<std::string, 4>, 4>;
 
 // Every cell "0.0": what a race without (or before) a usable statistics file shows.
 inline StatisticsTable ZeroStatisticsTable() {
-    // Each cell made from the literal in its place: every race makes several of these tables, and
-    // a short literal's string is made with a few stores, where a copy or an assignment is a call.
+    // Each cell made from the literal in its place rather than copied from a kept table: every
+    // race makes several of these tables, and this is the cheaper way (measured).
     using Row = std::array<std::string, 4>;
     return {Row{"0.0", "0.0", "0.0", "0.0"}, Row{"0.0", "0.0", "0.0", "0.0"},
             Row{"0.0", "0.0", "0.0", "0.0"}, Row{"0.0", "0.0", "0.0", "0.0"}};

@@ -78,17 +78,6 @@ std::string oddsText(const Row& row, bool haveOdds) {
     }
 }
 
-// The odds order breaks every tie by horse number, so any sort gives the same order. The
-// comparison is a template argument so that it is inlined rather than called through a pointer.
-template <bool (*before)(const Row&, const Row&)>
-std::vector<size_t> sortedOrder(const std::vector<Row>& rows) {
-    std::vector<size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return before(rows[a], rows[b]); });
-    return order;
-}
-
 bool oddsBefore(const Row& a, const Row& b) {
     if (a.odds != b.odds)
         return a.odds < b.odds;
@@ -97,11 +86,20 @@ bool oddsBefore(const Row& a, const Row& b) {
     return a.horseNumber < b.horseNumber;
 }
 
+// The rows by odds. The order breaks every tie by horse number, so any sort gives the same order.
+std::vector<size_t> oddsOrderOf(const std::vector<Row>& rows) {
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return oddsBefore(rows[a], rows[b]); });
+    return order;
+}
+
 // The rows of `oddsOrder` by `value`, highest first, rows of equal value in the odds order. That
 // is the rating order (ties by odds, then horse number) and the ZV order (ties as in the odds
 // order), each made with one comparison of ints where the full orders compare three fields.
 // An insertion sort: it keeps equal rows in order without the buffer std::stable_sort takes, and
-// a race has at most 18 runners.
+// the service's races have no more than 18 runners.
 template <int Row::*value>
 std::vector<size_t> highestFirst(const std::vector<Row>& rows,
                                  const std::vector<size_t>& oddsOrder) {
@@ -208,7 +206,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
         }
     }
 
-    const std::vector<size_t> oddsOrder = sortedOrder<oddsBefore>(rows);
+    const std::vector<size_t> oddsOrder = oddsOrderOf(rows);
     const std::vector<size_t> ratingOrder = highestFirst<&Row::rating>(rows, oddsOrder);
     const int topRating = n > 0 ? rows[ratingOrder[0]].rating : 0;
     ev.ratingAvailable = topRating != 0;

@@ -20,7 +20,7 @@ void appendNumber(std::string& text, long long n) {
 std::string HorseLine(std::string_view prefix, const PicksInput& input, size_t from, size_t to,
                       std::string_view separator) {
     std::string text;
-    // Made once in its final size: a race makes nine such texts.
+    // Room made once for two-digit horse numbers: a race makes up to six such texts.
     text.reserve(prefix.size() + (to - from) * (2 + separator.size()));
     text.append(prefix);
     bool first = true;
