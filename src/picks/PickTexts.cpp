@@ -5,6 +5,7 @@
 #include "picks/GeneratePicks.h"
 
 #include <charconv>
+#include <optional>
 
 namespace zv {
 namespace {
@@ -100,19 +101,6 @@ Column TrifectaColumn(const PicksInput& e, size_t points) {
             HorseLine(ZV_SJ("2・3着⇒"), e, 0, 6, dot)};
 }
 
-// Puts a column's texts in the labels `firstLabel` to `firstLabel` + 2.
-void Put(std::map<std::string, std::string>& panel, int firstLabel, Column column) {
-    static constexpr std::string_view kLabelNames[] = {
-        "lblKai0", "lblKai1", "lblKai2", "lblKai3",  "lblKai4",  "lblKai5", "lblKai6",
-        "lblKai7", "lblKai8", "lblKai9", "lblKai10", "lblKai11", "lblKai12"};
-    const auto label = [&](int offset) {
-        return std::string(kLabelNames[static_cast<size_t>(firstLabel + offset)]);
-    };
-    panel.try_emplace(label(0), std::move(column.heading));
-    panel.try_emplace(label(1), std::move(column.first));
-    panel.try_emplace(label(2), std::move(column.second));
-}
-
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -177,10 +165,27 @@ std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, cons
     std::map<std::string, std::string> panel;
     if (!input.marksShown)
         return panel;
-    Put(panel, 0, QuinellaColumn(input, picks.quinella.size()));
-    Put(panel, 5, TrioColumn(input, picks.trio.size()));
+    Column quinella = QuinellaColumn(input, picks.quinella.size());
+    Column trio = TrioColumn(input, picks.trio.size());
+    std::optional<Column> trifecta;
     if (HasTrifectaPicks(raceNumber))
-        Put(panel, 10, TrifectaColumn(input, picks.trifecta.size()));
+        trifecta = TrifectaColumn(input, picks.trifecta.size());
+    // Put in the order of the names in the map ("lblKai1" < "lblKai10" < "lblKai2"), so that each
+    // goes at the end without a search.
+    const auto put = [&panel](std::string_view label, std::string& text) {
+        panel.emplace_hint(panel.end(), label, std::move(text));
+    };
+    put("lblKai0", quinella.heading);
+    put("lblKai1", quinella.first);
+    if (trifecta) {
+        put("lblKai10", trifecta->heading);
+        put("lblKai11", trifecta->first);
+        put("lblKai12", trifecta->second);
+    }
+    put("lblKai2", quinella.second);
+    put("lblKai5", trio.heading);
+    put("lblKai6", trio.first);
+    put("lblKai7", trio.second);
     return panel;
 }
 
