@@ -235,31 +235,35 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     else
         return CourseStatisticsLoad{};
 
-    // The paths are joined as std::filesystem::path's "/" joins them (a separator unless the
-    // folder is empty or ends in one), as strings: each race asks for its file.
-    std::string folder = programFolder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    folder += "Data/";
-    const std::string& stem = VenueFileCode(venueName);
-    const std::string tail = std::string(distanceText) + ".dat";
-    if (!isPlainFileName(tail))
+    if (!isPlainFileName(distanceText))
         return CourseStatisticsLoad{};
+    // The path is joined as std::filesystem::path's "/" joins it (a separator unless the folder
+    // is empty or ends in one), in one string made in its size: each race asks for its file.
+    const std::string& stem = VenueFileCode(venueName);
+    constexpr std::string_view dataFolder = "Data/", extension = ".dat";
+    std::string path;
+    path.reserve(programFolder.size() + 1 + dataFolder.size() + stem.size() + 2 +
+                 distanceText.size() + extension.size());
+    path.append(programFolder);
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path.append(dataFolder);
+    const size_t nameStart = path.size();
+    path.append(stem).append(letters).append(distanceText).append(extension);
 
     std::optional<std::string> problem;
-    std::string name = stem;
-    name.append(letters).append(tail);
     if (letters == "S" && courseText == ZV_SJ("外")) {
-        const std::string outer = stem + "SO" + tail;
-        if (fileExists(folder + outer, problem, cache))
-            name = outer;
+        std::string outer = path;
+        outer.insert(nameStart + stem.size() + letters.size(), 1, 'O'); // "SO"
+        if (fileExists(outer, problem, cache))
+            path = std::move(outer);
     }
-    const std::string path = folder + name;
     if (!fileExists(path, problem, cache)) {
         CourseStatisticsLoad none;
-        none.unreadableFolder = problem;
+        none.unreadableFolder = std::move(problem);
         return none;
     }
+    const std::string_view name = std::string_view(path).substr(nameStart);
 
     if (!cache) {
         auto bytes = readUsedBytes(path);

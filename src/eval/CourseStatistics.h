@@ -16,14 +16,11 @@ using StatisticsTable = std::array<std::array<std::string, 4>, 4>;
 
 // Every cell "0.0": what a race without (or before) a usable statistics file shows.
 inline StatisticsTable ZeroStatisticsTable() {
-    // Made once and copied: every race makes several.
-    static const StatisticsTable zero = [] {
-        StatisticsTable table;
-        for (auto& row : table)
-            row.fill("0.0");
-        return table;
-    }();
-    return zero;
+    // Each cell made from the literal in its place rather than copied from a kept table: every
+    // race makes several of these tables, and this is the cheaper way (measured).
+    using Row = std::array<std::string, 4>;
+    return {Row{"0.0", "0.0", "0.0", "0.0"}, Row{"0.0", "0.0", "0.0", "0.0"},
+            Row{"0.0", "0.0", "0.0", "0.0"}, Row{"0.0", "0.0", "0.0", "0.0"}};
 }
 
 struct CourseStatistics {

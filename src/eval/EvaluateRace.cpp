@@ -78,25 +78,6 @@ std::string oddsText(const Row& row, bool haveOdds) {
     }
 }
 
-// The orders below break every tie by horse number, so any sort gives the same order. The
-// comparison is a template argument so that it is inlined rather than called through a pointer.
-template <bool (*before)(const Row&, const Row&)>
-std::vector<size_t> sortedOrder(const std::vector<Row>& rows) {
-    std::vector<size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return before(rows[a], rows[b]); });
-    return order;
-}
-
-bool ratingBefore(const Row& a, const Row& b) {
-    if (a.rating != b.rating)
-        return a.rating > b.rating;
-    if (a.odds != b.odds)
-        return a.odds < b.odds;
-    return a.horseNumber < b.horseNumber;
-}
-
 bool oddsBefore(const Row& a, const Row& b) {
     if (a.odds != b.odds)
         return a.odds < b.odds;
@@ -105,10 +86,33 @@ bool oddsBefore(const Row& a, const Row& b) {
     return a.horseNumber < b.horseNumber;
 }
 
-bool zvBefore(const Row& a, const Row& b) {
-    if (a.zvIndex != b.zvIndex)
-        return a.zvIndex > b.zvIndex;
-    return oddsBefore(a, b);
+// The rows by odds. The order breaks every tie by horse number, so any sort gives the same order.
+std::vector<size_t> oddsOrderOf(const std::vector<Row>& rows) {
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return oddsBefore(rows[a], rows[b]); });
+    return order;
+}
+
+// The rows of `oddsOrder` by `value`, highest first, rows of equal value in the odds order. That
+// is the rating order (ties by odds, then horse number) and the ZV order (ties as in the odds
+// order), each made with one comparison of ints where the full orders compare three fields.
+// An insertion sort: it keeps equal rows in order without the buffer std::stable_sort takes, and
+// the service's races have no more than 18 runners.
+template <int Row::*value>
+std::vector<size_t> highestFirst(const std::vector<Row>& rows,
+                                 const std::vector<size_t>& oddsOrder) {
+    std::vector<size_t> order = oddsOrder;
+    for (size_t i = 1; i < order.size(); ++i) {
+        const size_t moving = order[i];
+        const int v = rows[moving].*value;
+        size_t j = i;
+        for (; j > 0 && rows[order[j - 1]].*value < v; --j)
+            order[j] = order[j - 1];
+        order[j] = moving;
+    }
+    return order;
 }
 
 void score(std::vector<Row>& rows, const std::vector<size_t>& oddsOrder,
@@ -119,10 +123,10 @@ void score(std::vector<Row>& rows, const std::vector<size_t>& oddsOrder,
         rows[ratingOrder[p]].rIndex = points(table, p);
 }
 
-std::vector<size_t> sumIndices(std::vector<Row>& rows) {
+std::vector<size_t> sumIndices(std::vector<Row>& rows, const std::vector<size_t>& oddsOrder) {
     for (Row& row : rows)
         row.zvIndex = row.rIndex + row.oIndex;
-    return sortedOrder<zvBefore>(rows);
+    return highestFirst<&Row::zvIndex>(rows, oddsOrder);
 }
 
 std::string gapText(const Row& row, const std::vector<RunnerEvaluation>& entries) {
@@ -202,7 +206,8 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
         }
     }
 
-    const std::vector<size_t> ratingOrder = sortedOrder<ratingBefore>(rows);
+    const std::vector<size_t> oddsOrder = oddsOrderOf(rows);
+    const std::vector<size_t> ratingOrder = highestFirst<&Row::rating>(rows, oddsOrder);
     const int topRating = n > 0 ? rows[ratingOrder[0]].rating : 0;
     ev.ratingAvailable = topRating != 0;
     // Competition ranks (1, 2, 2, 4): a row equal to the one above shares its rank.
@@ -213,7 +218,6 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
                                                                     : static_cast<int>(p) + 1;
     }
 
-    const std::vector<size_t> oddsOrder = sortedOrder<oddsBefore>(rows);
     ev.oddsAvailable = n > 0 && !TrimView(rows[oddsOrder[0]].oddsCell).empty();
     ev.favouritesRated = true;
     for (size_t p = 0; p < oddsOrder.size() && p < 6; ++p)
@@ -261,15 +265,15 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
         }
     }
 
-    std::vector<size_t> zvOrder = sumIndices(rows);
+    std::vector<size_t> zvOrder = sumIndices(rows, oddsOrder);
     const int bestZv = n > 0 ? rows[zvOrder[0]].zvIndex : 0;
     if (bestZv <= kLongShotZvAtMost && ev.ratingAvailable && ev.oddsAvailable) {
         ev.pattern = Pattern::LongShot;
         score(rows, oddsOrder, ratingOrder, kLongShotPoints);
-        zvOrder = sumIndices(rows);
+        zvOrder = sumIndices(rows, oddsOrder);
     } else if (ev.pattern == Pattern::Upset) {
         score(rows, oddsOrder, ratingOrder, kUpsetPoints);
-        zvOrder = sumIndices(rows);
+        zvOrder = sumIndices(rows, oddsOrder);
     }
 
     const AxisFlags axis = AxisFlagsFor(ev.pattern, n > 0 ? rows[zvOrder[0]].zvIndex : 0,
@@ -289,6 +293,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
         e.ratingRank = row.ratingRank;
         e.oddsRank = row.oddsRank;
         e.oddsText = oddsText(row, haveOdds);
+        e.odds = row.odds;
         e.rIndex = row.rIndex;
         e.oIndex = row.oIndex;
         e.zvIndex = row.zvIndex;

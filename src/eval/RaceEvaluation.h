@@ -29,6 +29,9 @@ struct RunnerEvaluation {
     std::string typeClass;
     int oddsRank = 0;
     std::string oddsText;
+    // The win odds in tenths as the odds rank compared them: the sort values of the special odds
+    // texts (kScratchedOddsValue …) for "/", "*" and "-", 0 without odds. What oddsText reads as.
+    int odds = 0;
     std::string weight;
     std::string jockey;
     int rIndex = 0, oIndex = 0, zvIndex = 0;

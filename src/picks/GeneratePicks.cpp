@@ -104,23 +104,42 @@ bool HorsesOf(const std::array<int, N>& places, const std::array<int, 6>& marked
     return true;
 }
 
-std::string Code(const std::array<int, 2>& horses) {
-    auto [low, high] = std::minmax(horses[0], horses[1]);
-    char text[2 * 12 + 2];
-    char* end = WriteTwoDigits(WriteTwoDigits(text, low), high);
-    *end++ = '0';
-    *end++ = '0';
-    return std::string(text, end);
+// A horse number in two digits, as the codes hold it; one of three digits or more (which the
+// service's fields never have) keeps all of its digits.
+char* writeHorse(char* out, int horse) {
+    if (horse < 0 || horse > 99)
+        return WriteTwoDigits(out, horse);
+    *out++ = static_cast<char>('0' + horse / 10);
+    *out++ = static_cast<char>('0' + horse % 10);
+    return out;
 }
 
-std::string Code(std::array<int, 3> horses, bool ordered) {
-    if (!ordered)
-        std::sort(horses.begin(), horses.end());
-    char text[3 * 12];
-    char* end = text;
+// The codes are made in a buffer of the longest code and copied into their strings once: a
+// race makes some sixty of them.
+using CodeText = std::array<char, 3 * 12>;
+
+char* Code(CodeText& text, const std::array<int, 2>& horses) {
+    auto [low, high] = std::minmax(horses[0], horses[1]);
+    char* end = writeHorse(writeHorse(text.data(), low), high);
+    *end++ = '0';
+    *end++ = '0';
+    return end;
+}
+
+char* Code(CodeText& text, std::array<int, 3> horses, bool ordered) {
+    if (!ordered) {
+        // Three compare-and-exchange steps sort three numbers.
+        if (horses[1] < horses[0])
+            std::swap(horses[0], horses[1]);
+        if (horses[2] < horses[1])
+            std::swap(horses[1], horses[2]);
+        if (horses[1] < horses[0])
+            std::swap(horses[0], horses[1]);
+    }
+    char* end = text.data();
     for (int horse : horses)
-        end = WriteTwoDigits(end, horse);
-    return std::string(text, end);
+        end = writeHorse(end, horse);
+    return end;
 }
 
 // The codes of the combinations whose mark places are all filled, in the combinations' order.
@@ -129,10 +148,11 @@ std::vector<std::string> Codes(std::span<const std::array<int, N>> combinations,
                                const std::array<int, 6>& marked, MakeCode code) {
     std::vector<std::string> codes;
     codes.reserve(combinations.size());
+    CodeText text;
     for (const auto& places : combinations) {
         std::array<int, N> horses{};
         if (HorsesOf(places, marked, horses))
-            codes.push_back(code(horses));
+            codes.emplace_back(text.data(), code(text, horses));
     }
     return codes;
 }
@@ -196,11 +216,15 @@ PickSet GeneratePicks(const PicksInput& input, int raceNumber) {
         return picks;
     }
 
-    picks.quinella = Codes(quinellas, marked, [](const auto& horses) { return Code(horses); });
-    picks.trio = Codes(trios, marked, [](const auto& horses) { return Code(horses, false); });
+    picks.quinella = Codes(quinellas, marked,
+                           [](CodeText& text, const auto& horses) { return Code(text, horses); });
+    picks.trio = Codes(trios, marked, [](CodeText& text, const auto& horses) {
+        return Code(text, horses, false);
+    });
     if (HasTrifectaPicks(raceNumber))
-        picks.trifecta =
-            Codes(trifectas, marked, [](const auto& horses) { return Code(horses, true); });
+        picks.trifecta = Codes(trifectas, marked, [](CodeText& text, const auto& horses) {
+            return Code(text, horses, true);
+        });
     else
         picks.trifecta.assign(trifectas.size(), empty);
     return picks;

@@ -4,29 +4,47 @@
 #include "dataset/TextHelpers.h"
 #include "picks/GeneratePicks.h"
 
-#include <algorithm>
+#include <charconv>
+#include <optional>
 
 namespace zv {
 namespace {
 
-// Marked horses at places [from, to) (0 = ◎), without leading zeros, joined by `separator`.
-// Unfilled places (fewer runners than marks) are left out.
-std::string HorseList(const PicksInput& input, size_t from, size_t to,
-                      const std::string& separator) {
+// Appends `n` in decimal, without leading zeros.
+void appendNumber(std::string& text, long long n) {
+    char digits[20];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// The marked horses at places [from, to) (0 = ◎), without leading zeros, joined by `separator`,
+// after `prefix`. Unfilled places (fewer runners than marks) are left out.
+std::string HorseLine(std::string_view prefix, const PicksInput& input, size_t from, size_t to,
+                      std::string_view separator) {
     std::string text;
+    // Room made once for two-digit horse numbers: a race makes up to six such texts.
+    text.reserve(prefix.size() + (to - from) * (2 + separator.size()));
+    text.append(prefix);
+    bool first = true;
     for (size_t i = from; i < to; ++i) {
         const int horse = input.markedHorses[i];
         if (horse == 0)
             continue;
-        if (!text.empty())
-            text += separator;
-        text += std::to_string(horse);
+        if (!first)
+            text.append(separator);
+        first = false;
+        appendNumber(text, horse);
     }
     return text;
 }
 
-std::string Heading(const std::string& prefix, size_t points) {
-    return prefix + std::to_string(points) + ZV_SJ("点");
+std::string Heading(std::string_view prefix, size_t points) {
+    const std::string& unit = ZV_SJ("点");
+    std::string text;
+    text.reserve(prefix.size() + 3 + unit.size());
+    text.append(prefix);
+    appendNumber(text, static_cast<long long>(points));
+    text.append(unit);
+    return text;
 }
 
 // The heading, first line and second line of one column of the panel.
@@ -38,15 +56,16 @@ Column QuinellaColumn(const PicksInput& e, size_t points) {
     const std::string& dot = ZV_SJ("・");
     switch (ChooseQuinellaForm(e)) {
     case QuinellaForm::Axis:
-        return {Heading(ZV_SJ("馬連(流し) 計"), points), ZV_SJ(" 軸　⇒") + HorseList(e, 0, 1, dot),
-                ZV_SJ("相手⇒") + HorseList(e, 1, 6, dot)};
+        return {Heading(ZV_SJ("馬連(流し) 計"), points), HorseLine(ZV_SJ(" 軸　⇒"), e, 0, 1, dot),
+                HorseLine(ZV_SJ("相手⇒"), e, 1, 6, dot)};
     case QuinellaForm::Box:
-        return {Heading(ZV_SJ("馬連(ボックス) 計"), points), HorseList(e, 0, 4, ZV_SJ("－")), ""};
+        return {Heading(ZV_SJ("馬連(ボックス) 計"), points), HorseLine("", e, 0, 4, ZV_SJ("－")),
+                ""};
     case QuinellaForm::Formation:
         break;
     }
-    return {Heading(ZV_SJ("馬連(ﾌｫｰﾒｰｼｮﾝ) 計"), points), ZV_SJ(" 軸　⇒") + HorseList(e, 0, 2, dot),
-            ZV_SJ("相手⇒") + HorseList(e, 0, 6, dot)};
+    return {Heading(ZV_SJ("馬連(ﾌｫｰﾒｰｼｮﾝ) 計"), points), HorseLine(ZV_SJ(" 軸　⇒"), e, 0, 2, dot),
+            HorseLine(ZV_SJ("相手⇒"), e, 0, 6, dot)};
 }
 
 Column TrioColumn(const PicksInput& e, size_t points) {
@@ -54,16 +73,16 @@ Column TrioColumn(const PicksInput& e, size_t points) {
     case TrioForm::Formation: {
         const std::string& dot = ZV_SJ("･");
         return {Heading(ZV_SJ("3連複(ﾌｫｰﾒｰｼｮﾝ) 計"), points),
-                ZV_SJ(" 1頭目　⇒") + HorseList(e, 0, 2, dot),
-                ZV_SJ("2･3頭目⇒") + HorseList(e, 0, 6, dot)};
+                HorseLine(ZV_SJ(" 1頭目　⇒"), e, 0, 2, dot),
+                HorseLine(ZV_SJ("2･3頭目⇒"), e, 0, 6, dot)};
     }
     case TrioForm::Axis:
-        return {Heading(ZV_SJ("3連複(流し) 計"), points), ZV_SJ(" 軸　⇒") + HorseList(e, 0, 1, ""),
-                ZV_SJ("相手⇒") + HorseList(e, 1, 6, ZV_SJ("・"))};
+        return {Heading(ZV_SJ("3連複(流し) 計"), points), HorseLine(ZV_SJ(" 軸　⇒"), e, 0, 1, ""),
+                HorseLine(ZV_SJ("相手⇒"), e, 1, 6, ZV_SJ("・"))};
     case TrioForm::Box:
         break;
     }
-    return {Heading(ZV_SJ("3連複(ボックス) 計"), points), HorseList(e, 0, 4, ZV_SJ("－")), ""};
+    return {Heading(ZV_SJ("3連複(ボックス) 計"), points), HorseLine("", e, 0, 4, ZV_SJ("－")), ""};
 }
 
 Column TrifectaColumn(const PicksInput& e, size_t points) {
@@ -71,56 +90,66 @@ Column TrifectaColumn(const PicksInput& e, size_t points) {
     switch (ChooseTrifectaForm(e)) {
     case TrifectaForm::FirstPlaceAxis:
         return {Heading(ZV_SJ("3連単(1着軸流し) 計"), points),
-                ZV_SJ(" 軸　⇒") + HorseList(e, 0, 1, dot),
-                ZV_SJ("相手⇒") + HorseList(e, 1, 6, dot)};
+                HorseLine(ZV_SJ(" 軸　⇒"), e, 0, 1, dot), HorseLine(ZV_SJ("相手⇒"), e, 1, 6, dot)};
     case TrifectaForm::Box:
-        return {Heading(ZV_SJ("3連単(ボックス) 計"), points), HorseList(e, 0, 4, ZV_SJ("－")), ""};
+        return {Heading(ZV_SJ("3連単(ボックス) 計"), points), HorseLine("", e, 0, 4, ZV_SJ("－")),
+                ""};
     case TrifectaForm::Formation:
         break;
     }
-    return {Heading(ZV_SJ("3連単(ﾌｫｰﾒｰｼｮﾝ) 計"), points),
-            ZV_SJ(" 1着　⇒") + HorseList(e, 0, 2, dot), ZV_SJ("2・3着⇒") + HorseList(e, 0, 6, dot)};
+    return {Heading(ZV_SJ("3連単(ﾌｫｰﾒｰｼｮﾝ) 計"), points), HorseLine(ZV_SJ(" 1着　⇒"), e, 0, 2, dot),
+            HorseLine(ZV_SJ("2・3着⇒"), e, 0, 6, dot)};
 }
 
-void Put(std::map<std::string, std::string>& panel, int firstLabel, Column column) {
-    const std::string name = "lblKai";
-    panel[name + std::to_string(firstLabel)] = std::move(column.heading);
-    panel[name + std::to_string(firstLabel + 1)] = std::move(column.first);
-    panel[name + std::to_string(firstLabel + 2)] = std::move(column.second);
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-// A code's horse numbers, each right-aligned in two characters, joined by "-", appended to `line`.
-void appendEntry(std::string& line, std::string_view code, int horses) {
-    // A code holds at most three horses: three numbers of up to 12 characters and two "-".
-    char entry[3 * 13];
-    char* end = entry;
+// A code's horse numbers, each right-aligned in two characters, joined by "-", written at `out`;
+// returns the end of what was written.
+char* writeEntry(char* out, std::string_view code, int horses) {
     for (int i = 0; i < horses && i < 3; ++i) {
         if (i > 0)
-            *end++ = '-';
-        end = WriteSpacedTwoDigits(end, ToIntOrZero(code.substr(2 * static_cast<size_t>(i), 2)));
+            *out++ = '-';
+        const std::string_view number = code.substr(2 * static_cast<size_t>(i), 2);
+        // The codes GeneratePicks makes hold two digits a horse: those are copied, a leading
+        // zero made a space; anything else is read as a number first.
+        if (number.size() == 2 && isDigit(number[0]) && isDigit(number[1])) {
+            *out++ = number[0] == '0' ? ' ' : number[0];
+            *out++ = number[1];
+        } else {
+            out = WriteSpacedTwoDigits(out, ToIntOrZero(number));
+        }
     }
-    line.append(entry, end);
+    return out;
+}
+
+constexpr size_t kEntriesPerLine = 6;
+
+// The lines AddBlock adds for `codes`.
+size_t BlockLineCount(const std::vector<std::string>& codes) {
+    return codes.size() / kEntriesPerLine + 1;
 }
 
 // Six entries to a line, two spaces between entries. The quinella block also puts two spaces
 // after its last entry; a block whose last entry ends a line ends with an empty line.
 void AddBlock(std::vector<std::string>& lines, const std::vector<std::string>& codes, int horses,
               bool spacesAfterLast) {
-    // Six entries of two-character numbers and their separators, with the two spaces after each.
-    const size_t lineSize = 6 * (3 * static_cast<size_t>(std::max(horses, 0)) + 1);
-    std::string line;
-    line.reserve(lineSize);
+    // An entry: up to three numbers of up to 12 characters and two "-", then two spaces. Each
+    // line is written here and then made a string in its size, which is one allocation.
+    char line[kEntriesPerLine * (3 * 12 + 2 + 2)];
+    char* end = line;
     for (size_t i = 0; i < codes.size(); ++i) {
-        appendEntry(line, codes[i], horses);
-        if ((i + 1) % 6 == 0) {
-            lines.push_back(std::move(line));
-            line.clear();
-            line.reserve(lineSize);
+        end = writeEntry(end, codes[i], horses);
+        if ((i + 1) % kEntriesPerLine == 0) {
+            lines.emplace_back(line, end);
+            end = line;
         } else if (i + 1 < codes.size() || spacesAfterLast) {
-            line += "  ";
+            *end++ = ' ';
+            *end++ = ' ';
         }
     }
-    lines.push_back(std::move(line));
+    lines.emplace_back(line, end);
 }
 
 } // namespace
@@ -136,27 +165,42 @@ std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, cons
     std::map<std::string, std::string> panel;
     if (!input.marksShown)
         return panel;
-    Put(panel, 0, QuinellaColumn(input, picks.quinella.size()));
-    Put(panel, 5, TrioColumn(input, picks.trio.size()));
+    Column quinella = QuinellaColumn(input, picks.quinella.size());
+    Column trio = TrioColumn(input, picks.trio.size());
+    std::optional<Column> trifecta;
     if (HasTrifectaPicks(raceNumber))
-        Put(panel, 10, TrifectaColumn(input, picks.trifecta.size()));
+        trifecta = TrifectaColumn(input, picks.trifecta.size());
+    // Put in the order of the names in the map ("lblKai1" < "lblKai10" < "lblKai2"), so that each
+    // goes at the end without a search.
+    const auto put = [&panel](std::string_view label, std::string& text) {
+        panel.emplace_hint(panel.end(), label, std::move(text));
+    };
+    put("lblKai0", quinella.heading);
+    put("lblKai1", quinella.first);
+    if (trifecta) {
+        put("lblKai10", trifecta->heading);
+        put("lblKai11", trifecta->first);
+        put("lblKai12", trifecta->second);
+    }
+    put("lblKai2", quinella.second);
+    put("lblKai5", trio.heading);
+    put("lblKai6", trio.first);
+    put("lblKai7", trio.second);
     return panel;
 }
 
 std::vector<std::string> PicksDetailLines(const PickSet& picks, int raceNumber) {
     if (picks.quinella.empty() || picks.quinella.front() == kEmptyPickCode)
         return {ZV_SJ("このレースの買い目はありません")};
+    const bool trifecta = HasTrifectaPicks(raceNumber);
+    const std::vector<std::string>& second = trifecta ? picks.trifecta : picks.trio;
     std::vector<std::string> lines;
+    lines.reserve(3 + BlockLineCount(picks.quinella) + BlockLineCount(second));
     lines.push_back(Heading(ZV_SJ("[馬連] 計"), picks.quinella.size()));
     AddBlock(lines, picks.quinella, 2, true);
     lines.emplace_back();
-    if (HasTrifectaPicks(raceNumber)) {
-        lines.push_back(Heading(ZV_SJ("[3連単] 計"), picks.trifecta.size()));
-        AddBlock(lines, picks.trifecta, 3, false);
-    } else {
-        lines.push_back(Heading(ZV_SJ("[3連複] 計"), picks.trio.size()));
-        AddBlock(lines, picks.trio, 3, false);
-    }
+    lines.push_back(Heading(trifecta ? ZV_SJ("[3連単] 計") : ZV_SJ("[3連複] 計"), second.size()));
+    AddBlock(lines, second, 3, false);
     return lines;
 }
 

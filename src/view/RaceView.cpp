@@ -180,16 +180,6 @@ void fillRankCell(GridCells& cells, GridColumn column, int rank) {
         fill(cells, column, kCentred, Digits(rank), unit, "</P>");
 }
 
-int oddsSortValue(const std::string& oddsText) {
-    if (oddsText == "/")
-        return kScratchedOddsValue;
-    if (oddsText == "*")
-        return kStarOddsValue;
-    if (oddsText == "-")
-        return kDashOddsValue;
-    return static_cast<int>(std::lround(ToFloatOrZero(oddsText) * 10));
-}
-
 // A race's runners as their lines give them, before the race is evaluated.
 struct RaceRunners {
     std::vector<RunnerEvaluation> entries; // horse-number order
@@ -322,7 +312,7 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
             s.rating = e.rating;
             s.ratingRank = e.ratingRank;
             s.rIndex = e.rIndex;
-            s.odds = oddsSortValue(e.oddsText);
+            s.odds = e.odds;
             s.oddsRank = e.oddsRank;
             s.oIndex = e.oIndex;
             s.zvIndex = e.zvIndex;

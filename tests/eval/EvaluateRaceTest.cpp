@@ -219,6 +219,7 @@ TEST(EvaluateRace, RanksAndTies) {
         Field field;
         std::vector<int> ratingRanks, oddsRanks, rIndices, oIndices;
         std::vector<std::string> oddsTexts;
+        std::vector<int> odds; // what the view sorts by
     } cases[] = {
         // Horses 2 and 3 share rating rank 2; horse 3 has the lower odds and takes place 2.
         {"equal ratings share a rank, not points",
@@ -227,7 +228,8 @@ TEST(EvaluateRace, RanksAndTies) {
          {1, 3, 2, 4},
          {55, 43, 53, 40},
          {55, 43, 53, 40},
-         {"2.0", "8.0", "5.0", "10.0"}},
+         {"2.0", "8.0", "5.0", "10.0"},
+         {20, 80, 50, 100}},
         // The special texts sort after every odds value: "-" before "*" before "/".
         {"scratched and special odds",
          {{600, 590, 580, 570, 560}, {"00050", "  /  ", "00030", "*    ", " -"}},
@@ -235,7 +237,8 @@ TEST(EvaluateRace, RanksAndTies) {
          {2, 5, 1, 4, 3},
          {55, 53, 43, 40, 35},
          {53, 35, 55, 40, 43},
-         {"5.0", "/", "3.0", "*", "-"}},
+         {"5.0", "/", "3.0", "*", "-"},
+         {50, kScratchedOddsValue, 30, kStarOddsValue, kDashOddsValue}},
         // Odds ranks compare the texts: equal texts share a rank, equal values need not.
         {"odds ranks compare texts",
          {{600, 590, 580, 570}, {"00020", "00050", "00050", "  050"}},
@@ -243,7 +246,8 @@ TEST(EvaluateRace, RanksAndTies) {
          {1, 2, 2, 4},
          {55, 53, 43, 40},
          {55, 53, 43, 40},
-         {"2.0", "5.0", "5.0", "5.0"}},
+         {"2.0", "5.0", "5.0", "5.0"},
+         {20, 50, 50, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +257,7 @@ TEST(EvaluateRace, RanksAndTies) {
         EXPECT_EQ(perHorse(ev, [](auto& e) { return e.rIndex; }), c.rIndices);
         EXPECT_EQ(perHorse(ev, [](auto& e) { return e.oIndex; }), c.oIndices);
         EXPECT_EQ(oddsTexts(ev), c.oddsTexts);
+        EXPECT_EQ(perHorse(ev, [](auto& e) { return e.odds; }), c.odds);
     }
 }
 
@@ -288,6 +293,7 @@ TEST(EvaluateRace, WithoutOddsNothingIsScored) {
     EXPECT_EQ(perHorse(noOdds, [](auto& e) { return e.oddsRank; }),
               (std::vector<int>{1, 1, 1, 1, 1}));
     EXPECT_EQ(oddsTexts(noOdds), (std::vector<std::string>(5, "0.0")));
+    EXPECT_EQ(perHorse(noOdds, [](auto& e) { return e.odds; }), (std::vector<int>(5, 0)));
 }
 
 TEST(EvaluateRace, MarksShownOnlyForPredictableRaces) {
