@@ -260,7 +260,7 @@ Result<CourseStatisticsLoad> LoadCourseStatistics(const std::string& programFold
     }
     if (!fileExists(path, problem, cache)) {
         CourseStatisticsLoad none;
-        none.unreadableFolder = std::move(problem);
+        none.unreadableFolder = problem;
         return none;
     }
     const std::string_view name = std::string_view(path).substr(nameStart);
