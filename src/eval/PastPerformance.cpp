@@ -287,10 +287,27 @@ const std::array<KeptMark, 100>& KeptPositionMarks() {
     return marks;
 }
 
-// Appends the cell of the run whose block is `run`, with its venue name and track text as the
-// tables give them (the pass over a horse's runs has them already).
-void appendPastRunCell(TextBuffer& cell, std::string_view run, std::string_view venueName,
-                       std::string_view trackText, std::string_view historyText) {
+// What the pass over a horse's runs has read of a run already: its venue name and track text as
+// the tables give them, its finish and distance as numbers.
+struct RunRead {
+    std::string_view venueName;
+    std::string_view trackText;
+    int finish = 0;
+    int distance = 0;
+};
+
+RunRead readRun(std::string_view run) {
+    return {VenueName(Field(run, PastRun::venueCode)),
+            TrackText(Field(run, PastRun::jumpFlag), Field(run, PastRun::surfaceCode)),
+            ToIntOrZero(Field(run, PastRun::finishPosition)),
+            ToIntOrZero(Field(run, PastRun::distance))};
+}
+
+// Appends the cell of the run whose block is `run`.
+void appendPastRunCell(TextBuffer& cell, std::string_view run, const RunRead& read,
+                       std::string_view historyText) {
+    const std::string_view venueName = read.venueName;
+    const std::string_view trackText = read.trackText;
     auto field = [&](FieldPos f) { return Field(run, f); };
     const std::string_view date = field(PastRun::raceDate);
     constexpr size_t kIntRoom = TextCursor::kIntRoom;
@@ -331,7 +348,7 @@ void appendPastRunCell(TextBuffer& cell, std::string_view run, std::string_view 
         TextCursor at(cell.Reserve(1 + kIntRoom + 7 + finishUnit.size() + 1 + kIntRoom +
                                    countUnit.size() + 4));
         at.Put(' ');
-        putFinish(at, ToIntOrZero(field(PastRun::finishPosition)), finishUnit);
+        putFinish(at, read.finish, finishUnit);
         at.Put('/');
         putCount(at, ToIntOrZero(field(PastRun::runnerCount)), countUnit);
         at.Put("<BR>");
@@ -345,7 +362,7 @@ void appendPastRunCell(TextBuffer& cell, std::string_view run, std::string_view 
         TextCursor at(cell.Reserve(trackText.size() + kIntRoom + 2 + 6 + 1 + 7 +
                                    handicapMark.size() + 5 + TextCursor::kPadSlack));
         at.Put(trackText);
-        at.PutInt(ToIntOrZero(field(PastRun::distance)));
+        at.PutInt(read.distance);
         at.Put("m ");
         char* start = at.At();
         at.Put(TrimView(field(PastRun::timeMinutes)));
@@ -422,9 +439,7 @@ std::string PastRunCellText(std::string_view horseLine, int k, std::string_view 
     // The run's block once; its fields are cut from it by their offsets within a run.
     const std::string_view run = RunBlock(horseLine, k);
     TextBuffer cell(512);
-    appendPastRunCell(cell, run, VenueName(Field(run, PastRun::venueCode)),
-                      TrackText(Field(run, PastRun::jumpFlag), Field(run, PastRun::surfaceCode)),
-                      historyText);
+    appendPastRunCell(cell, run, readRun(run), historyText);
     return std::string(cell.View());
 }
 
@@ -513,7 +528,8 @@ std::optional<Error> FillPastPerformance(RunnerEvaluation& entry, std::string_vi
                 if (auto key = HistoryKey(date))
                     historyText = history(entry.horseCode, *key);
             }
-            appendPastRunCell(pastRunTexts->Text(), run, venueName, *track.text, historyText);
+            appendPastRunCell(pastRunTexts->Text(), run,
+                              RunRead{venueName, *track.text, finish, distance}, historyText);
         }
         pastRunTexts->EndRun(k);
     }
