@@ -69,8 +69,8 @@ public:
     [[gnu::always_inline]] const std::string* Find(std::string_view code) const {
         if (code.size() == 1)
             return byShortKey_[static_cast<unsigned char>(code[0])];
-        if (code.size() == 2 && isDigit(code[0]) && isDigit(code[1]))
-            return byShortKey_[256 + static_cast<size_t>((code[0] - '0') * 10 + (code[1] - '0'))];
+        if (const int two = TwoDigitCode(code); two >= 0)
+            return byShortKey_[256 + static_cast<size_t>(two)];
         return search(code);
     }
 

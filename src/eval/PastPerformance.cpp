@@ -306,8 +306,6 @@ RunRead readRun(std::string_view run) {
 // Appends the cell of the run whose block is `run`.
 void appendPastRunCell(TextBuffer& cell, std::string_view run, const RunRead& read,
                        std::string_view historyText) {
-    const std::string_view venueName = read.venueName;
-    const std::string_view trackText = read.trackText;
     auto field = [&](FieldPos f) { return Field(run, f); };
     const std::string_view date = field(PastRun::raceDate);
     constexpr size_t kIntRoom = TextCursor::kIntRoom;
@@ -328,7 +326,7 @@ void appendPastRunCell(TextBuffer& cell, std::string_view run, const RunRead& re
                                    label.second.size() + TextCursor::kPadSlack));
         const char* const line = at.At();
         at.PutInt(ToIntOrZero(field(PastRun::meetingNumber)));
-        at.Put(venueName.substr(0, 4));
+        at.Put(read.venueName.substr(0, 4));
         at.PutInt(ToIntOrZero(field(PastRun::meetingDay)));
         at.PadRightFrom(line, 8);
         const char* start = at.At();
@@ -359,9 +357,9 @@ void appendPastRunCell(TextBuffer& cell, std::string_view run, const RunRead& re
     // Line 2: track and distance, time, jockey, weight carried, corner positions.
     {
         const std::string& handicapMark = HandicapMark(field(PastRun::weightRuleCode));
-        TextCursor at(cell.Reserve(trackText.size() + kIntRoom + 2 + 6 + 1 + 7 +
+        TextCursor at(cell.Reserve(read.trackText.size() + kIntRoom + 2 + 6 + 1 + 7 +
                                    handicapMark.size() + 5 + TextCursor::kPadSlack));
-        at.Put(trackText);
+        at.Put(read.trackText);
         at.PutInt(read.distance);
         at.Put("m ");
         char* start = at.At();

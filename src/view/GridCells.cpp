@@ -10,9 +10,9 @@ bool GridCells::operator==(const GridCells& other) const {
     return std::equal(begin(), end(), other.begin(), other.end());
 }
 
-void GridCells::grow() {
-    assert(size_ >= text_.size());
-    text_.resize(std::max(text_.size() * 2, std::size_t{size_}));
+void GridCells::growTo(std::size_t bytes) {
+    assert(bytes <= std::numeric_limits<std::uint32_t>::max());
+    text_.resize(std::max(text_.size() * 2, bytes));
 }
 
 char* GridCells::splice(std::size_t column, std::size_t size) {
@@ -20,9 +20,8 @@ char* GridCells::splice(std::size_t column, std::size_t size) {
     const std::size_t oldEnd = ends_[column];
     const std::size_t right = size_ - oldEnd;
     const std::size_t newEnd = start + size;
-    assert(newEnd + right <= std::numeric_limits<std::uint32_t>::max());
     if (newEnd + right > text_.size())
-        text_.resize(std::max(text_.size() * 2, newEnd + right));
+        growTo(newEnd + right);
     std::memmove(text_.data() + newEnd, text_.data() + oldEnd, right);
     size_ = static_cast<std::uint32_t>(newEnd + right);
     for (std::size_t c = column; c < kept_; ++c)

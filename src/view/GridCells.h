@@ -89,15 +89,16 @@ private:
         const std::size_t start = column == 0 ? 0 : end(column - 1);
         for (std::size_t c = kept_; c < column; ++c)
             ends_[c] = size_;
+        if (start + size > text_.size())
+            growTo(start + size);
         size_ = static_cast<std::uint32_t>(start + size);
-        if (size_ > text_.size())
-            grow();
         ends_[column] = size_;
         kept_ = column + 1;
         return text_.data() + start;
     }
     char* splice(std::size_t column, std::size_t size);
-    void grow();
+    // Room for `bytes` in all, at least twice the room there was.
+    void growTo(std::size_t bytes);
 
     std::string text_; // room; the cells are its first size_ bytes
     std::uint32_t size_ = 0;
