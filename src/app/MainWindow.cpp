@@ -332,10 +332,23 @@ void MainWindow::buildStatusBar() {
 }
 
 void MainWindow::buildCommands() {
-    // The main menu acts through its shortcut keys only; it is not shown as a bar.
+    // The main menu is shown as a bar: every command can be found with the mouse, with Alt and
+    // the underlined letter, and with F10, not only through its shortcut key.
     menuBar_ = new QMenuBar(this);
     menuBar_->setObjectName(QStringLiteral("MainMenu1"));
-    menuBar_->hide();
+    menuBar_->setFont(ui::proportionalFont(12));
+    setMenuBar(menuBar_);
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("key_MainMenu1"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        const QList<QAction*> menus = menuBar_->actions();
+        if (!menus.isEmpty()) {
+            menuBar_->setActiveAction(menus.front());
+        }
+    });
+    addAction(menuKey);
 
     for (const MenuItemSpec& item : menuItems()) {
         const QString name = QString::fromLatin1(item.name);
@@ -563,6 +576,11 @@ bool MainWindow::loadProgramFolderDataSet() {
         return false;
     if (const std::string notice = DroppedLinesNotice(*report); !notice.empty())
         showCoreError(notice);
+    if (const std::string notice = OverlongLinesNotice(*report); !notice.empty())
+        showCoreError(notice);
+    // Said where the blank odds columns are seen, and at every race, not once in a box.
+    if (const std::string notice = OddsMismatchNotice(day_); !notice.empty())
+        dataStatus_->setText(ui::fromCp932(notice));
     return ShowRace(0);
 }
 

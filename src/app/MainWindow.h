@@ -286,6 +286,8 @@ private:
     void setSortIndicatorForShow();
     void showCoreError(const std::string& cp932Message);
     void importArchive(const QString& path);
+    // The archive a download chose (see ChooseArchiveToImport); odds of another day are refused.
+    void importDownloadedArchive(const QString& path);
     void layoutBand();
     // Shrinks and moves the window so that all of it lies on its screen's available area; with
     // `wanted`, gives the window that size first, shrunk as needed in the same resize.

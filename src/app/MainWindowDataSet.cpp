@@ -2,6 +2,7 @@
 // the download, the archive import, the batch run and the exports.
 
 #include "app/MainWindow.h"
+#include "archive/DownloadedArchives.h"
 #include "archive/ImportArchive.h"
 #include "download/DownloadRun.h"
 #include "download/PasswordCipher.h"
@@ -90,10 +91,25 @@ ui::DownloadContext MainWindow::downloadContext() {
         settings_.writeText(Setting::DataDir, folder);
         settings_.sync();
     };
-    context.importArchive = [this](const QString& path) { importArchive(path); };
+    context.importArchive = [this](const QString& path) { importDownloadedArchive(path); };
     context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
     context.caFile = readOptionText(options_.optionFile, QStringLiteral("CaFile"));
     return context;
+}
+
+void MainWindow::importDownloadedArchive(const QString& path) {
+    // Odds bought alone for another day than the loaded one would show the loaded race cards
+    // with every odds column blank: they are kept in the save folder, not imported.
+    const std::string file = pathBytes(path);
+    if (IsOddsArchiveName(file) && day_.raceCount > 0) {
+        const std::string loadedDay = ShortDayDigits(day_);
+        const auto odds = ChooseArchiveToImport({file});
+        if (odds && !odds->dayDigits.empty() && odds->dayDigits != loadedDay) {
+            showCoreError(OddsOfAnotherDayMessage(*odds, loadedDay));
+            return;
+        }
+    }
+    importArchive(path);
 }
 
 void MainWindow::openLoginWindow() {

@@ -117,6 +117,10 @@ std::optional<RaceDay> loadDay(const Context& c) {
             c.err << "; races whose runners stand there cannot be shown";
         c.err << "\n";
     }
+    if (const std::string notice = OverlongLinesNotice(*report); !notice.empty())
+        c.err << "zv-cli: " << printable(notice) << "\n";
+    if (const std::string notice = OddsMismatchNotice(day); !notice.empty())
+        c.err << "zv-cli: " << printable(notice) << "\n";
     return day;
 }
 
@@ -475,7 +479,9 @@ int runNewsletter(const Context& c, const std::vector<std::string>& args) {
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
+namespace {
+
+int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args;
     std::optional<std::string> home;
     std::string database;
@@ -535,6 +541,16 @@ int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         return kExitOk;
     }
     return usageError(err, "unknown command: " + command);
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
+    TerminalSafeBuffer safe(err.rdbuf());
+    std::ostream safeErr(&safe);
+    const int status = runCommand(argsIn, out, safeErr);
+    safeErr.flush();
+    return status;
 }
 
 } // namespace zv

@@ -36,4 +36,39 @@ std::string TerminalSafe(std::string_view utf8, bool keepLineFeeds) {
     return out;
 }
 
+bool TerminalSafeBuffer::put(std::string_view text) {
+    return target_->sputn(text.data(), static_cast<std::streamsize>(text.size())) ==
+           static_cast<std::streamsize>(text.size());
+}
+
+std::streamsize TerminalSafeBuffer::xsputn(const char* s, std::streamsize n) {
+    std::string_view bytes(s, static_cast<size_t>(n));
+    std::string text;
+    if (afterC2_) {
+        text += '\xC2';
+        afterC2_ = false;
+    }
+    // A 0xC2 at the end may begin a C1 character whose second byte comes in the next write.
+    if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) == 0xC2) {
+        afterC2_ = true;
+        bytes.remove_suffix(1);
+    }
+    text += bytes;
+    return put(TerminalSafe(text, true)) ? n : 0;
+}
+
+TerminalSafeBuffer::int_type TerminalSafeBuffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+}
+
+int TerminalSafeBuffer::sync() {
+    if (afterC2_ && !put("\xC2"))
+        return -1;
+    afterC2_ = false;
+    return target_->pubsync();
+}
+
 } // namespace zv

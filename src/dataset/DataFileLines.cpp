@@ -117,9 +117,19 @@ public:
         }
     }
 
+    // Where the line still open (its end not fed yet) begins in the region.
+    size_t openLineStart() const { return lineStart_; }
+
+    // The region now ends at `at`, inside the open line: the bytes after it were skipped, and the
+    // bytes fed next follow the line's end. Called with more than kMaxDataLineLength bytes of the
+    // line before `at`, so the line is still known to be over-long.
+    void cutOpenLine(size_t at) { fedEnd_ = at; }
+
     // Where the last kept line ends: the bytes the kept lines need.
     size_t keptEnd() const { return keptEnd_; }
     int dropped() const { return dropped_; }
+    int overlong() const { return overlong_; }
+    int firstOverlongLine() const { return firstOverlong_; }
 
     // The kept lines, as views into `region` (the region fed, or a copy of its first keptEnd()
     // bytes).
@@ -139,6 +149,8 @@ private:
     size_t capacity_;
     std::vector<Span> spans_;
     int dropped_ = 0;
+    int overlong_ = 0;
+    int firstOverlong_ = -1;
     size_t keptEnd_ = 0;
     size_t lineStart_ = 0;    // while keeping: where the current line begins in the region
     size_t fedEnd_ = 0;       // while keeping: the size of the region fed so far
@@ -180,6 +192,11 @@ private:
             ++dropped_;
             return;
         }
+        if (line.length > kMaxDataLineLength) {
+            if (overlong_++ == 0)
+                firstOverlong_ = static_cast<int>(spans_.size());
+            line.length = kMaxDataLineLength;
+        }
         spans_.push_back(line);
         if (line.length)
             keptEnd_ = line.start + line.length;
@@ -215,6 +232,21 @@ ssize_t readSome(int fd, char* into, size_t size) {
     }
 }
 
+// Reads past the rest of an over-long line, a piece at a time, into `scratch`. Returns the piece
+// holding the line's end from that end on (empty at the end of the file), or nullopt on an error.
+std::optional<std::string_view> skipRestOfLine(int fd, std::string& scratch) {
+    scratch.resize(kPiece);
+    for (;;) {
+        const ssize_t n = readSome(fd, scratch.data(), scratch.size());
+        if (n < 0)
+            return std::nullopt;
+        const std::string_view piece(scratch.data(), static_cast<size_t>(n));
+        const size_t end = piece.find_first_of("\r\n");
+        if (n == 0 || end != npos)
+            return n == 0 ? std::string_view() : piece.substr(end);
+    }
+}
+
 // Counts the lines of the rest of the file, a piece at a time.
 bool countRest(int fd, LineCollector& collector) {
     std::string piece(kPiece, '\0');
@@ -241,6 +273,8 @@ DataFileLines linesIn(std::shared_ptr<const void> owner, std::string_view region
     DataFileLines file;
     file.lines = LineList(std::move(owner), collector.lines(region));
     file.dropped = collector.dropped();
+    file.overlong = collector.overlong();
+    file.firstOverlongLine = collector.firstOverlongLine();
     return file;
 }
 
@@ -298,13 +332,17 @@ Result<DataFileLines> ReadDataFileLines(const fs::path& path, int capacity, File
     auto buffer = std::make_unique_for_overwrite<char[]>(size);
     size_t used = 0;
     size_t stop = 0;
-    while (!collector.full()) {
-        if (used == size) {
+    std::string scratch;
+    auto makeRoom = [&](size_t needed) {
+        while (size - used < needed) {
             auto larger = std::make_unique_for_overwrite<char[]>(size * 2);
             std::memcpy(larger.get(), buffer.get(), used);
             buffer = std::move(larger);
             size *= 2;
         }
+    };
+    while (!collector.full()) {
+        makeRoom(1);
         const ssize_t n = readSome(fd.get(), buffer.get() + used, size - used);
         if (n < 0)
             return unreadable(path, errno);
@@ -312,6 +350,20 @@ Result<DataFileLines> ReadDataFileLines(const fs::path& path, int capacity, File
             break;
         used += static_cast<size_t>(n);
         stop = collector.keep(std::string_view(buffer.get(), used), stop);
+        // An over-long line keeps one byte more than it may hold, to be known as over-long; the
+        // rest is skipped up to its end and what follows its end is fed as if it came next.
+        if (const size_t cut = collector.openLineStart() + kMaxDataLineLength + 1;
+            !collector.full() && used > cut) {
+            used = cut;
+            collector.cutOpenLine(cut);
+            const auto rest = skipRestOfLine(fd.get(), scratch);
+            if (!rest)
+                return unreadable(path, errno);
+            makeRoom(rest->size());
+            std::memcpy(buffer.get() + used, rest->data(), rest->size());
+            used += rest->size();
+            stop = collector.keep(std::string_view(buffer.get(), used), cut);
+        }
     }
     if (collector.full()) {
         collector.count(std::string_view(buffer.get() + stop, used - stop));

@@ -21,13 +21,21 @@ enum class FileAccess {
     Map,
 };
 
+// The longest line kept whole. The longest record layout (a horse with five past runs) uses about
+// 4,000 bytes; a longer line is damage, and holding it whole would let one line of a damaged or
+// hostile file take as much memory as the file is long.
+inline constexpr size_t kMaxDataLineLength = 16 * 1024;
+
 struct DataFileLines {
     LineList lines;
-    int dropped = 0; // lines beyond the capacity
+    int dropped = 0;            // lines beyond the capacity
+    int overlong = 0;           // kept lines cut to kMaxDataLineLength
+    int firstOverlongLine = -1; // 0-based index of the first of them, -1 when none
 };
 
-// Reads the file at `path` into at most `capacity` lines. Memory holds the kept lines only: the
-// rest of an oversized file is read a piece at a time to count its lines.
+// Reads the file at `path` into at most `capacity` lines. Memory holds the kept lines only, each
+// cut to kMaxDataLineLength: the rest of an oversized file, and of an over-long line, is read a
+// piece at a time and only scanned.
 Result<DataFileLines> ReadDataFileLines(const std::filesystem::path& path, int capacity,
                                         FileAccess access);
 

@@ -13,11 +13,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+LoadReport::Overlong overlongOf(const DataFileLines& file) {
+    return {file.overlong, file.firstOverlongLine};
+}
+
 // Stores the three files' lines and decodes the headers.
 LoadReport fill(RaceDay& day, DataFileLines header, DataFileLines entries, DataFileLines horses) {
     LoadReport report;
     day.headerLines = std::move(header.lines);
     report.droppedHeaderLines = header.dropped;
+    report.overlongHeaderLines = overlongOf(header);
+    report.overlongEntryLines = overlongOf(entries);
+    report.overlongHorseLines = overlongOf(horses);
     day.raceCount = static_cast<int>(day.headerLines.size());
     day.headers.clear();
     for (const std::string_view line : day.headerLines)
@@ -95,6 +102,7 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder, FileAcce
             return odds.error();
         day.oddsLines = std::move(odds->lines);
         report.droppedOddsLines = odds->dropped;
+        report.overlongOddsLines = overlongOf(*odds);
         report.oddsLoaded = true;
     }
     return report;
@@ -124,6 +132,63 @@ std::string DroppedLinesNotice(const LoadReport& report) {
             notice += ZV_SJ(" (") + std::to_string(f.dropped) + ZV_SJ("レースが表示されません)");
     }
     return notice;
+}
+
+std::string OverlongLinesNotice(const LoadReport& report) {
+    const struct {
+        const char* file;
+        LoadReport::Overlong overlong;
+    } files[] = {{kHeaderFileName, report.overlongHeaderLines},
+                 {kEntryFileName, report.overlongEntryLines},
+                 {kHorseFileName, report.overlongHorseLines},
+                 {kOddsFileName, report.overlongOddsLines}};
+    std::string notice;
+    for (const auto& f : files) {
+        if (f.overlong.count == 0)
+            continue;
+        if (!notice.empty())
+            notice += "\r\n";
+        notice += std::string(f.file) + ": " + std::to_string(f.overlong.firstLine + 1) +
+                  ZV_SJ("行目など") + std::to_string(f.overlong.count) +
+                  ZV_SJ("行が長すぎるため、各行の先頭") + std::to_string(kMaxDataLineLength) +
+                  ZV_SJ("バイトだけを読み込みました。ファイルが壊れています。");
+    }
+    return notice;
+}
+
+namespace {
+
+// "20261213" as "2026/12/13"; other texts as they stand.
+std::string dateOfKey(std::string_view line) {
+    const std::string_view date = Field(line, HeaderRecord::raceDate);
+    if (date.size() != 8)
+        return std::string(date);
+    return std::string(date.substr(0, 4)) + "/" + std::string(date.substr(4, 2)) + "/" +
+           std::string(date.substr(6, 2));
+}
+
+} // namespace
+
+std::string OddsMismatchNotice(const RaceDay& day) {
+    const size_t races = std::min<size_t>(static_cast<size_t>(std::max(day.raceCount, 0)),
+                                          std::min(day.oddsLines.size(), day.headerLines.size()));
+    size_t firstMismatch = races;
+    int mismatches = 0;
+    for (size_t r = 0; r < races; ++r) {
+        if (!OddsFor(day, static_cast<int>(r))) {
+            if (mismatches++ == 0)
+                firstMismatch = r;
+        }
+    }
+    // A single race without its odds line is the service's own gap, shown as such; odds of which
+    // no line belongs to its race are another day's.
+    if (mismatches == 0 || static_cast<size_t>(mismatches) < races)
+        return {};
+    return ZV_SJ("予想オッズが出馬表と一致しません (出馬表 ") +
+           dateOfKey(day.headerLines[firstMismatch]) + ZV_SJ("、予想オッズ ") +
+           dateOfKey(day.oddsLines[firstMismatch]) + ZV_SJ(")。") + std::to_string(mismatches) +
+           ZV_SJ("レースはオッズ、O指数と印が表示されません。その日の予想オッズを読み込んでください"
+                 "。");
 }
 
 std::string RaceKey(std::string_view line) {

@@ -44,6 +44,13 @@ struct LoadReport {
     int droppedLines() const {
         return droppedHeaderLines + droppedEntryLines + droppedHorseLines + droppedOddsLines;
     }
+    // Kept lines cut to kMaxDataLineLength, per file (header, entries, horses, odds), with the
+    // 0-based index of the first.
+    struct Overlong {
+        int count = 0;
+        int firstLine = -1;
+    };
+    Overlong overlongHeaderLines, overlongEntryLines, overlongHorseLines, overlongOddsLines;
     // When not `loaded`: which of the three files is missing, and why it does not count
     // ("vxd_den2.qz2 is missing", "vxd_uma.qz2 is a folder, not a file").
     std::string notLoadedReason;
@@ -52,6 +59,15 @@ struct LoadReport {
 // What the user is told when lines beyond the capacities were left out, naming each file and the
 // races lost with its lines; empty when none were.
 std::string DroppedLinesNotice(const LoadReport& report);
+
+// What the user is told when lines longer than any record were cut, naming each file, its first
+// such line (1-based) and how many; empty when none were.
+std::string OverlongLinesNotice(const LoadReport& report);
+
+// What the user is told when no odds line belongs to its race (odds of another day imported over
+// a loaded day): both days' dates and how many races are shown without odds; empty when any odds
+// line matches its race, or the day has no odds.
+std::string OddsMismatchNotice(const RaceDay& day);
 
 // Reads the data set from `folder` into `day`. An existing file that cannot be read is an
 // IoError; what was read before stays. A window holds its day for hours and copies the files; a

@@ -1,5 +1,6 @@
 #include "download/DownloadRun.h"
 
+#include "archive/DownloadedArchives.h"
 #include "dataset/Cp932.h"
 #include "download/PurchaseLog.h"
 
@@ -106,6 +107,7 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
             return result;
         }
         result.lastDownloadedPath = localPath;
+        result.downloadedPaths.push_back(localPath);
         WritePurchaseLog(connection.programFolder, callbacks.now ? callbacks.now() : LocalNow(),
                          row.fileName, row.priceText, state.login.memberLabel,
                          state.login.provider);
@@ -114,9 +116,11 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
             callbacks.rowRemoved(i);
     }
     result.outcome = DownloadOutcome::Finished;
-    if (!result.lastDownloadedPath.empty() && fs::exists(result.lastDownloadedPath, ec) &&
-        callbacks.importArchive)
-        callbacks.importArchive(result.lastDownloadedPath);
+    // The race cards of the newest day bought, not whichever file the service listed first: an
+    // odds archive imported over another day's race cards would show every odds column blank.
+    const auto chosen = ChooseArchiveToImport(result.downloadedPaths);
+    if (chosen && fs::exists(chosen->path, ec) && callbacks.importArchive)
+        callbacks.importArchive(chosen->path);
     return result;
 }
 

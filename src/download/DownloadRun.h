@@ -28,8 +28,9 @@ struct DownloadCallbacks {
     // A file starts: show the gauge, lblDownFile = name + "をダウンロード中...", repaint.
     std::function<void(const std::string& fileName, const std::string& label)> fileStarted;
     std::function<void(size_t row)> rowRemoved;
-    // All rows done: the archive that stood highest among the downloaded ones. The window
-    // hides before it and closes after it.
+    // All rows done: the race-card archive of the newest day among the downloaded ones (odds
+    // when only odds were bought; see ChooseArchiveToImport). The window hides before it and
+    // closes after it.
     std::function<void(const std::string& archivePath)> importArchive;
     std::function<std::tm()> now; // local time for the purchase log; LocalNow() when empty
     const TransferProgress* progress = nullptr;
@@ -48,6 +49,7 @@ struct DownloadResult {
     DownloadOutcome outcome = DownloadOutcome::Declined;
     std::string error; // the error report for FolderNotCreated and LocalFileError
     std::string lastDownloadedPath;
+    std::vector<std::string> downloadedPaths; // in the order they were downloaded
 };
 
 // OK pressed with the checked rows of state; rows are removed from state as they are done.

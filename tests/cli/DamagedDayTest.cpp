@@ -224,6 +224,40 @@ TEST(CliArguments, EmptyHomeIsAnArgumentError) {
     }
 }
 
+// Every command that may quote the data on stderr escapes its control bytes, not only evaluate.
+TEST(DamagedDayCommands, NoCommandPrintsARawControlByte) {
+    DamagedHome home;
+    test::put(home.day.entryLines, 0, EntryRecord::weightCarried.pos, std::string("5\0\x1b", 3));
+    home.writeEntries();
+    const std::string out = (home.dir.path() / "out").string();
+    const std::vector<std::vector<std::string>> commands{{"export", "csv", out + ".csv"},
+                                                         {"export", "kmi-all", out + ".kmi"},
+                                                         {"export", "idx", out + ".idx"},
+                                                         {"newsletter", out},
+                                                         {"picks", "0"},
+                                                         {"batch"}};
+    for (const auto& command : commands) {
+        std::vector<std::string> args{"--home", home.dir.str()};
+        args.insert(args.end(), command.begin(), command.end());
+        const CliRun r = cli(args);
+        SCOPED_TRACE(command.front() + " " + command[1 % command.size()]);
+        EXPECT_NE(r.err.find("5\\x00\\x1B"), std::string::npos) << r.err;
+        for (char b : r.err)
+            EXPECT_TRUE(static_cast<unsigned char>(b) >= 0x20 || b == '\n') << int(b);
+    }
+}
+
+TEST(TerminalText, StreamEscapesAcrossWrites) {
+    std::ostringstream target;
+    TerminalSafeBuffer safe(target.rdbuf());
+    std::ostream out(&safe);
+    out << "a\x1b" << '\x07' << "\xc2";
+    out << "\x9b"
+        << "b\xc2";
+    out << "\xa0\n" << std::flush;
+    EXPECT_EQ(target.str(), "a\\x1B\\x07\\u009Bb\xc2\xa0\n");
+}
+
 TEST(TerminalText, ControlBytesAreEscaped) {
     EXPECT_EQ(TerminalSafe(std::string("a\0b\x1b[1m\r\n\x7f", 10)),
               "a\\x00b\\x1B[1m\\x0D\\x0A\\x7F");

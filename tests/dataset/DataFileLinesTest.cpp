@@ -70,6 +70,52 @@ TEST(DataFileLines, SplitAlikeInMemoryReadAndMapped) {
     }
 }
 
+// A line longer than any record is cut to its first kMaxDataLineLength bytes, alike in memory, read
+// and mapped, and counted with its place; the lines after it are read as they stand. A line of
+// far more than a day file's size is skipped while it is read, not held.
+TEST(DataFileLines, OverlongLinesAreCutAndCounted) {
+    const size_t max = kMaxDataLineLength;
+    const std::string longest(max, 'L');
+    const std::string huge = std::string(size_t{20} << 20, 'h'); // read, not mapped
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int capacity;
+        std::vector<std::string> lines;
+        int overlong;
+        int first;
+    } cases[] = {
+        {"at the limit", "a\r\n" + longest + "\r\nb", 10, {"a", longest, "b"}, 0, -1},
+        {"one byte over", "a\r\n" + longest + "x\r\nb", 10, {"a", longest, "b"}, 1, 1},
+        {"last, without a line end", "a\r\n" + longest + "xyz", 10, {"a", longest}, 1, 1},
+        {"huge, then CR LF and lines",
+         "a\r\n" + huge + "\r\nb\r\n" + huge + "\nc",
+         10,
+         {"a", std::string(max, 'h'), "b", std::string(max, 'h'), "c"},
+         2,
+         1},
+        {"huge and last", huge, 10, {std::string(max, 'h')}, 1, 0},
+        {"beyond the capacity, not counted", "a\r\n" + huge + "\r\n", 1, {"a"}, 0, -1},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataFileLines inMemory = SplitDataFileLines(c.bytes, c.capacity);
+        EXPECT_EQ(texts(inMemory.lines), c.lines);
+        EXPECT_EQ(inMemory.overlong, c.overlong);
+        EXPECT_EQ(inMemory.firstOverlongLine, c.first);
+        writeFileBytes(dir.path() / "f", c.bytes);
+        for (const FileAccess access : {FileAccess::Copy, FileAccess::Map}) {
+            SCOPED_TRACE(access == FileAccess::Copy ? "read" : "mapped");
+            const auto file = ReadDataFileLines(dir.path() / "f", c.capacity, access);
+            ASSERT_TRUE(file.has_value()) << file.error().message;
+            EXPECT_EQ(texts(file->lines), c.lines);
+            EXPECT_EQ(file->overlong, c.overlong);
+            EXPECT_EQ(file->firstOverlongLine, c.first);
+        }
+    }
+}
+
 // A window holds its day for hours: lines read with FileAccess::Copy stay as they were when the
 // file is rewritten, or removed, by another program.
 TEST(DataFileLines, ReadLinesOutliveTheirFile) {

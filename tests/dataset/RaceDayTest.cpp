@@ -123,6 +123,34 @@ TEST(RaceDay, OddsBelongToARaceOnlyWhenTheKeysMatch) {
     EXPECT_FALSE(OddsFor(day, 2).has_value());
 }
 
+// Odds of which no line belongs to its race are another day's: said, naming both dates. One race
+// without its odds is the service's own gap and says nothing.
+TEST(RaceDay, OddsOfAnotherDayAreReported) {
+    ThreeRaceDay fixture;
+    std::vector<std::string> odds;
+    for (const std::string& header : fixture.headers)
+        odds.push_back(RaceKey(header) + std::string(200, ' '));
+    const auto noticeFor = [&](const std::vector<std::string>& lines) {
+        writeFileBytes(fixture.dir.path() / kOddsFileName, joinCrLf(lines));
+        RaceDay day;
+        EXPECT_TRUE(LoadDataSet(day, fixture.dir.str()).has_value());
+        return fromCp932(OddsMismatchNotice(day));
+    };
+    EXPECT_EQ(noticeFor(odds), "");
+    std::vector<std::string> oneGap = odds;
+    put(oneGap[1], 13, "20241221");
+    EXPECT_EQ(noticeFor(oneGap), "");
+    std::vector<std::string> nextDay = odds;
+    for (std::string& line : nextDay)
+        put(line, 13, "20250105");
+    const std::string date = RaceKey(fixture.headers[0]).substr(12, 8);
+    EXPECT_EQ(noticeFor(nextDay),
+              "予想オッズが出馬表と一致しません (出馬表 " + date.substr(0, 4) + "/" +
+                  date.substr(4, 2) + "/" + date.substr(6, 2) +
+                  "、予想オッズ 2025/01/05)。3レースはオッズ、O指数と印が表示されません。"
+                  "その日の予想オッズを読み込んでください。");
+}
+
 TEST(RaceDay, MissingFilesAndOddsWithoutHeaders) {
     TempDir dir;
     writeFileBytes(dir.path() / kOddsFileName, "ODDS1\r\nODDS2\r\n");
@@ -215,8 +243,8 @@ TEST(RaceDay, EmptyLastLineIsNotARecord) {
     }
 }
 
-// A line longer than one read of 64 KiB, and a file far beyond the capacity that keeps only the
-// lines it may hold.
+// A line longer than one read of 64 KiB (cut to the longest line kept, and reported), and a file
+// far beyond the capacity that keeps only the lines it may hold.
 TEST(RaceDay, LinesReadInPiecesAsInOne) {
     TempDir dir;
     const std::string longLine(65535, 'x'); // its CR is the last byte of the first 64 KiB
@@ -229,7 +257,14 @@ TEST(RaceDay, LinesReadInPiecesAsInOne) {
     RaceDay day;
     auto report = LoadDataSet(day, dir.str());
     ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(test::texts(day.headerLines), (std::vector<std::string>{longLine, "y"}));
+    EXPECT_EQ(test::texts(day.headerLines),
+              (std::vector<std::string>{longLine.substr(0, kMaxDataLineLength), "y"}));
+    EXPECT_EQ(report->overlongHeaderLines.count, 1);
+    EXPECT_EQ(report->overlongHeaderLines.firstLine, 0);
+    EXPECT_EQ(
+        fromCp932(OverlongLinesNotice(*report)),
+        "vxd_den1.qz2: 1行目など1行が長すぎるため、各行の先頭16384バイトだけを読み込みました。"
+        "ファイルが壊れています。");
     ASSERT_EQ(day.entryLines.size(), 1000u);
     EXPECT_EQ(day.entryLines.back(), "E999");
     EXPECT_EQ(report->droppedEntryLines, 29000);
