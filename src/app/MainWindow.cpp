@@ -561,7 +561,7 @@ bool MainWindow::loadProgramFolderDataSet() {
     }
     if (!report->loaded)
         return false;
-    if (const std::string notice = DroppedLinesNotice(*report); !notice.empty())
+    if (const std::string notice = LoadNotice(*report); !notice.empty())
         showCoreError(notice);
     return ShowRace(0);
 }

@@ -117,6 +117,8 @@ std::optional<RaceDay> loadDay(const Context& c) {
             c.err << "; races whose runners stand there cannot be shown";
         c.err << "\n";
     }
+    for (const std::string& warning : HorseFileWarnings(*report))
+        c.err << "zv-cli: warning: " << warning << "\n";
     return day;
 }
 
