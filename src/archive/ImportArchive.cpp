@@ -269,9 +269,8 @@ std::string RefusedDayMessage(const std::string& reason) {
            ZV_SJ("今までのデータはそのまま残っています。正しいVXDデータをご利用ください。");
 }
 
-std::string ReplaceFailedMessage(const std::string& reason) {
-    return ZV_SJ("新しいデータをプログラムフォルダに移せなかったため、読み込みを中止しました。"
-                 "\r\n") +
+std::string FileAccessFailedMessage(const std::string& reason) {
+    return ZV_SJ("データのファイルを読み書きできなかったため、読み込みを中止しました。\r\n") +
            reason + "\r\n\r\n" +
            ZV_SJ(
                "今までのデータはそのまま残っています。フォルダへの書き込みの権限と、ディスクの空き"
@@ -340,6 +339,14 @@ ImportResult ImportArchive(const std::string& archivePath, const std::string& pr
         show(RefusedDayMessage(reason));
         return result;
     };
+    // A file that cannot be written or read is no fault of the data: say which and why.
+    auto refuse = [&](const Error& error) {
+        if (error.code != ErrorCode::IoError)
+            return refuseDay(error.message);
+        result.outcome = ImportOutcome::ExtractionFailed;
+        show(FileAccessFailedMessage(error.message));
+        return result;
+    };
 
     // 1. Only an archive holding data members is imported.
     const std::string archiveName = toCp932(fs::path(archivePath).filename().string());
@@ -382,15 +389,15 @@ ImportResult ImportArchive(const std::string& archivePath, const std::string& pr
     // 5. Newer layouts and alternative files into place, still in the staging folder.
     const bool oddsConverted = isFile(staging.path() / "vxd_ods.qz3");
     if (auto r = normaliseDataSetFiles(staging.path()); !r)
-        return refuseDay(r.error().message);
+        return refuse(r.error());
     const std::vector<std::string> staged = filesIn(staging.path());
 
     // 6. The load, of the new files with those of the day already there.
     if (auto r = borrowDayFiles(folder, staging.path(), staged); !r)
-        return refuseDay(r.error().message);
+        return refuse(r.error());
     auto report = LoadDataSet(result.day, staging.path().string());
     if (!report)
-        return refuseDay(report.error().message);
+        return refuse(report.error());
     result.report = *report;
     const bool bringsDay = holds(staged, kHeaderFileName) || holds(staged, kEntryFileName) ||
                            holds(staged, kHorseFileName);
@@ -404,11 +411,8 @@ ImportResult ImportArchive(const std::string& archivePath, const std::string& pr
     std::vector<std::string> removed;
     if (oddsConverted)
         removed.push_back("vxd_ods2.qz3");
-    if (auto r = MoveStagedFiles(staging.path().string(), staged, removed, programFolder); !r) {
-        result.outcome = ImportOutcome::ExtractionFailed;
-        show(ReplaceFailedMessage(r.error().message));
-        return result;
-    }
+    if (auto r = MoveStagedFiles(staging.path().string(), staged, removed, programFolder); !r)
+        return refuse(r.error());
     if (const std::string notice = LeftOutMembersNotice(result.leftOutMembers); !notice.empty())
         show(notice);
     result.outcome = ImportOutcome::NotLoaded;

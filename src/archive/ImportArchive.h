@@ -47,8 +47,9 @@ std::string ExtractionErrorMessage(const std::string& errorText);
 std::string NotLoadedMessage();
 // The archive's day does not load or is damaged: why, and that the old day stays.
 std::string RefusedDayMessage(const std::string& reason);
-// The new files could not be moved into the program folder: why, and that the old day stays.
-std::string ReplaceFailedMessage(const std::string& reason);
+// The files could not be written, read or moved into the program folder (a full disk, missing
+// rights): why, and that the old day stays.
+std::string FileAccessFailedMessage(const std::string& reason);
 
 // The companion odds archive of `archivePath` when one lies beside it: "j" + bytes 3-12 of the
 // file name, else "qz3_jb" + bytes 7-16.

@@ -453,6 +453,26 @@ TEST(ImportArchive, HostileArchivesAreRefusedOrReportedAndNeverReplaceTheProgram
         EXPECT_TRUE(im.batches.empty());
     }
 
+    // A day file that cannot be replaced (a folder under its name): the files stay where they
+    // were, and the message says which and what to check.
+    {
+        Import im;
+        fs::create_directories(im.home / "vxd_den2.qz2");
+        test::writeFileBytes(im.home / "vxd_den2.qz2" / "kept", "k");
+        test::writeFileBytes(im.home / "vxd_den1.qz2", "old");
+        const fs::path archive = im.put("hb050709.lzh", whole);
+        const auto before = treeOf(im.root.path());
+        EXPECT_EQ(im.run(archive).outcome, ImportOutcome::ExtractionFailed);
+        ASSERT_EQ(im.messages.size(), 1u);
+        EXPECT_EQ(
+            fromCp932(im.messages[0]),
+            "データのファイルを読み書きできなかったため、読み込みを中止しました。\r\n"
+            "vxd_den2.qz2: このファイルは上書きできません\r\n\r\n"
+            "今までのデータはそのまま残っています。フォルダへの書き込みの権限と、ディスクの空き"
+            "容量をお確かめください。");
+        EXPECT_EQ(treeOf(im.root.path()), before);
+    }
+
     // An archive beyond the size limit says so, with the limit.
     Import im;
     test::writeFileBytes(im.home / "vxd_den1.qz2", "old");
