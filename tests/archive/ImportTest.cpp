@@ -7,9 +7,11 @@
 #include "dataset/Cp932.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/resource.h>
 
 namespace zv {
 namespace {
@@ -486,6 +488,33 @@ TEST(ImportArchive, HostileArchivesAreRefusedOrReportedAndNeverReplaceTheProgram
         std::string::npos)
         << fromCp932(im.messages[0]);
     EXPECT_EQ(treeOf(im.home), before);
+}
+
+// Files that cannot be written whole (here: a file size limit, as a full disk would stop them)
+// leave the old day byte for byte, and no staging folder behind.
+TEST(ImportArchive, AWriteThatFailsKeepsTheOldDay) {
+    Import im;
+    for (const char* name : {"vxd_den1.qz2", "vxd_den2.qz2", "vxd_uma.qz2"})
+        test::writeFileBytes(im.home / name, "old " + std::string(name));
+    const fs::path archive = im.put("hb050709.lzh", LhaArchiveBytes(sampleDay()));
+    const auto before = treeOf(im.root.path());
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a signal
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024; // above the header file, below the entries file
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ImportResult result = im.run(archive);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result.outcome, ImportOutcome::ExtractionFailed);
+    ASSERT_EQ(im.messages.size(), 1u);
+    EXPECT_NE(fromCp932(im.messages[0]).find("7 : vxd_den2.qz2: ファイルを書き込めません"),
+              std::string::npos)
+        << fromCp932(im.messages[0]);
+    EXPECT_EQ(treeOf(im.root.path()), before);
 }
 
 // The move into the program folder: the old files go aside first and come back when any later
