@@ -203,13 +203,15 @@ DecodedArchive DecodeArchive(std::string_view archive,
         }
         bool link = false;
         ArchiveMember member = storedMember(*h, &link);
+        // A link (which liblhasa passes over at level 0) is said, not skipped.
+        if (h->symlink_target != nullptr || link) {
+            out.errors.push_back(
+                memberError(kArchiveUnsupported, member, ": シンボリックリンクは展開できません"));
+            continue;
+        }
+        // A folder entry writes nothing, but a name that reaches outside is refused all the same.
         if (isDirectoryEntry(*h)) {
-            // A folder entry writes nothing, but a name that reaches outside is refused all the
-            // same; a link (which liblhasa passes over at level 0) is said, not skipped.
-            if (h->symlink_target != nullptr || link)
-                out.errors.push_back(memberError(kArchiveUnsupported, member,
-                                                 ": シンボリックリンクは展開できません"));
-            else if (!IsSafeMemberFolder(member.directory + member.fileName))
+            if (!IsSafeMemberFolder(member.directory + member.fileName))
                 out.errors.push_back(unsafeNameError(member));
             continue;
         }

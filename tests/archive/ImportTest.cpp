@@ -353,6 +353,17 @@ TEST(ImportArchive, HostileArchivesAreRefusedOrReportedAndNeverReplaceTheProgram
          ImportOutcome::ExtractionFailed,
          {"5 : ../vxd_ods.qz2: 安全でない"},
          Refused},
+        {"a link with data under a data file's name",
+         LhaArchiveBytes(
+             sampleDay({}, {{.name = "vxd_ods.qz2|/etc/passwd", .bytes = "odds", .level = 0}})),
+         ImportOutcome::ExtractionFailed,
+         {"8 : vxd_ods.qz2: シンボリックリンクは展開できません"},
+         Refused},
+        {"level-2 folder entry outside",
+         LhaArchiveBytes(sampleDay({}, {{.name = "", .directory = "../up/", .method = "-lhd-"}})),
+         ImportOutcome::ExtractionFailed,
+         {"5 : ../up/: 安全でない"},
+         Refused},
         {"level-0 symbolic link",
          LhaArchiveBytes(
              sampleDay({}, {{.name = "MrZV.ini|/etc/passwd", .level = 0, .method = "-lhd-"}})),
