@@ -574,9 +574,7 @@ bool MainWindow::loadProgramFolderDataSet() {
     }
     if (!report->loaded)
         return false;
-    if (const std::string notice = DroppedLinesNotice(*report); !notice.empty())
-        showCoreError(notice);
-    if (const std::string notice = OverlongLinesNotice(*report); !notice.empty())
+    if (const std::string notice = LoadNotice(*report); !notice.empty())
         showCoreError(notice);
     // Said where the blank odds columns are seen, and at every race, not once in a box.
     if (const std::string notice = OddsMismatchNotice(day_); !notice.empty())

@@ -33,7 +33,8 @@ bool readArchive(const fs::path& path, std::string& bytes, std::vector<ArchiveEr
     }
     if (size > kMaxArchiveBytes) {
         errors.push_back({kArchiveTooLarge, ZV_SJ("書庫ファイルが大きすぎます: ") +
-                                                toCp932(path.filename().string())});
+                                                toCp932(path.filename().string()) +
+                                                ArchiveLimitText()});
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -93,7 +94,7 @@ bool IsDataSetFileName(std::string_view foldedName) {
 ExtractionPlan PlanExtraction(const std::vector<DecodedArchive>& archives,
                               const std::vector<ExistingFile>& existing) {
     ExtractionPlan plan;
-    std::map<std::string, size_t> byFoldedName; // index into plan.files
+    std::map<std::string, size_t> byName; // index into plan.files
     for (const DecodedArchive& archive : archives) {
         for (const ArchiveMember& m : archive.members) {
             const auto name = SafeMemberFileName(m.directory, m.fileName);
@@ -103,27 +104,25 @@ ExtractionPlan PlanExtraction(const std::vector<DecodedArchive>& archives,
                                              ZV_SJ(": 安全でないファイル名のため展開しません")});
                 continue;
             }
-            const std::string folded = FoldCase(*name);
-            std::string target = *name;
-            if (IsDataSetFileName(folded))
-                target = folded;
+            const std::string target = FoldCase(*name);
+            if (!IsDataSetFileName(target)) {
+                plan.leftOut.push_back(PrintableMemberName(m.directory + m.fileName));
+                continue;
+            }
             const ExistingFile* same = nullptr;
             for (const ExistingFile& e : existing)
-                if (e.name == target || (!IsDataSetFileName(folded) && FoldCase(e.name) == folded))
+                if (e.name == target)
                     same = &e;
-            if (same) {
-                target = same->name;
-                if (!same->replaceable) {
-                    plan.errors.push_back(
-                        {kArchiveCannotWrite,
-                         PrintableMemberName(target) + ZV_SJ(": このファイルは上書きできません")});
-                    continue;
-                }
+            if (same && !same->replaceable) {
+                plan.errors.push_back(
+                    {kArchiveCannotWrite,
+                     PrintableMemberName(target) + ZV_SJ(": このファイルは上書きできません")});
+                continue;
             }
-            if (auto it = byFoldedName.find(folded); it != byFoldedName.end()) {
+            if (auto it = byName.find(target); it != byName.end()) {
                 plan.files[it->second] = {target, &m.bytes};
             } else {
-                byFoldedName.emplace(folded, plan.files.size());
+                byName.emplace(target, plan.files.size());
                 plan.files.push_back({target, &m.bytes});
             }
         }
@@ -131,10 +130,20 @@ ExtractionPlan PlanExtraction(const std::vector<DecodedArchive>& archives,
     return plan;
 }
 
-std::vector<ArchiveError> ExtractArchives(const std::vector<std::string>& archivePaths,
-                                          const std::string& folder,
-                                          const std::function<void(int percent)>& progress) {
-    std::vector<ArchiveError> errors;
+std::string LeftOutMembersNotice(const std::vector<std::string>& leftOut) {
+    if (leftOut.empty())
+        return {};
+    std::string notice = ZV_SJ("次のファイルはVXDデータではないため、展開しませんでした。");
+    for (const std::string& name : leftOut)
+        notice += "\r\n" + name;
+    return notice;
+}
+
+ExtractionOutcome ExtractArchives(const std::vector<std::string>& archivePaths,
+                                  const std::string& folder,
+                                  const std::function<void(int percent)>& progress) {
+    ExtractionOutcome out;
+    std::vector<ArchiveError>& errors = out.errors;
     std::vector<DecodedArchive> decoded;
     for (const std::string& path : archivePaths) {
         std::string bytes;
@@ -145,16 +154,21 @@ std::vector<ArchiveError> ExtractArchives(const std::vector<std::string>& archiv
             errors.push_back(std::move(e));
     }
     if (!errors.empty())
-        return errors;
+        return out;
 
     const fs::path target(folder);
     ExtractionPlan plan = PlanExtraction(decoded, listFolder(target));
-    if (!plan.errors.empty())
-        return plan.errors;
+    if (!plan.errors.empty()) {
+        errors = std::move(plan.errors);
+        return out;
+    }
+    out.leftOut = std::move(plan.leftOut);
 
     fs::path staging;
-    if (!makeStagingFolder(target, staging))
-        return {{kArchiveCannotWrite, ZV_SJ("展開用の一時フォルダを作成できません")}};
+    if (!makeStagingFolder(target, staging)) {
+        errors.push_back({kArchiveCannotWrite, ZV_SJ("展開用の一時フォルダを作成できません")});
+        return out;
+    }
     for (size_t i = 0; i < plan.files.size() && errors.empty(); ++i)
         if (!writeFile(staging / std::to_string(i), *plan.files[i].bytes))
             errors.push_back(writeError(plan.files[i].targetName));
@@ -166,7 +180,7 @@ std::vector<ArchiveError> ExtractArchives(const std::vector<std::string>& archiv
     }
     std::error_code ec;
     fs::remove_all(staging, ec);
-    return errors;
+    return out;
 }
 
 } // namespace zv

@@ -1,8 +1,10 @@
 #pragma once
-// Extracting archives into a folder, all or nothing: every archive is decoded and checked first;
-// only when every member of every archive is whole are the files written, into a temporary folder
-// inside the target folder, and then moved into place. A damaged archive leaves the folder as it
-// was.
+// Extracting the data set members of archives into a folder, all or nothing: every archive is
+// decoded and checked first; only when every member of every archive is whole and safely named
+// are the files written, into a temporary folder inside the target folder, and then moved into
+// place. A damaged archive leaves the folder as it was. Members that are not data set files (an
+// option file, a certificate, a purchase log) are never written: the folder they would land in
+// is the program's own, and they are only listed for the user.
 
 #include "archive/LhaArchive.h"
 
@@ -26,21 +28,29 @@ struct PlannedFile {
 struct ExtractionPlan {
     std::vector<PlannedFile> files;
     std::vector<ArchiveError> errors;
+    std::vector<std::string> leftOut; // members that are not data set files, as stored (CP932)
 };
 
-// Where each member of the decoded archives goes. Members are written under their own file name
-// (see SafeMemberFileName); the data set's files under their lower-case names; any other member
-// under the name of an existing file that differs only in case, else under its own. A later
-// member replaces an earlier one of the same name, as extracting one archive after another does.
+// Where each member of the decoded archives goes. Only the data set's files are written, under
+// their lower-case names (see SafeMemberFileName for the folder part); every other member is
+// left out. A later member replaces an earlier one of the same name, as extracting one archive
+// after another does.
 ExtractionPlan PlanExtraction(const std::vector<DecodedArchive>& archives,
                               const std::vector<ExistingFile>& existing);
 
-// Extracts the archives at `archivePaths`, in order, into `folder`. Progress is each archive's
-// percentage in turn. Returns the errors; when there are any, nothing in `folder` was changed
-// (unless moving a file into place failed, which is reported too).
-std::vector<ArchiveError> ExtractArchives(const std::vector<std::string>& archivePaths,
-                                          const std::string& folder,
-                                          const std::function<void(int percent)>& progress = {});
+struct ExtractionOutcome {
+    std::vector<ArchiveError> errors; // when any, nothing in the folder was changed
+    std::vector<std::string> leftOut; // members not written, as in ExtractionPlan
+};
+
+// Extracts the data set members of the archives at `archivePaths`, in order, into `folder`.
+// Progress is each archive's percentage in turn.
+ExtractionOutcome ExtractArchives(const std::vector<std::string>& archivePaths,
+                                  const std::string& folder,
+                                  const std::function<void(int percent)>& progress = {});
+
+// The user's notice for members left out; empty when there are none (CP932).
+std::string LeftOutMembersNotice(const std::vector<std::string>& leftOut);
 
 // The file names that mark an archive as data, and every name the import looks for.
 bool IsDataSetFileName(std::string_view foldedName);

@@ -8,7 +8,9 @@
 #include "export/DayFileNames.h"
 #include "export/TextFile.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,7 +115,137 @@ std::optional<fs::path> findBeside(const fs::path& archive, const std::string& n
     return std::nullopt;
 }
 
+// The staging folder of one import, inside the program folder so that every move into place is
+// a rename on the same file system. Removed with whatever it still holds when the import ends.
+class StagingFolder {
+public:
+    explicit StagingFolder(const fs::path& folder) {
+        std::string pattern = (folder / ".zv-import-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~StagingFolder() {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+constexpr std::array<const char*, 4> kDayFileNames = {kHeaderFileName, kEntryFileName,
+                                                      kHorseFileName, kOddsFileName};
+
+// The plain files directly in `dir`, by name.
+std::vector<std::string> filesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file(ec))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool holds(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The program folder's data set files that the archive does not bring, beside the staged ones,
+// so that the day is loaded whole in the staging folder (an odds archive joins the day there).
+Result<bool> borrowDayFiles(const fs::path& folder, const fs::path& staging,
+                            const std::vector<std::string>& staged) {
+    for (const char* name : kDayFileNames) {
+        if (holds(staged, name) || !isFile(folder / name))
+            continue;
+        std::error_code ec;
+        fs::create_hard_link(folder / name, staging / name, ec);
+        if (ec)
+            fs::copy_file(folder / name, staging / name, ec);
+        if (ec)
+            return ioError(folder / name);
+    }
+    return true;
+}
+
+// Why the day loaded in the staging folder must not replace the one in the program folder;
+// empty when it may. A day that loads shows every race, and every horse has its data.
+std::string dayFault(const RaceDay& day, const LoadReport& report) {
+    if (day.raceCount == 0)
+        return std::string(kHeaderFileName) + ZV_SJ(" にレースがありません。");
+    for (int race = 0; race < day.raceCount; ++race)
+        if (auto runners = RunnerLines(day, race); !runners)
+            return runners.error().message;
+    return HorseFileNotice(report);
+}
+
 } // namespace
+
+Result<bool> MoveStagedFiles(const std::string& staging, const std::vector<std::string>& names,
+                             const std::vector<std::string>& removed, const std::string& folder,
+                             const MoveFile& move) {
+    const fs::path from(staging), to(folder), aside = from / ".aside";
+    auto moveFile = [&](const fs::path& a, const fs::path& b) {
+        if (move)
+            return move(a.string(), b.string());
+        std::error_code ec;
+        fs::rename(a, b, ec);
+        return ec;
+    };
+    auto failure = [](const std::string& name, const std::error_code& ec) {
+        return Error{ErrorCode::IoError, ZV_SJ("ファイルを置き換えられません: ") + toCp932(name) +
+                                             " (" + ec.message() + ")"};
+    };
+    std::vector<std::string> touched = names;
+    touched.insert(touched.end(), removed.begin(), removed.end());
+    for (const std::string& name : touched) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(to / name, ec);
+        const bool program =
+            (status.permissions() & (fs::perms::owner_exec | fs::perms::group_exec |
+                                     fs::perms::others_exec)) != fs::perms::none;
+        if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::symlink ||
+            (status.type() == fs::file_type::regular && !program))
+            continue;
+        return Error{ErrorCode::IoError, toCp932(name) + ZV_SJ(": このファイルは上書きできません")};
+    }
+    std::error_code ec;
+    fs::create_directory(aside, ec);
+    if (ec)
+        return failure(aside.filename().string(), ec);
+
+    std::vector<std::string> setAside, movedIn;
+    // Back to the state before: the new files out, the old ones back under their names.
+    auto undo = [&] {
+        std::error_code ignored;
+        for (const std::string& name : movedIn)
+            fs::remove(to / name, ignored);
+        for (const std::string& name : setAside)
+            fs::rename(aside / name, to / name, ignored);
+    };
+    for (const std::string& name : touched) {
+        std::error_code exists;
+        if (fs::symlink_status(to / name, exists).type() == fs::file_type::not_found)
+            continue;
+        if (const std::error_code moved = moveFile(to / name, aside / name)) {
+            undo();
+            return failure(name, moved);
+        }
+        setAside.push_back(name);
+    }
+    for (const std::string& name : names) {
+        if (const std::error_code moved = moveFile(from / name, to / name)) {
+            undo();
+            return failure(name, moved);
+        }
+        movedIn.push_back(name);
+    }
+    return true;
+}
 
 std::string NoDataMembersMessage() {
     return ZV_SJ("指定した書庫ファイルにデータは含まれておりません。\r\n\r\n正しいVXDデータをご利用"
@@ -129,6 +261,20 @@ std::string NotLoadedMessage() {
     return ZV_SJ(
         "出馬表・競走馬のデータがないため、レースを表示できません。\r\n\r\n「出馬表+競走馬」"
         "(VXD)データを読み込んでください。");
+}
+
+std::string RefusedDayMessage(const std::string& reason) {
+    return ZV_SJ("書庫ファイルのデータに誤りがあるため、読み込みを中止しました。\r\n") + reason +
+           "\r\n\r\n" +
+           ZV_SJ("今までのデータはそのまま残っています。正しいVXDデータをご利用ください。");
+}
+
+std::string FileAccessFailedMessage(const std::string& reason) {
+    return ZV_SJ("データのファイルを読み書きできなかったため、読み込みを中止しました。\r\n") +
+           reason + "\r\n\r\n" +
+           ZV_SJ(
+               "今までのデータはそのまま残っています。フォルダへの書き込みの権限と、ディスクの空き"
+               "容量をお確かめください。");
 }
 
 std::optional<std::string> CompanionArchive(const std::string& archivePath) {
@@ -183,52 +329,101 @@ ImportResult ImportArchive(const std::string& archivePath, const std::string& pr
             callbacks.progress(percent);
     };
 
-    // 1. Only an archive holding data members is imported.
-    const auto archiveBytes = readBytes(archivePath);
-    if (!archiveBytes) {
+    auto failExtraction = [&](const std::vector<ArchiveError>& errors) {
         result.outcome = ImportOutcome::ExtractionFailed;
-        show(ExtractionErrorMessage(errorText(
-            {{kArchiveCannotOpen, ZV_SJ("書庫ファイルを開けません: ") +
-                                      toCp932(fs::path(archivePath).filename().string())}})));
+        show(ExtractionErrorMessage(errorText(errors)));
         return result;
-    }
+    };
+    auto refuseDay = [&](const std::string& reason) {
+        result.outcome = ImportOutcome::NotLoaded;
+        show(RefusedDayMessage(reason));
+        return result;
+    };
+    // A file that cannot be written or read is no fault of the data: say which and why.
+    auto refuse = [&](const Error& error) {
+        if (error.code != ErrorCode::IoError)
+            return refuseDay(error.message);
+        result.outcome = ImportOutcome::ExtractionFailed;
+        show(FileAccessFailedMessage(error.message));
+        return result;
+    };
+
+    // 1. Only an archive holding data members is imported.
+    const std::string archiveName = toCp932(fs::path(archivePath).filename().string());
+    std::error_code sizeError;
+    if (isFile(archivePath) && fs::file_size(archivePath, sizeError) > kMaxArchiveBytes &&
+        !sizeError)
+        return failExtraction({{kArchiveTooLarge, ZV_SJ("書庫ファイルが大きすぎます: ") +
+                                                      archiveName + ArchiveLimitText()}});
+    const auto archiveBytes = readBytes(archivePath);
+    if (!archiveBytes)
+        return failExtraction(
+            {{kArchiveCannotOpen, ZV_SJ("書庫ファイルを開けません: ") + archiveName}});
     if (!hasDataMember(ListArchive(*archiveBytes))) {
+        // An archive whose listing stops at damage may hold the data members further on: say
+        // that it is damaged, not that it holds no data.
+        if (LooksLikeLhaArchive(*archiveBytes))
+            if (DecodedArchive decoded = DecodeArchive(*archiveBytes); !decoded.errors.empty())
+                return failExtraction(decoded.errors);
         result.outcome = ImportOutcome::NoDataMembers;
         show(NoDataMembersMessage());
         return result;
     }
 
-    // 2-4. The archive and its companion, all or nothing.
+    // 2-4. The archive and its companion, all or nothing, into the staging folder.
+    const fs::path folder(programFolder);
+    StagingFolder staging(folder);
+    if (staging.path().empty())
+        return failExtraction(
+            {{kArchiveCannotWrite, ZV_SJ("展開用の一時フォルダを作成できません")}});
     result.extractedArchives.push_back(archivePath);
     if (auto companion = CompanionArchive(archivePath))
         result.extractedArchives.push_back(*companion);
-    const auto errors = ExtractArchives(result.extractedArchives, programFolder, gauge);
+    ExtractionOutcome extracted =
+        ExtractArchives(result.extractedArchives, staging.path().string(), gauge);
     gauge(0);
-    if (!errors.empty()) {
-        result.outcome = ImportOutcome::ExtractionFailed;
-        show(ExtractionErrorMessage(errorText(errors)));
-        return result;
-    }
+    if (!extracted.errors.empty())
+        return failExtraction(extracted.errors);
+    result.leftOutMembers = std::move(extracted.leftOut);
 
-    // 5-6. Newer layouts and alternative files into place, then the load.
-    result.outcome = ImportOutcome::NotLoaded;
-    if (auto r = normaliseDataSetFiles(programFolder); !r) {
-        show(r.error().message);
-        return result;
-    }
-    auto report = LoadDataSet(result.day, programFolder);
-    if (!report) {
-        show(report.error().message);
-        return result;
-    }
+    // 5. Newer layouts and alternative files into place, still in the staging folder.
+    const bool oddsConverted = isFile(staging.path() / "vxd_ods.qz3");
+    if (auto r = normaliseDataSetFiles(staging.path()); !r)
+        return refuse(r.error());
+    const std::vector<std::string> staged = filesIn(staging.path());
+
+    // 6. The load, of the new files with those of the day already there.
+    if (auto r = borrowDayFiles(folder, staging.path(), staged); !r)
+        return refuse(r.error());
+    auto report = LoadDataSet(result.day, staging.path().string());
+    if (!report)
+        return refuse(report.error());
     result.report = *report;
-    // Without the header, entries and horse files (an odds archive imported into an empty
-    // folder) there is no race to show; the caller keeps the day it has.
+    const bool bringsDay = holds(staged, kHeaderFileName) || holds(staged, kEntryFileName) ||
+                           holds(staged, kHorseFileName);
+    if (report->loaded && bringsDay)
+        if (const std::string fault = dayFault(result.day, *report); !fault.empty())
+            return refuseDay(fault);
+
+    // Into the program folder. A day that does not load replaces none: without the header,
+    // entries and horse files (an odds archive imported into an empty folder) the files wait
+    // there for their day.
+    std::vector<std::string> removed;
+    if (oddsConverted)
+        removed.push_back("vxd_ods2.qz3");
+    if (auto r = MoveStagedFiles(staging.path().string(), staged, removed, programFolder); !r)
+        return refuse(r.error());
+    if (const std::string notice = LeftOutMembersNotice(result.leftOutMembers); !notice.empty())
+        show(notice);
+    result.outcome = ImportOutcome::NotLoaded;
+    // The caller keeps the day it has.
     if (!report->loaded || result.day.raceCount == 0) {
         show(NotLoadedMessage());
         return result;
     }
-    if (const std::string notice = DroppedLinesNotice(*report); !notice.empty())
+    if (const std::string notice = LoadNotice(*report); !notice.empty())
+        show(notice);
+    if (const std::string notice = OddsMismatchNotice(result.day); !notice.empty())
         show(notice);
 
     // 7. The day's GAP data file, made by the batch run when missing.

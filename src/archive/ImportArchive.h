@@ -1,13 +1,17 @@
 #pragma once
 // Importing a race day from a data service archive: the archive and its companion odds archive
-// are extracted into the program folder, newer-layout files are rewritten, the day is loaded and
-// its GAP data file made when missing. Messages and the batch run go through the caller.
+// are extracted, newer-layout files are rewritten, alternative files put in place and the day is
+// loaded, all in a staging folder inside the program folder; only a day that loads (or files that
+// replace no day) are moved into the program folder, each by one rename, the old files kept aside
+// until the last one is in place. Any failure leaves the program folder as it was. Then the day's
+// GAP data file is made when missing. Messages and the batch run go through the caller.
 
 #include "dataset/RaceDay.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zv {
@@ -21,8 +25,11 @@ struct ImportCallbacks {
 
 enum class ImportOutcome {
     NoDataMembers,    // the archive holds none of the data members; nothing changed
-    ExtractionFailed, // an archive was damaged or unsafe; the program folder is unchanged
-    NotLoaded,        // extracted, but no day could be loaded; the caller keeps its day
+    ExtractionFailed, // an archive was damaged, unsafe or too large, or the files could not be
+                      // moved into place; the program folder is unchanged
+    NotLoaded,        // no day could be loaded: either the day was refused (the program folder is
+                      // unchanged) or there was none to replace (an odds archive into a folder
+                      // without a day; its files are in place); the caller keeps its day
     Loaded,           // `day` holds the imported day; the caller shows race 0
 };
 
@@ -31,12 +38,18 @@ struct ImportResult {
     RaceDay day;
     LoadReport report;
     std::vector<std::string> extractedArchives; // the archive and its companion when one was used
+    std::vector<std::string> leftOutMembers;    // members not written: not data set files (CP932)
 };
 
 // The texts the user sees.
 std::string NoDataMembersMessage();
 std::string ExtractionErrorMessage(const std::string& errorText);
 std::string NotLoadedMessage();
+// The archive's day does not load or is damaged: why, and that the old day stays.
+std::string RefusedDayMessage(const std::string& reason);
+// The files could not be written, read or moved into the program folder (a full disk, missing
+// rights): why, and that the old day stays.
+std::string FileAccessFailedMessage(const std::string& reason);
 
 // The companion odds archive of `archivePath` when one lies beside it: "j" + bytes 3-12 of the
 // file name, else "qz3_jb" + bytes 7-16.
@@ -44,6 +57,19 @@ std::optional<std::string> CompanionArchive(const std::string& archivePath);
 
 // Rewrites a ".qz3" file of the newer layout as the ".qz2" file beside it and deletes it.
 Result<bool> ConvertNewLayoutFile(const std::string& path);
+
+// Moves a file; the error says why it failed. The ordinary move is std::filesystem::rename; a test
+// may give one that fails at a chosen step.
+using MoveFile = std::function<std::error_code(const std::string& from, const std::string& to)>;
+
+// Moves the files `names` from `staging` into `folder`, each by one rename, and takes the files
+// `removed` out of `folder`. Every file of `folder` that is replaced or removed is first moved
+// aside (into `staging`); when a step fails, the files moved in are taken out again and those
+// moved aside go back, so `folder` is as it was. Only plain files are replaced: a folder or a
+// program of the same name is refused before anything moves.
+Result<bool> MoveStagedFiles(const std::string& staging, const std::vector<std::string>& names,
+                             const std::vector<std::string>& removed, const std::string& folder,
+                             const MoveFile& move = {});
 
 ImportResult ImportArchive(const std::string& archivePath, const std::string& programFolder,
                            const ImportCallbacks& callbacks);

@@ -120,8 +120,26 @@ ArchiveError memberError(int number, const ArchiveMember& m, const char* what) {
     return {number, displayName(m) + toCp932(what)};
 }
 
+ArchiveError unsafeNameError(const ArchiveMember& m) {
+    return memberError(kArchiveUnsafeName, m, ": 安全でないファイル名のため展開しません");
+}
+
 ArchiveError damagedError() {
-    return {kArchiveDamaged, ZV_SJ("書庫ファイルが壊れているか、途中で切れています")};
+    return {
+        kArchiveDamaged,
+        ZV_SJ("書庫ファイルが壊れているか、途中で切れています (もう一度ダウンロードしてください)")};
+}
+
+// The member's name as its header stores it; liblhasa's cleaned name when the raw header holds
+// none that can be read (then the name is judged as liblhasa gives it).
+ArchiveMember storedMember(const LHAFileHeader& h, bool* link = nullptr) {
+    const std::string_view raw(reinterpret_cast<const char*>(h.raw_data), h.raw_data_len);
+    if (auto stored = ReadStoredMemberName(raw)) {
+        if (link)
+            *link = stored->link;
+        return {std::move(stored->directory), std::move(stored->fileName), {}};
+    }
+    return {text(h.path), text(h.filename), {}};
 }
 
 bool canDecode(const LHAFileHeader& h) {
@@ -133,6 +151,14 @@ bool canDecode(const LHAFileHeader& h) {
 
 } // namespace
 
+std::string ArchiveLimitText() {
+    return ZV_SJ(" (上限 ") + std::to_string(kMaxArchiveBytes >> 20) + "MB)";
+}
+
+bool LooksLikeLhaArchive(std::string_view bytes) {
+    return bytes.size() >= 7 && bytes[2] == '-' && bytes[3] == 'l' && bytes[6] == '-';
+}
+
 std::vector<ArchiveMember> ListArchive(std::string_view archive) {
     std::vector<ArchiveMember> members;
     Reader reader(archive);
@@ -142,7 +168,7 @@ std::vector<ArchiveMember> ListArchive(std::string_view archive) {
             break;
         if (isDirectoryEntry(*h))
             continue;
-        members.push_back({text(h->path), text(h->filename), {}});
+        members.push_back(storedMember(*h));
     }
     return members;
 }
@@ -155,7 +181,8 @@ DecodedArchive DecodeArchive(std::string_view archive,
             progress(percent);
     };
     if (archive.size() > kMaxArchiveBytes) {
-        out.errors.push_back({kArchiveTooLarge, ZV_SJ("書庫ファイルが大きすぎます")});
+        out.errors.push_back(
+            {kArchiveTooLarge, ZV_SJ("書庫ファイルが大きすぎます") + ArchiveLimitText()});
         return out;
     }
     Reader reader(archive);
@@ -174,11 +201,22 @@ DecodedArchive DecodeArchive(std::string_view archive,
             out.errors.push_back({kArchiveTooLarge, ZV_SJ("書庫ファイルのメンバーが多すぎます")});
             break;
         }
-        ArchiveMember member{text(h->path), text(h->filename), {}};
+        bool link = false;
+        ArchiveMember member = storedMember(*h, &link);
+        // A link (which liblhasa passes over at level 0) is said, not skipped.
+        if (h->symlink_target != nullptr || link) {
+            out.errors.push_back(
+                memberError(kArchiveUnsupported, member, ": シンボリックリンクは展開できません"));
+            continue;
+        }
+        // A folder entry writes nothing, but a name that reaches outside is refused all the same.
         if (isDirectoryEntry(*h)) {
-            if (h->symlink_target != nullptr)
-                out.errors.push_back(memberError(kArchiveUnsupported, member,
-                                                 ": シンボリックリンクは展開できません"));
+            if (!IsSafeMemberFolder(member.directory + member.fileName))
+                out.errors.push_back(unsafeNameError(member));
+            continue;
+        }
+        if (!SafeMemberFileName(member.directory, member.fileName)) {
+            out.errors.push_back(unsafeNameError(member));
             continue;
         }
         if (!canDecode(*h)) {

@@ -36,6 +36,13 @@ inline constexpr std::size_t kMaxMemberBytes = 64u << 20;
 inline constexpr std::size_t kMaxExtractedBytes = 128u << 20;
 inline constexpr std::size_t kMaxMembers = 1000;
 
+// " (上限 64MB)": the archive size limit as the user is told it (CP932).
+std::string ArchiveLimitText();
+
+// Whether the bytes begin as an LHA member header does (a method such as "-lh5-" at byte 2): a
+// file that does not is no archive at all; one that does but will not list is damaged.
+bool LooksLikeLhaArchive(std::string_view bytes);
+
 struct ArchiveMember {
     std::string directory; // as stored, '/' separators; empty when none
     std::string fileName;  // as stored

@@ -47,6 +47,8 @@ std::optional<RaceDay> loadDay(const std::string& home, std::ostream& err) {
             << kEntryFileName << " and " << kHorseFileName << " are needed)\n";
         return std::nullopt;
     }
+    for (const std::string& warning : HorseFileWarnings(*report))
+        err << "zv-cli: warning: " << warning << "\n";
     return day;
 }
 

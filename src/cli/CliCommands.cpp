@@ -117,6 +117,8 @@ std::optional<RaceDay> loadDay(const Context& c) {
             c.err << "; races whose runners stand there cannot be shown";
         c.err << "\n";
     }
+    for (const std::string& warning : HorseFileWarnings(*report))
+        c.err << "zv-cli: warning: " << warning << "\n";
     if (const std::string notice = OverlongLinesNotice(*report); !notice.empty())
         c.err << "zv-cli: " << printable(notice) << "\n";
     if (const std::string notice = OddsMismatchNotice(day); !notice.empty())

@@ -5,6 +5,7 @@
 #include "dataset/TextHelpers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -17,8 +18,10 @@ LoadReport::Overlong overlongOf(const DataFileLines& file) {
     return {file.overlong, file.firstOverlongLine};
 }
 
-// Stores the three files' lines and decodes the headers.
-LoadReport fill(RaceDay& day, DataFileLines header, DataFileLines entries, DataFileLines horses) {
+// Stores the three files' lines and decodes the headers. `horsesEnded`: the horses file is empty
+// or its last byte ends a line.
+LoadReport fill(RaceDay& day, DataFileLines header, DataFileLines entries, DataFileLines horses,
+                bool horsesEnded) {
     LoadReport report;
     day.headerLines = std::move(header.lines);
     report.droppedHeaderLines = header.dropped;
@@ -33,8 +36,29 @@ LoadReport fill(RaceDay& day, DataFileLines header, DataFileLines entries, DataF
     report.droppedEntryLines = entries.dropped;
     day.horseLines = std::move(horses.lines);
     report.droppedHorseLines = horses.dropped;
+    report.horseFileEmpty = day.horseLines.empty();
+    report.lastHorseLineCut = !horsesEnded && horses.dropped == 0;
+    if (day.entryLines.size() > day.horseLines.size())
+        report.horsesMissing = static_cast<int>(day.entryLines.size() - day.horseLines.size());
     report.loaded = true;
     return report;
+}
+
+bool endsLine(std::string_view bytes) {
+    return bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r';
+}
+
+// Whether the file is empty or its last byte ends a line; read apart from its lines, which may
+// be mapped or read in pieces.
+bool fileEndsLine(const fs::path& p) {
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f)
+        return true;
+    char last = '\n';
+    if (std::fseek(f, -1, SEEK_END) == 0 && std::fread(&last, 1, 1, f) != 1)
+        last = '\n';
+    std::fclose(f);
+    return endsLine(std::string_view(&last, 1));
 }
 
 bool isFile(const fs::path& p) {
@@ -69,7 +93,7 @@ LoadReport FillRaceDay(RaceDay& day, std::string_view headerBytes, std::string_v
                        std::string_view horseBytes) {
     return fill(day, SplitDataFileLines(headerBytes, RaceDay::kMaxRaces),
                 SplitDataFileLines(entryBytes, RaceDay::kMaxEntryLines),
-                SplitDataFileLines(horseBytes, RaceDay::kMaxHorseLines));
+                SplitDataFileLines(horseBytes, RaceDay::kMaxHorseLines), endsLine(horseBytes));
 }
 
 int FillOddsLines(RaceDay& day, std::string_view oddsBytes) {
@@ -94,7 +118,8 @@ Result<LoadReport> LoadDataSet(RaceDay& day, const std::string& folder, FileAcce
         auto horses = ReadDataFileLines(dir / kHorseFileName, RaceDay::kMaxHorseLines, access);
         if (!horses)
             return horses.error();
-        report = fill(day, std::move(*header), std::move(*entries), std::move(*horses));
+        report = fill(day, std::move(*header), std::move(*entries), std::move(*horses),
+                      fileEndsLine(dir / kHorseFileName));
     }
     if (isFile(dir / kOddsFileName)) {
         auto odds = ReadDataFileLines(dir / kOddsFileName, RaceDay::kMaxOddsLines, access);
@@ -189,6 +214,62 @@ std::string OddsMismatchNotice(const RaceDay& day) {
            dateOfKey(day.oddsLines[firstMismatch]) + ZV_SJ(")。") + std::to_string(mismatches) +
            ZV_SJ("レースはオッズ、O指数と印が表示されません。その日の予想オッズを読み込んでください"
                  "。");
+}
+
+std::string HorseFileNotice(const LoadReport& report) {
+    if (!report.loaded || !report.horseFileDamaged())
+        return {};
+    std::string notice;
+    auto line = [&notice](const std::string& text) {
+        if (!notice.empty())
+            notice += "\r\n";
+        notice += text;
+    };
+    const std::string file = kHorseFileName;
+    if (report.horseFileEmpty) {
+        line(file + ZV_SJ(" が空です。競走馬のデータ (馬名、血統、過去の成績) は表示されません。"));
+    } else {
+        if (report.lastHorseLineCut)
+            line(file +
+                 ZV_SJ(" は途中で切れています。最後の行の競走馬のデータは一部しかありません。"));
+        if (report.horsesMissing > 0)
+            line(file + ZV_SJ(" の行数が出走馬データより少ないため、") +
+                 std::to_string(report.horsesMissing) +
+                 ZV_SJ("頭の競走馬のデータ (馬名、血統、過去の成績) が表示されません。"));
+    }
+    line(ZV_SJ("「出馬表+競走馬」(VXD)データを読み込み直してください。"));
+    return notice;
+}
+
+std::vector<std::string> HorseFileWarnings(const LoadReport& report) {
+    std::vector<std::string> warnings;
+    if (!report.loaded)
+        return warnings;
+    const std::string file = kHorseFileName;
+    if (report.horseFileEmpty) {
+        warnings.push_back(file + " is empty; no horse has its data (name, pedigree, past runs)");
+        return warnings;
+    }
+    if (report.lastHorseLineCut)
+        warnings.push_back(file + " ends inside its last line (the file was cut short); that " +
+                           "horse's data is incomplete");
+    if (report.horsesMissing > 0)
+        warnings.push_back(file + " has " + std::to_string(report.horsesMissing) +
+                           " line(s) fewer than " + kEntryFileName + "; " +
+                           std::to_string(report.horsesMissing) +
+                           " horse(s) have no data (name, pedigree, past runs)");
+    return warnings;
+}
+
+std::string LoadNotice(const LoadReport& report) {
+    std::string notice;
+    for (const std::string& part :
+         {DroppedLinesNotice(report), OverlongLinesNotice(report), HorseFileNotice(report)}) {
+        if (!notice.empty() && !part.empty())
+            notice += "\r\n\r\n";
+        notice += part;
+    }
+    return notice;
 }
 
 std::string RaceKey(std::string_view line) {

@@ -51,6 +51,14 @@ struct LoadReport {
         int firstLine = -1;
     };
     Overlong overlongHeaderLines, overlongEntryLines, overlongHorseLines, overlongOddsLines;
+    // Damage in the horses file that leaves horses without their data (name, pedigree, past
+    // runs). A missing file is no day at all; these load, and the user must be told.
+    bool horseFileEmpty = false;   // the file holds no line
+    bool lastHorseLineCut = false; // the file ends inside a line: it was cut short
+    int horsesMissing = 0;         // entry lines beyond the last horse line
+    bool horseFileDamaged() const {
+        return horseFileEmpty || lastHorseLineCut || horsesMissing > 0;
+    }
     // When not `loaded`: which of the three files is missing, and why it does not count
     // ("vxd_den2.qz2 is missing", "vxd_uma.qz2 is a folder, not a file").
     std::string notLoadedReason;
@@ -68,6 +76,13 @@ std::string OverlongLinesNotice(const LoadReport& report);
 // a loaded day): both days' dates and how many races are shown without odds; empty when any odds
 // line matches its race, or the day has no odds.
 std::string OddsMismatchNotice(const RaceDay& day);
+// What the user is told when the horses file is damaged (see LoadReport); empty when it is not.
+std::string HorseFileNotice(const LoadReport& report);
+// The same in English lines for the command line, one per fault.
+std::vector<std::string> HorseFileWarnings(const LoadReport& report);
+// Everything a load has to tell the user: the left-out lines, the over-long lines, then the horses
+// file's damage.
+std::string LoadNotice(const LoadReport& report);
 
 // Reads the data set from `folder` into `day`. An existing file that cannot be read is an
 // IoError; what was read before stays. A window holds its day for hours and copies the files; a

@@ -178,15 +178,12 @@ TEST(ExtractArchives, HostileArchivesWriteNothingOutsideTheFolder) {
         std::vector<LhaEntry> entries;
         std::vector<std::string> written; // files in home afterwards; empty: refused
     } cases[] = {
-        {"level-0 name with ..",
-         {{.name = "..\\..\\evil.txt", .bytes = "e", .level = 0}},
-         {"evil.txt"}},
+        // liblhasa cleans these into "evil.txt" and ".._evil.txt": judged as stored, refused.
+        {"level-0 name with ..", {{.name = "..\\..\\evil.txt", .bytes = "e", .level = 0}}, {}},
         {"level-2 directory with ..",
          {{.name = "evil.txt", .directory = "../../", .bytes = "e"}},
-         {"evil.txt"}},
-        {"level-2 file name with a slash",
-         {{.name = "../evil.txt", .bytes = "e"}},
-         {".._evil.txt"}},
+         {}},
+        {"level-2 file name with a slash", {{.name = "../evil.txt", .bytes = "e"}}, {}},
         {"harmless folder",
          {{.name = "vxd_ods.qz2", .directory = "day/", .bytes = "o"}},
          {"vxd_ods.qz2"}},
@@ -208,7 +205,7 @@ TEST(ExtractArchives, HostileArchivesWriteNothingOutsideTheFolder) {
         test::writeFileBytes(archive, LhaArchiveBytes(c.entries));
         const auto before = tree(root.path(), home);
 
-        const auto errors = ExtractArchives({archive.string()}, home.string());
+        const auto errors = ExtractArchives({archive.string()}, home.string()).errors;
 
         EXPECT_EQ(tree(root.path(), home), before);
         EXPECT_TRUE(fs::is_empty(outside));
@@ -243,8 +240,10 @@ TEST(ExtractArchives, ADamagedArchiveLeavesTheFolderAsItWas) {
     test::writeFileBytes(root.path() / "bad.lzh", bad);
     const auto before = tree(home);
 
-    const auto errors = ExtractArchives(
-        {(root.path() / "good.lzh").string(), (root.path() / "bad.lzh").string()}, home.string());
+    const auto errors =
+        ExtractArchives({(root.path() / "good.lzh").string(), (root.path() / "bad.lzh").string()},
+                        home.string())
+            .errors;
 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].number, kArchiveCrcError);
@@ -252,7 +251,7 @@ TEST(ExtractArchives, ADamagedArchiveLeavesTheFolderAsItWas) {
     EXPECT_EQ(tree(home), before);
 }
 
-TEST(ExtractArchives, NamesMatchCaseInsensitivelyAndLaterMembersWin) {
+TEST(ExtractArchives, OnlyDataSetFilesAreWrittenCaseInsensitivelyAndLaterMembersWin) {
     test::TempDir root;
     const fs::path home = root.path() / "home";
     fs::create_directories(home);
@@ -263,21 +262,55 @@ TEST(ExtractArchives, NamesMatchCaseInsensitivelyAndLaterMembersWin) {
                          LhaArchiveBytes({{.name = "VXD_DEN1.QZ2", .bytes = "first"},
                                           {.name = "README.TXT", .bytes = "new"}}));
     test::writeFileBytes(root.path() / "b.lzh",
-                         LhaArchiveBytes({{.name = "vxd_den1.qz2", .bytes = "second"}}));
+                         LhaArchiveBytes({{.name = "vxd_den1.qz2", .bytes = "second"},
+                                          {.name = "tool", .bytes = "x"}}));
 
-    const auto errors = ExtractArchives(
+    const ExtractionOutcome outcome = ExtractArchives(
         {(root.path() / "a.lzh").string(), (root.path() / "b.lzh").string()}, home.string());
 
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(outcome.errors.empty());
+    EXPECT_EQ(outcome.leftOut, (std::vector<std::string>{"README.TXT", "tool"}));
     EXPECT_EQ(tree(home), (std::map<std::string, std::string>{
-                              {"ReadMe.txt", "new"}, {"tool", "#!"}, {"vxd_den1.qz2", "second"}}));
+                              {"ReadMe.txt", "old"}, {"tool", "#!"}, {"vxd_den1.qz2", "second"}}));
+    EXPECT_EQ(fromCp932(LeftOutMembersNotice(outcome.leftOut)),
+              "次のファイルはVXDデータではないため、展開しませんでした。\r\nREADME.TXT\r\ntool");
 
-    // A program in the folder is never replaced.
-    test::writeFileBytes(root.path() / "c.lzh", LhaArchiveBytes({{.name = "tool", .bytes = "x"}}));
-    const auto refused = ExtractArchives({(root.path() / "c.lzh").string()}, home.string());
+    // A program under a data set file's name is never replaced.
+    fs::rename(home / "tool", home / "vxd_den2.qz2");
+    test::writeFileBytes(root.path() / "c.lzh",
+                         LhaArchiveBytes({{.name = "vxd_den2.qz2", .bytes = "x"}}));
+    const auto refused = ExtractArchives({(root.path() / "c.lzh").string()}, home.string()).errors;
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].number, kArchiveCannotWrite);
-    EXPECT_EQ(test::readFileBytes(home / "tool"), "#!");
+    EXPECT_EQ(test::readFileBytes(home / "vxd_den2.qz2"), "#!");
+}
+
+// Names as the headers of every level store them, before liblhasa cleans them.
+TEST(MemberNames, StoredNamesAreReadFromTheRawHeaderAtEveryLevel) {
+    struct Case {
+        LhaEntry entry;
+        const char* directory;
+        const char* fileName;
+    } cases[] = {
+        {{.name = "..\\x", .level = 0}, "../", "x"},
+        {{.name = "/etc/x", .level = 0}, "/etc/", "x"},
+        {{.name = "C:\\x", .level = 0}, "C:/", "x"},
+        {{.name = "day\\\x95\x5C", .level = 0}, "day/", "\x95\x5C"}, // 表: 0x5C trail byte
+        {{.name = "../x", .directory = "sub/", .level = 1}, "sub/../", "x"},
+        {{.name = "../x", .level = 2}, "", "../x"},
+        {{.name = "x", .directory = "/etc/", .level = 2}, "/etc/", "x"},
+        {{.name = "..\\x", .level = 3}, "", "..\\x"},
+        {{.name = "x", .directory = "../", .level = 3}, "../", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.name + " level " + std::to_string(c.entry.level));
+        const std::string bytes = LhaArchiveBytes({c.entry});
+        // liblhasa reads every level that the writer makes.
+        const auto listed = ListArchive(bytes);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].directory, c.directory);
+        EXPECT_EQ(listed[0].fileName, c.fileName);
+    }
 }
 
 } // namespace

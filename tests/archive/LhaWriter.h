@@ -1,6 +1,6 @@
 #pragma once
-// A small LHA archive writer for tests: stored (-lh0-) members with level-0 or level-2 headers
-// and any name bytes, so that hostile archives (paths outside the folder, wrong CRCs, damaged
+// A small LHA archive writer for tests: stored (-lh0-) members with headers of level 0 to 3 and
+// any name bytes, so that hostile archives (paths outside the folder, wrong CRCs, damaged
 // headers) can be made exactly. Real compressed archives come from jlha (tests/fixtures/archive).
 
 #include <cstdint>
@@ -11,12 +11,13 @@
 namespace zv::test {
 
 struct LhaEntry {
-    std::string name{};                 // level 0: the whole stored name ('\\' or '/' separators)
-    std::string directory{};            // level 2: the directory extended header ('/' becomes 0xFF)
-    std::string bytes{};                // the content, stored
-    int level = 2;                      // 0 or 2
-    char os = 'U';                      // level 2 OS id; 'U' keeps upper-case names as they are
-    std::optional<std::uint16_t> crc{}; // the data CRC written; the real one when not given
+    std::string name{};      // level 0 and 1: the whole stored name ('\\' or '/' separators);
+                             // level 2 and 3: the file name extended header
+    std::string directory{}; // level 1-3: the directory extended header ('/' becomes 0xFF)
+    std::string bytes{};     // the content, stored
+    int level = 2;           // 0 to 3
+    char os = 'U';           // level 1-3 OS id; 'U' keeps upper-case names as they are
+    std::optional<std::uint16_t> crc{};    // the data CRC written; the real one when not given
     std::optional<std::uint32_t> length{}; // the original length written; the real one otherwise
     std::string method = "-lh0-";
 };

@@ -169,6 +169,24 @@ const Case kCases[] = {
      kExitOk,
      {"warning: vxd_den1.qz2: 2 line(s) from line 40 on were not loaded (at most 39); 2 whole "
       "race(s) are left out\n"}},
+    {"an empty horses file is said, not shown as blank names",
+     [](DamagedHome& h) { test::writeFileBytes(h.path(kHorseFileName), ""); },
+     {"picks", "0"},
+     kExitOk,
+     {"zv-cli: warning: vxd_uma.qz2 is empty; no horse has its data (name, pedigree, past "
+      "runs)\n"}},
+    {"a horses file cut inside a line names the horses left without data",
+     [](DamagedHome& h) {
+         const std::string bytes = test::readFileBytes(h.path(kHorseFileName));
+         const size_t keep = 3 * (h.day.horseLines[0].size() + 2) + 100; // three lines and a bit
+         test::writeFileBytes(h.path(kHorseFileName), bytes.substr(0, keep));
+     },
+     {"evaluate", "--json"},
+     kExitOk,
+     {"zv-cli: warning: vxd_uma.qz2 ends inside its last line (the file was cut short); that "
+      "horse's data is incomplete\n",
+      " line(s) fewer than vxd_den2.qz2; "},
+     12},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, DamagedDay, ::testing::ValuesIn(kCases),

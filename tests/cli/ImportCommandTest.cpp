@@ -1,4 +1,6 @@
-// zv-cli import: the sample day archived by jlha, imported headless.
+// zv-cli import: the sample day archived by jlha, imported headless, and what the command says
+// of members it leaves out and of a day it refuses.
+#include "archive/LhaWriter.h"
 #include "cli/CliCommands.h"
 #include "support/TestSupport.h"
 
@@ -62,6 +64,42 @@ TEST(ImportCommand, ADamagedArchiveIsReportedAndChangesNothing) {
         << err;
     EXPECT_TRUE(fs::is_empty(home));
     EXPECT_EQ(cli({"--home", home.string(), "import"}), kExitUsage);
+}
+
+TEST(ImportCommand, LeftOutMembersAndARefusedDayAreSaidOnStderr) {
+    test::TempDir root;
+    const fs::path home = root.path() / "home";
+    fs::create_directories(home / "Gap");
+    test::writeFileBytes(home / "Gap" / "050709.gap", ""); // no batch run
+    test::writeFileBytes(home / "MrZV.ini", "[Option]\r\n");
+    auto sample = [](const char* name) {
+        return test::readFileBytes(fs::path(ZV_SAMPLES_DIR) / name);
+    };
+    auto archive = [&](const std::string& horses) {
+        test::writeFileBytes(
+            root.path() / "hb050709.lzh",
+            test::LhaArchiveBytes({{.name = "vxd_den1.qz2", .bytes = sample("vxd_den1.qz2")},
+                                   {.name = "vxd_den2.qz2", .bytes = sample("vxd_den2.qz2")},
+                                   {.name = "vxd_uma.qz2", .bytes = horses},
+                                   {.name = "MrZV.ini", .bytes = "[Option]\r\nCaFile=x"}}));
+        return (root.path() / "hb050709.lzh").string();
+    };
+    std::string out, err;
+    ASSERT_EQ(cli({"--home", home.string(), "import", archive(sample("vxd_uma.qz2"))}, &out, &err),
+              kExitOk)
+        << err;
+    EXPECT_EQ(err, "zv-cli: 次のファイルはVXDデータではないため、展開しませんでした。\nMrZV.ini\n");
+    EXPECT_EQ(test::readFileBytes(home / "MrZV.ini"), "[Option]\r\n");
+
+    // Horses cut short: refused with the reason, the day just imported stays.
+    ASSERT_EQ(cli({"--home", home.string(), "import", archive("garbage")}, &out, &err),
+              kExitFailure);
+    EXPECT_NE(err.find("zv-cli: 書庫ファイルのデータに誤りがあるため、読み込みを中止しました。\n"
+                       "vxd_uma.qz2 は途中で切れています。"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("今までのデータはそのまま残っています。"), std::string::npos) << err;
+    EXPECT_EQ(test::readFileBytes(home / "vxd_uma.qz2"), sample("vxd_uma.qz2"));
 }
 
 } // namespace

@@ -343,5 +343,47 @@ TEST(RaceList, NavigationRules) {
     EXPECT_EQ(NextRace(-1, 0).action, NavigationAction::Beep);
 }
 
+// A horses file that is empty, cut inside a line or shorter than the entries file loads (the
+// horses show blank), and the load says so; a whole one says nothing.
+TEST(RaceDay, ADamagedHorsesFileIsReported) {
+    struct Case {
+        const char* name;
+        std::string horses;
+        bool empty, cut;
+        int missing;
+        std::string notice; // UTF-8; empty: none
+    } cases[] = {
+        {"whole", "H1\r\nH2\r\nH3\r\n", false, false, 0, ""},
+        {"empty", "", true, false, 3,
+         "vxd_uma.qz2 が空です。競走馬のデータ (馬名、血統、過去の成績) は表示されません。\r\n"
+         "「出馬表+競走馬」(VXD)データを読み込み直してください。"},
+        {"cut inside its second line", "H1\r\nH", false, true, 1,
+         "vxd_uma.qz2 は途中で切れています。最後の行の競走馬のデータは一部しかありません。\r\n"
+         "vxd_uma.qz2 の行数が出走馬データより少ないため、1頭の競走馬のデータ (馬名、血統、過去の"
+         "成績) が表示されません。\r\n「出馬表+競走馬」(VXD)データを読み込み直してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFileBytes(dir.path() / kHeaderFileName, headerLine(1, " 3") + "\r\n");
+        writeFileBytes(dir.path() / kEntryFileName, "E1\r\nE2\r\nE3\r\n");
+        writeFileBytes(dir.path() / kHorseFileName, c.horses);
+        RaceDay day;
+        auto report = LoadDataSet(day, dir.str());
+        ASSERT_TRUE(report.has_value());
+        EXPECT_TRUE(report->loaded);
+        EXPECT_EQ(report->horseFileEmpty, c.empty);
+        EXPECT_EQ(report->lastHorseLineCut, c.cut);
+        EXPECT_EQ(report->horsesMissing, c.missing);
+        EXPECT_EQ(fromCp932(LoadNotice(*report)), c.notice);
+        // The same bytes in memory tell the same.
+        RaceDay inMemory;
+        const LoadReport filled =
+            FillRaceDay(inMemory, headerLine(1, " 3") + "\r\n", "E1\r\nE2\r\nE3\r\n", c.horses);
+        EXPECT_EQ(filled.lastHorseLineCut, c.cut);
+        EXPECT_EQ(filled.horsesMissing, c.missing);
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -96,6 +96,7 @@ private slots:
     void emptyWindowKeepsTheBandAtTheTop();
     void missingFilesAreNamedInTheStatusBar_data();
     void missingFilesAreNamedInTheStatusBar();
+    void anEmptyHorsesFileIsReportedAtLoad();
     void raceMenuMarksTheShownRace();
     void shiftF10OpensTheGridMenu();
     void everyCommandIsOffered();
@@ -798,6 +799,22 @@ void MainWindowTest::missingFilesAreNamedInTheStatusBar() {
             QCOMPARE(model->index(r, int(GridColumn::Mark)).data().toString(), QString());
         }
     }
+}
+
+void MainWindowTest::anEmptyHorsesFileIsReportedAtLoad() {
+    QVERIFY(home_->writeDay(test::Day::SmallRace));
+    QFile horses(homeFile(QStringLiteral("vxd_uma.qz2")));
+    QVERIFY(horses.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    horses.close();
+    home_->reports.clear();
+    auto w = home_->openWindow(test::Day::None);
+    // The race shows, its horses without their data, and the user is told why.
+    QVERIFY(!w->grid()->isHidden());
+    QCOMPARE(home_->reports,
+             QStringList{QString::fromUtf8(
+                 "vxd_uma.qz2 が空です。競走馬のデータ (馬名、血統、過去の成績) は表示されません。"
+                 "\r\n「出馬表+競走馬」(VXD)データを読み込み直してください。")});
+    home_->reports.clear();
 }
 
 void MainWindowTest::raceMenuMarksTheShownRace() {
