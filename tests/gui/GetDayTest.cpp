@@ -102,6 +102,8 @@ private slots:
     void cancelledBatchWritesNoGapFile();
     void abortedExportKeepsRacesDone();
     void exportDialogAndOverwriteQuestion();
+    void oddsListedFirstStillImportsTheRaceCards();
+    void oddsOfAnotherDayKeepTheLoadedDay();
 
 private:
     QTemporaryDir certificates_;
@@ -113,6 +115,8 @@ private:
     QStringList reports_;
 
     std::unique_ptr<app::MainWindow> openMain(const QStringList& arguments = {});
+    // Logs in as u1 and buys every offered file.
+    void buyEverything(app::MainWindow& main);
     ui::DownloadContext context(ui::ProxyFields& proxy);
     QString homePath(const QString& name) const { return home_->filePath(name); }
 };
@@ -501,6 +505,71 @@ void GetDayTest::exportDialogAndOverwriteQuestion() {
     QCOMPARE(user_.fileRequests.last().proposedName, QStringLiteral("kaime.kmi"));
     const std::string tickets = fileBytes(user_.savePath);
     QVERIFY(tickets.size() % 21 == 0); // 19 characters and CR LF per line
+}
+
+void GetDayTest::buyEverything(app::MainWindow& main) {
+    QMetaObject::Connection opening;
+    opening =
+        connect(&main, &app::MainWindow::loginWindowOpening, this, [&](ui::LoginWindow* login) {
+            disconnect(opening);
+            connect(login, &ui::LoginWindow::downloadWindowOpening, this,
+                    [](ui::DownloadWindow* download) {
+                        QTimer::singleShot(0, download, [download] {
+                            auto* list = child<QTreeWidget>(download, "sListView1");
+                            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                                download->setRowChecked(i, true);
+                            child<QPushButton>(download, "btnOK")->click();
+                        });
+                    });
+            QTimer::singleShot(0, login, [login] {
+                child<QComboBox>(login, "cmbProvider")->setCurrentIndex(0);
+                QTest::keyClicks(child<QLineEdit>(login, "txtID"), QStringLiteral("u1"));
+                QTest::keyClicks(child<QLineEdit>(login, "txtPass"), QStringLiteral("pw1"));
+                child<QPushButton>(login, "btnOK")->click();
+            });
+        });
+    main.startDownload();
+}
+
+void GetDayTest::oddsListedFirstStillImportsTheRaceCards() {
+    // The service lists the odds above the race cards: the odds are downloaded last, and still
+    // the race cards are imported, their odds with them, so the marks show.
+    service_->setProducts({{"OZZ", "100,70", {kOdds.toStdString()}},
+                           {"SYUTSUBA+KYOUSOUBA_ALL", "300,200", {kDay.toStdString()}}});
+    auto main = openMain();
+    buyEverything(*main);
+    const QString saved = homePath(QStringLiteral("VXD/"));
+    QCOMPARE(main->importRequests(), QStringList{saved + kDay});
+    QCOMPARE(main->currentRace(), 0);
+    QVERIFY(QFile::exists(homePath(QStringLiteral("vxd_ods.qz2"))));
+    bool anyMarks = false;
+    for (int r = 0; r < main->raceDay().raceCount && !anyMarks; ++r) {
+        main->ShowRace(r);
+        anyMarks = main->raceView() && main->raceView()->evaluation.marksShown;
+    }
+    QVERIFY(anyMarks);
+    QCOMPARE(user_.told, QStringList());
+}
+
+void GetDayTest::oddsOfAnotherDayKeepTheLoadedDay() {
+    // The day of 2005/07/09 is loaded; only the odds of the 10th are bought.
+    auto main = openMain({kArchives + kDay});
+    QCOMPARE(main->currentRace(), 0);
+    const std::string odds = fileBytes(homePath(QStringLiteral("vxd_ods.qz2")));
+    const QString otherOdds = QStringLiteral("j050710.lzh");
+    service_->addFile(otherOdds.toStdString(), fileBytes(kArchives + kOdds));
+    service_->setProducts({{"OZZ", "100,70", {otherOdds.toStdString()}}});
+    buyEverything(*main);
+    QCOMPARE(main->importRequests(), QStringList{kArchives + kDay});
+    QCOMPARE(reports_.size(), 1);
+    QVERIFY2(reports_[0].contains(otherOdds) &&
+                 reports_[0].contains(QStringLiteral("2005/07/10")) &&
+                 reports_[0].contains(QStringLiteral("2005/07/09")),
+             qPrintable(reports_[0]));
+    reports_.clear();
+    QCOMPARE(fileBytes(homePath(QStringLiteral("vxd_ods.qz2"))), odds);
+    QVERIFY(QFile::exists(homePath(QStringLiteral("VXD/")) + otherOdds)); // bought, kept
+    QCOMPARE(main->currentRace(), 0);
 }
 
 QTEST_MAIN(GetDayTest)
