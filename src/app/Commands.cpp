@@ -18,6 +18,7 @@ const std::vector<MenuItemSpec>& menuItems() {
         {"N5", C::NextRace, "次のレース(&N)", QKeySequence(Qt::CTRL | Qt::Key_N), V::Shown},
         {"mnuMap", C::DevelopmentMap, "展開マップを表示", QKeySequence(Qt::CTRL | Qt::Key_M),
          V::Shown},
+        {"mnuGap", C::GapHorseMap, "単勝GAP馬一覧(&A)", QKeySequence(), V::Shown},
         {"N10", C::UserOddsMode, "人気手入力モード切替", QKeySequence(Qt::CTRL | Qt::Key_R),
          V::Shown},
         {"P2", C::Print, "印刷(&P)", QKeySequence(Qt::CTRL | Qt::Key_P), V::Shown},
@@ -85,13 +86,16 @@ const std::vector<ToolButtonSpec>& toolButtons() {
 
 const std::vector<MenuSpec>& menus() {
     static const std::vector<MenuSpec> all{
+        // The bar holds every command a tool button or pop-up offers too, so that each can be
+        // found with the mouse and the keyboard: the grid's display options under the race, the
+        // GAP map and the CSV file among the tools, the web pages and version under help.
         {"F1", "ファイル(&F)", {"D2", "D1"}},
-        {"N3", "レース(&R)", {"S1", "-", "P1", "N5"}},
+        {"N3", "レース(&R)", {"S1", "-", "P1", "N5", "-", "pop2Sou", "pop3Sou", "popResize"}},
         {"T1",
          "ツール(&T)",
-         {"mnuMap", "N10", "-", "P2", "-", "LXG1", "LX4I1", "-", "BrixelK1", "mnuHtml", "-", "O1",
-          "S2", "-", "mnuHitRate"}},
-        {"H1", "ヘルプ(&H)", {"mnuHelp"}},
+         {"mnuMap", "mnuGap", "N10", "-", "P2", "-", "LXG1", "LX4I1", "popCSV", "-", "BrixelK1",
+          "mnuHtml", "-", "O1", "S2", "-", "mnuHitRate"}},
+        {"H1", "ヘルプ(&H)", {"mnuHelp", "-", ">H2", "-", "popVersion"}},
         {"popOutput",
          "",
          {"popPrint", "-", "popLX", "popGaibuShisu", "popCSV", "-popBar1", "popBrixel", "popHtml"}},

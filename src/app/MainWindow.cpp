@@ -937,6 +937,11 @@ void MainWindow::bringToFront() {
     activateWindow();
 }
 
+void MainWindow::openHandedArchive(const QString& path) {
+    bringToFront();
+    handleDroppedFiles({path});
+}
+
 void MainWindow::saveSettings() {
     settings_.writeInt(Setting::MainTop, y());
     settings_.writeInt(Setting::MainLeft, x());

@@ -99,6 +99,8 @@ public:
     void handleDroppedFiles(const QStringList& paths);
     // Brings this window to the front (a second start asked for it).
     void bringToFront();
+    // An archive handed over by a later start of the program: imported as if dropped here.
+    void openHandedArchive(const QString& path);
     // Writes the settings as closing does (closing is never refused).
     void saveSettings();
 

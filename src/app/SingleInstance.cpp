@@ -1,7 +1,16 @@
 #include "app/SingleInstance.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+namespace {
+
+// One request a line, UTF-8: "raise", or "open" and a tab before an archive's absolute path.
+constexpr char kRaise[] = "raise";
+constexpr char kOpen[] = "open\t";
+
+} // namespace
 
 namespace zv::app {
 
@@ -21,14 +30,19 @@ QString SingleInstance::defaultName() {
     return user.isEmpty() ? QStringLiteral("MrZVMutex") : QStringLiteral("MrZVMutex-") + user;
 }
 
-bool SingleInstance::becomePrimary() {
+bool SingleInstance::becomePrimary(const QString& archive) {
     {
         QLocalSocket socket;
         socket.connectToServer(name_);
         if (socket.waitForConnected(500)) {
-            socket.write("raise\n");
+            QByteArray request = QByteArray(kRaise) + '\n';
+            if (!archive.isEmpty())
+                request += kOpen + QFileInfo(archive).absoluteFilePath().toUtf8() + '\n';
+            socket.write(request);
             socket.waitForBytesWritten(500);
             socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState)
+                socket.waitForDisconnected(500);
             return false;
         }
     }
@@ -41,11 +55,30 @@ bool SingleInstance::becomePrimary() {
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = server_->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            emit raiseRequested();
+            connect(client, &QLocalSocket::readyRead, this,
+                    [this, client] { readRequests(client); });
+            connect(client, &QLocalSocket::disconnected, this, [this, client] {
+                readRequests(client);
+                client->deleteLater();
+            });
         }
     });
     return true;
+}
+
+void SingleInstance::readRequests(QLocalSocket* client) {
+    // The requests are acted on from the event loop, after the socket is done with: an import
+    // runs long and may pump events, in which the client disconnects and is deleted.
+    while (client->canReadLine()) {
+        const QByteArray line = client->readLine().chopped(1);
+        if (line == kRaise) {
+            QMetaObject::invokeMethod(this, &SingleInstance::raiseRequested, Qt::QueuedConnection);
+        } else if (line.startsWith(kOpen)) {
+            const QString path = QString::fromUtf8(line.mid(static_cast<qsizetype>(strlen(kOpen))));
+            QMetaObject::invokeMethod(
+                this, [this, path] { emit archiveHanded(path); }, Qt::QueuedConnection);
+        }
+    }
 }
 
 } // namespace zv::app

@@ -15,14 +15,15 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Mr.ZV"));
     zv::app::installQtTranslations(app);
 
-    zv::app::SingleInstance instance(zv::app::SingleInstance::defaultName());
-    if (!instance.becomePrimary())
-        return 0;
-
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     const zv::app::StartupOptions options = zv::app::parseStartupOptions(
         arguments, QApplication::applicationFilePath(), qEnvironmentVariable("ZV_HOME"));
+
+    // A second start hands its archive to the running copy, which imports it.
+    zv::app::SingleInstance instance(zv::app::SingleInstance::defaultName());
+    if (!instance.becomePrimary(options.arguments.value(0)))
+        return 0;
 
     zv::app::installToolTipTimings();
 
@@ -40,6 +41,8 @@ int main(int argc, char* argv[]) {
     }
     QObject::connect(&instance, &zv::app::SingleInstance::raiseRequested, &window,
                      &zv::app::MainWindow::bringToFront);
+    QObject::connect(&instance, &zv::app::SingleInstance::archiveHanded, &window,
+                     &zv::app::MainWindow::openHandedArchive);
     window.show();
     window.activateWindow();
     return app.exec();

@@ -42,8 +42,10 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace zv;
 using namespace zv::app;
@@ -100,6 +102,7 @@ private slots:
     void raceMenuMarksTheShownRace();
     void shiftF10OpensTheGridMenu();
     void everyCommandIsOffered();
+    void menuBarOffersEveryCommand();
     void damagedRaceIsReported();
     void tallRaceStaysOnTheScreen();
 
@@ -274,12 +277,12 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
     };
     const MenuCase menus[] = {
         {"F1", "ファイル(&F)", {"D2", "D1"}},
-        {"N3", "レース(&R)", {"S1", "-", "P1", "N5"}},
+        {"N3", "レース(&R)", {"S1", "-", "P1", "N5", "-", "pop2Sou", "pop3Sou", "popResize"}},
         {"T1",
          "ツール(&T)",
-         {"mnuMap", "N10", "-", "P2", "-", "LXG1", "LX4I1", "-", "BrixelK1", "mnuHtml", "-", "O1",
-          "S2", "-", "mnuHitRate"}},
-        {"H1", "ヘルプ(&H)", {"mnuHelp"}},
+         {"mnuMap", "mnuGap", "N10", "-", "P2", "-", "LXG1", "LX4I1", "popCSV", "-", "BrixelK1",
+          "mnuHtml", "-", "O1", "S2", "-", "mnuHitRate"}},
+        {"H1", "ヘルプ(&H)", {"mnuHelp", "-", "H2", "-", "popVersion"}},
         {"pop3", "", {"popHelp", "-", "H2", "-", "popVersion"}},
         {"H2", "ホームページ(&H)...", {"popURL1", "popURL2"}},
     };
@@ -838,6 +841,42 @@ void MainWindowTest::shiftF10OpensTheGridMenu() {
     QCOMPARE(requested.count(), 1);
     QVERIFY(w->menu(QStringLiteral("popGrid"))->isVisible());
     w->menu(QStringLiteral("popGrid"))->hide();
+}
+
+// The main menu is a bar on the window, and every command a tool button or pop-up offers is in
+// it, so that each can be found with the mouse; F10 opens it from the keyboard.
+void MainWindowTest::menuBarOffersEveryCommand() {
+    auto w = home_->openWindow(test::Day::SmallRace);
+    QVERIFY(w);
+    QMenuBar* bar = w->menuBar();
+    QCOMPARE(bar->objectName(), QStringLiteral("MainMenu1"));
+    QVERIFY(bar->isVisible());
+    QStringList titles;
+    std::set<CommandId> inBar;
+    std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                collect(a->menu());
+            else if (const MenuItemSpec* item = findMenuItem(a->objectName().toLatin1().data()))
+                inBar.insert(item->command);
+        }
+    };
+    for (QAction* top : bar->actions()) {
+        titles << top->text();
+        collect(top->menu());
+    }
+    QCOMPARE(titles, (QStringList{"ファイル(&F)", "レース(&R)", "ツール(&T)", "ヘルプ(&H)"}));
+    for (const MenuItemSpec& item : menuItems())
+        if (item.visibility == Visibility::Shown)
+            QVERIFY2(inBar.count(item.command), item.name);
+    for (const ToolButtonSpec& button : toolButtons())
+        if (button.command != CommandId::OutputMenu && button.command != CommandId::HelpMenu)
+            QVERIFY2(inBar.count(button.command), button.tip);
+
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F10);
+    QCOMPARE(bar->activeAction(), bar->actions().front());
 }
 
 void MainWindowTest::everyCommandIsOffered() {

@@ -1,0 +1,63 @@
+// One running copy: a second start of the real program, given an archive, hands it to the first
+// copy over the local socket, and the first copy shows the imported day.
+
+#include "app/SingleInstance.h"
+
+#include "app/MainWindow.h"
+#include "app/StartupOptions.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zv;
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void secondStartHandsItsArchiveOver();
+};
+
+void SingleInstanceTest::secondStartHandsItsArchiveOver() {
+    QTemporaryDir home, store;
+    app::StartupOptions options = app::parseStartupOptions(
+        {QStringLiteral("--home"), home.path()}, QCoreApplication::applicationFilePath(), {});
+    options.settingsFile = store.filePath(QStringLiteral("zv.ini"));
+    options.optionFile = store.filePath(QStringLiteral("MrZV.ini"));
+    app::MainWindow main(options);
+    QStringList reports;
+    main.report = [&](const QString& message) { reports << message; };
+    main.show();
+    QCOMPARE(main.currentRace(), -1);
+
+    // The user name keeps the socket apart from any copy the machine runs.
+    const QString user = QStringLiteral("zvtest%1").arg(QCoreApplication::applicationPid());
+    qputenv("USER", user.toUtf8());
+    app::SingleInstance first(app::SingleInstance::defaultName());
+    QVERIFY(first.becomePrimary());
+    connect(&first, &app::SingleInstance::archiveHanded, &main,
+            &app::MainWindow::openHandedArchive);
+
+    // Started in the archives' folder with a relative name: the path handed over is whole.
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("USER"), user);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(QStringLiteral(ZV_FIXTURES_DIR "/archive"));
+    second.start(QStringLiteral(ZV_APP_BINARY), {QStringLiteral("hb050709.lzh")});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0);
+
+    const QString archive = QStringLiteral(ZV_FIXTURES_DIR "/archive/hb050709.lzh");
+    QTRY_COMPARE(main.importRequests(), QStringList{archive});
+    QCOMPARE(main.currentRace(), 0);
+    QVERIFY(main.raceDay().raceCount > 0);
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("vxd_ods.qz2")))); // its odds came along
+    QCOMPARE(reports, QStringList());
+}
+
+QTEST_MAIN(SingleInstanceTest)
+#include "SingleInstanceTest.moc"
