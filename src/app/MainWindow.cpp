@@ -175,13 +175,20 @@ void MainWindow::createControls() {
     buildBand();
     buildStatusBar();
     buildCommands();
-    connect(raceGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        // The two past-run items act as a radio pair; the menu shows the current options.
+    updateCommandAvailability();
+    // The two past-run items act as a radio pair; the menus that hold them show the current
+    // options.
+    const auto checkDisplayOptions = [this] {
         action(QStringLiteral("pop2Sou"))->setChecked(!threePastRuns_);
         action(QStringLiteral("pop3Sou"))->setChecked(threePastRuns_);
         action(QStringLiteral("popResize"))->setChecked(autoResize_);
-        menu(QStringLiteral("popGrid"))->popup(raceGrid_->viewport()->mapToGlobal(pos));
-    });
+    };
+    connect(menu(QStringLiteral("N3")), &QMenu::aboutToShow, this, checkDisplayOptions);
+    connect(raceGrid_, &QWidget::customContextMenuRequested, this,
+            [this, checkDisplayOptions](const QPoint& pos) {
+                checkDisplayOptions();
+                menu(QStringLiteral("popGrid"))->popup(raceGrid_->viewport()->mapToGlobal(pos));
+            });
 
     setAcceptDrops(true);
 
@@ -447,7 +454,53 @@ QString MainWindow::dataStatusText() const {
     return dataStatus_->text();
 }
 
+namespace {
+
+// What a command needs before it can act: the file commands write the shown race or the loaded
+// day, and without one they would only offer to save an empty file.
+enum class Needs { Nothing, ShownRace, Day };
+
+Needs needsOf(CommandId command) {
+    switch (command) {
+    case CommandId::Print:
+    case CommandId::BuyTicketFile:
+        return Needs::ShownRace;
+    case CommandId::ExternalIndexFile:
+    case CommandId::CsvFile:
+    case CommandId::BulkBuyTicketFile:
+    case CommandId::NewsletterHtml:
+        return Needs::Day;
+    default:
+        return Needs::Nothing;
+    }
+}
+
+} // namespace
+
+bool MainWindow::canRun(CommandId command) const {
+    switch (needsOf(command)) {
+    case Needs::ShownRace:
+        return view_ != nullptr && currentRace_ >= 0;
+    case Needs::Day:
+        return day_.raceCount > 0;
+    case Needs::Nothing:
+        break;
+    }
+    return true;
+}
+
+void MainWindow::updateCommandAvailability() {
+    for (const MenuItemSpec& item : menuItems())
+        if (QAction* act = action(QString::fromLatin1(item.name)))
+            act->setEnabled(canRun(item.command));
+}
+
 void MainWindow::runCommand(CommandId command) {
+    // A shortcut still reaches here while its menu item is greyed out.
+    if (!canRun(command)) {
+        beep();
+        return;
+    }
     switch (command) {
     case CommandId::Download:
         startDownload();
@@ -583,6 +636,7 @@ bool MainWindow::loadProgramFolderDataSet() {
 }
 
 void MainWindow::rebuildRaceMenu() {
+    updateCommandAvailability();
     raceMenu_->clear();
     for (int r = 0; r < static_cast<int>(day_.headers.size()) && r < day_.raceCount; ++r) {
         QAction* item =
@@ -630,6 +684,7 @@ bool MainWindow::ShowRace(int race) {
         // The titles are this race's now: the grid of the race shown before must not stay
         // under them. The status bar keeps the reason once the message box is closed.
         view_.reset();
+        updateCommandAvailability();
         raceGrid_->raceModel()->clear();
         setPatternImages(Pattern::None);
         updatePicksPanel(false);
@@ -642,6 +697,7 @@ bool MainWindow::ShowRace(int race) {
     if (userOddsMode_)
         applyStoredUserOdds(built.value());
     view_ = std::make_shared<const RaceView>(std::move(built).value());
+    updateCommandAvailability();
 
     std::vector<int> order;
     for (const GridRow& row : view_->rows)

@@ -282,6 +282,10 @@ private:
     void buildStatusBar();
     void buildCommands();
     void runCommand(CommandId command);
+    // Whether `command` has what it acts on (a shown race, a loaded day); the menu items of the
+    // commands that have not are greyed out.
+    bool canRun(CommandId command) const;
+    void updateCommandAvailability();
     void rebuildRaceMenu();
     void markShownRaceInMenu();
     void setPatternImages(Pattern pattern);

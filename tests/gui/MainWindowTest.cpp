@@ -76,6 +76,7 @@ private slots:
     void downloadNoticeKeepsItsLines();
     void commandTableCaptionsAndVisibility();
     void developerModeShowsBulkItemOnly();
+    void fileCommandsWaitForADay();
     void showRaceFillsGridFromCore();
     void headerClicksFollowCoreSortCycle_data();
     void headerClicksFollowCoreSortCycle();
@@ -334,7 +335,7 @@ void MainWindowTest::developerModeShowsBulkItemOnly() {
         QSettings option(home_->storeFile(QStringLiteral("MrZV.ini")), QSettings::IniFormat);
         option.setValue(QStringLiteral("Option/DeveloperMode"), 1);
     }
-    auto w = openWindow(false);
+    auto w = openWindow(true); // a whole-day command acts on a loaded day
     QVERIFY(w->developerMode());
     QVERIFY(w->action(QStringLiteral("popBar1"))->isVisible());
     QVERIFY(w->action(QStringLiteral("popBrixel"))->isVisible());
@@ -344,6 +345,25 @@ void MainWindowTest::developerModeShowsBulkItemOnly() {
     // Visible and chosen in developer mode.
     QVERIFY(w->action(QStringLiteral("popBrixel"))->isEnabled());
     QVERIFY(w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
+}
+
+// The file commands act on the shown race or the loaded day: without one their items are greyed
+// out, and their keys only beep, instead of offering to save an empty file.
+void MainWindowTest::fileCommandsWaitForADay() {
+    int beeps = 0;
+    auto w = openWindow(false, &beeps);
+    for (const char* name : {"LXG1", "popLX", "LX4I1", "popCSV", "P2", "popPrint"})
+        QVERIFY2(!w->action(QString::fromLatin1(name))->isEnabled(), name);
+    QVERIFY(w->action(QStringLiteral("D1"))->isEnabled());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_G, Qt::ControlModifier);
+    QTest::keyClick(w.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(beeps, 2);
+
+    auto withDay = openWindow(true);
+    for (const char* name : {"LXG1", "popLX", "LX4I1", "popCSV", "P2", "popPrint"})
+        QVERIFY2(withDay->action(QString::fromLatin1(name))->isEnabled(), name);
 }
 
 void MainWindowTest::showRaceFillsGridFromCore() {
