@@ -119,7 +119,8 @@ TEST_F(SharedHistory, TwoBatchesAtOnceThenAThirdProcessSeesBothDays) {
     HistoryStore store(database, credentials());
     ASSERT_FALSE(store.OpenHistory().has_value());
     int fromFirst = 0, fromSecond = 0, unexplained = 0;
-    for (const auto& race : nlohmann::json::parse(third.out)["races"]) {
+    const auto json = nlohmann::json::parse(third.out);
+    for (const auto& race : json["races"]) {
         for (const auto& entry : race["entries"]) {
             auto rows = store.QueryHistory(entry["horseCode"].get<int>());
             ASSERT_TRUE(rows);
@@ -140,7 +141,7 @@ TEST_F(SharedHistory, TwoBatchesAtOnceThenAThirdProcessSeesBothDays) {
             }
         }
     }
-    EXPECT_GT(fromFirst, 10);
+    EXPECT_GT(fromFirst, 10) << third.err;
     EXPECT_GT(fromSecond, 10);
     EXPECT_EQ(unexplained, 0);
 }
