@@ -5,6 +5,7 @@
 #include "history/FirebirdClient.h"
 #include "history/HistoryLocation.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -269,6 +270,37 @@ TEST(HistoryStore, CloseDisconnectsAndAClosedStoreReadsAndWritesNothing) {
     EXPECT_EQ(store.WriteHistory(kDay, {Runner(3, "2.0", 1, 500, 1)}).written, 0);
     HistoryLookup lookup = MakeHistoryLookup(store);
     EXPECT_EQ(lookup(3, kDay), "");
+}
+
+// The window's long runs (a worker thread) and its race display share one store: two readers of
+// the same prepared query and a writer at once never disturb each other.
+TEST(HistoryStore, ThreadsTakeTurnsOnTheOneConnection) {
+    HistoryHome home;
+    HistoryStore store(home.database);
+    ASSERT_FALSE(store.OpenHistory().has_value());
+    std::atomic<bool> writing{true};
+    std::atomic<int> failures{0}, queries{0};
+    auto read = [&] {
+        while (writing) {
+            auto all = store.QueryHistory(7);
+            auto one = store.QueryHistoryOn(8, kDay);
+            failures += (all ? 0 : 1) + (one && one->size() <= 1 ? 0 : 1);
+            ++queries;
+        }
+    };
+    std::thread first(read), second(read);
+    int written = 0;
+    for (int d = 0; d < 150; ++d)
+        written +=
+            store.WriteHistory(kDay + d, {Runner(7, "2.0", 1, 500, 1), Runner(8, "3.0", 2, 490, 2)})
+                .written;
+    writing = false;
+    first.join();
+    second.join();
+    EXPECT_EQ(written, 300);
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(queries, 0);
+    EXPECT_EQ(rowsOf(store, 7).size(), 150u);
 }
 
 TEST(HistoryLocation, FixedNamesAreFoundWhateverTheirCase) {
