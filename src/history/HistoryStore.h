@@ -40,7 +40,7 @@ struct HistoryCredentials {
 
 // How inserts are grouped. Both keep every row independent: a refused row is undone alone.
 // PerRow commits each row (one disk flush per row); PerRace commits once per WriteHistory call,
-// so a race is in the database whole or (when the connection or the commit fails) not at all.
+// so a connection lost during a race leaves none of that race's rows behind.
 enum class HistoryCommit { PerRow, PerRace };
 
 struct HistoryWriteReport {

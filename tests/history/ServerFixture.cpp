@@ -233,6 +233,19 @@ ChildProcess::~ChildProcess() {
     wait();
 }
 
+bool ChildProcess::finished() {
+    if (pid_ <= 0)
+        return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_)
+        return false;
+    pid_ = -1;
+    result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result_.out = ReadAll(outPath_);
+    result_.err = ReadAll(errPath_);
+    return true;
+}
+
 ProcessResult ChildProcess::wait() {
     if (pid_ > 0) {
         int status = 0;

@@ -59,6 +59,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     ProcessResult wait();
+    bool finished(); // true once the process has ended (then wait() returns at once)
 
 private:
     pid_t pid_ = -1;
