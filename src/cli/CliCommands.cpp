@@ -252,7 +252,6 @@ int runBatch(const Context& c, const std::vector<std::string>& args) {
     options.stopOnRefusedRows = true;
     const BatchResult result = RunBatch(*day, gapPath, history.get(), options);
     const bool hadHistory = history != nullptr;
-    closeHistory(c, history);
     int status = kExitOk;
     for (const auto& [race, error] : result.skippedRaces) {
         c.err << "zv-cli: " << raceName(*day, race)
@@ -260,16 +259,18 @@ int runBatch(const Context& c, const std::vector<std::string>& args) {
         status = kExitRaceSkipped;
     }
     if (result.historyStoppedAt) {
-        c.err << "zv-cli: " << raceName(*day, *result.historyStoppedAt) << ": " << name
-              << " refused " << result.history.refused
-              << " history row(s): " << result.history.firstRefusal << "\n";
+        c.err << "zv-cli: " << raceName(*day, *result.historyStoppedAt) << ": "
+              << result.history.refused << " history row(s) not written to " << name << ": "
+              << result.history.firstRefusal << "\n";
         c.err << "zv-cli: the batch stopped there; each race before it is in the database whole ("
               << result.history.written << " row(s) written";
         if (result.history.duplicates > 0)
             c.err << ", " << result.history.duplicates << " there already";
         c.err << "); no GAP data file written, so the batch runs again\n";
+        closeHistory(c, history); // after the cause: a lost connection fails to close as well
         return kExitFailure;
     }
+    closeHistory(c, history);
     if (result.fileError) {
         c.err << "zv-cli: " << fromCp932(result.fileError->message) << "\n";
         return kExitFailure;

@@ -195,7 +195,8 @@ void FirebirdServer::stop() {
     if (!running())
         return;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
+    // It usually ends within a second; with clients still attached it may wait much longer.
+    for (int i = 0; i < 20; ++i) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;

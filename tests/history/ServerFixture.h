@@ -23,7 +23,7 @@ public:
     bool start(std::string& error);
     // Ends the server at once, as a crash or a pulled plug would (SIGKILL), and reaps it.
     void kill();
-    // Asks the server to end (SIGTERM), then kills it if it has not ended within seconds.
+    // Asks the server to end (SIGTERM), then kills it if it has not ended within a second.
     void stop();
     bool running() const { return pid_ > 0; }
 

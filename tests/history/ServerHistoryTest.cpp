@@ -196,7 +196,7 @@ TEST_F(SharedHistory, AServerLostMidBatchLeavesWholeRacesAndASecondRunCompletes)
     EXPECT_EQ(lost.status, 1) << lost.out;
     EXPECT_NE(lost.err.find("race " + std::to_string(lostRace) + " ("), std::string::npos)
         << lost.err;
-    EXPECT_NE(lost.err.find(database + " refused"), std::string::npos) << lost.err;
+    EXPECT_NE(lost.err.find("not written to " + database + ": "), std::string::npos) << lost.err;
     EXPECT_NE(lost.err.find("connection"), std::string::npos) << lost.err;
     EXPECT_NE(lost.err.find("no GAP data file written"), std::string::npos) << lost.err;
     EXPECT_FALSE(fs::exists(home.gapPath()));
