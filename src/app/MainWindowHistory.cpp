@@ -16,17 +16,19 @@ namespace {
 
 // A team may share one history on a Firebird server: the option file names it
 // ("host:/path/ZV.FDB"); empty means the embedded DATA/ZV.FDB of the program folder.
-std::string configuredHistoryDatabase(const QString& optionFile) {
+std::string configuredOption(const QString& optionFile, const char* name) {
     if (optionFile.isEmpty())
         return {};
     QSettings ini(optionFile, QSettings::IniFormat);
-    return ini.value(QStringLiteral("Option/HistoryDatabase")).toString().trimmed().toStdString();
+    const QString value = ini.value(QStringLiteral("Option/") + QLatin1String(name)).toString();
+    // A password is taken as written: blanks around it may be part of it.
+    return (std::string_view(name) == "HistoryPassword" ? value : value.trimmed()).toStdString();
 }
 
 } // namespace
 
 void MainWindow::openHistory() {
-    const std::string configured = configuredHistoryDatabase(options_.optionFile);
+    const std::string configured = configuredOption(options_.optionFile, "HistoryDatabase");
     const std::string name =
         HistoryDatabaseName(QFile::encodeName(options_.programFolder).toStdString(), configured);
     // Without a database of its own the program simply runs without history: a folder that
@@ -34,7 +36,10 @@ void MainWindow::openHistory() {
     std::error_code ec;
     if (configured.empty() && !std::filesystem::exists(name, ec))
         return;
-    auto store = std::make_unique<HistoryStore>(name);
+    // A server's login; the embedded file needs none.
+    HistoryCredentials credentials{configuredOption(options_.optionFile, "HistoryUser"),
+                                   configuredOption(options_.optionFile, "HistoryPassword")};
+    auto store = std::make_unique<HistoryStore>(name, std::move(credentials));
     if (const auto error = store->OpenHistory()) {
         historyNotice_ = ui::fromCp932(error->message);
         return;

@@ -44,7 +44,8 @@ constexpr const char* kUsage =
     "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
     "  picks N                        print the picks detail text of race N (0-based)\n"
     "  batch                          history rows + Gap/YYMMDD.gap for the loaded day\n"
-    "  init-history                   create DATA/ZV.FDB with its table and index\n"
+    "  init-history [--upgrade]       create DATA/ZV.FDB with its table and key; --upgrade gives\n"
+    "                                 an existing database the key, removing duplicate rows\n"
     "  export KIND OUTFILE [RACE]     KIND: kmi (RACE needed), kmi-all, idx, csv, gap-kmi\n"
     "  import ARCHIVE.lzh             import a data service archive (and its odds companion)\n"
     "  report [--from YYYYMMDD] [--to YYYYMMDD] [--json] [FOLDER]\n"
@@ -57,7 +58,8 @@ constexpr const char* kUsage =
     "date\n"
     "\n"
     "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n"
-    "--database NAME reaches another history database (host:/path/ZV.FDB for a server).\n";
+    "--database NAME reaches another history database (host:/path/ZV.FDB for a server;\n"
+    "its user and password come from ISC_USER and ISC_PASSWORD).\n";
 
 struct Context {
     std::string home;
@@ -133,18 +135,27 @@ std::string raceName(const RaceDay& day, int race) {
            "R)";
 }
 
+// How a failure to use the history database is told: the program's message, the database and
+// the engine's reason, and for a server that refused the login where the credentials come from.
+void printHistoryError(const Context& c, const std::string& name, const HistoryError& error) {
+    c.err << "zv-cli: " << fromCp932(error.message) << " (" << name << ": " << error.detail
+          << ")\n";
+    if (error.loginRefused)
+        c.err << "zv-cli: the server's user name and password come from ISC_USER and "
+                 "ISC_PASSWORD\n";
+}
+
 // The history store as the program opens it at start. Without --database, a program folder
-// without DATA/ZV.FDB simply has no history (quietly, unless `required`); any other failure
-// is reported and the command goes on without history, as the program does.
-std::unique_ptr<HistoryStore> openHistory(const Context& c, bool required) {
+// without DATA/ZV.FDB simply has no history (quietly); any other failure is reported and the
+// command goes on without history, as the program does.
+std::unique_ptr<HistoryStore> openHistory(const Context& c) {
     const std::string name = HistoryDatabaseName(c.home, c.database);
     std::error_code ec;
-    if (c.database.empty() && !std::filesystem::exists(name, ec) && !required)
+    if (c.database.empty() && !std::filesystem::exists(name, ec))
         return nullptr;
     auto store = std::make_unique<HistoryStore>(name);
     if (auto error = store->OpenHistory()) {
-        c.err << "zv-cli: " << fromCp932(error->message) << " (" << name << ": " << error->detail
-              << ")\n";
+        printHistoryError(c, name, *error);
         return nullptr;
     }
     return store;
@@ -154,11 +165,37 @@ void closeHistory(const Context& c, std::unique_ptr<HistoryStore>& store) {
     if (!store)
         return;
     if (auto error = store->CloseHistory())
-        c.err << "zv-cli: " << fromCp932(error->message) << " (" << error->detail << ")\n";
+        c.err << "zv-cli: " << fromCp932(error->message) << " (" << store->databaseName() << ": "
+              << error->detail << ")\n";
     store.reset();
 }
 
+int runUpgradeHistory(const Context& c) {
+    const std::string name = HistoryDatabaseName(c.home, c.database);
+    std::error_code ec;
+    if (c.database.empty() && !std::filesystem::exists(name, ec)) {
+        c.err << "zv-cli: there is no history database " << name
+              << "; `zv-cli init-history` creates one\n";
+        return kExitFailure;
+    }
+    const auto upgraded = UpgradeHistoryDatabase(name);
+    if (const auto* error = std::get_if<HistoryError>(&upgraded)) {
+        printHistoryError(c, name, *error);
+        return kExitFailure;
+    }
+    const HistoryUpgrade& done = std::get<HistoryUpgrade>(upgraded);
+    if (done.hadKey)
+        c.out << "the history database " << name
+              << " has its key on (UMACODE, YMD) already; nothing removed\n";
+    else
+        c.out << "upgraded the history database " << name << ": removed " << done.removedRows
+              << " duplicate row(s), added the key on (UMACODE, YMD)\n";
+    return kExitOk;
+}
+
 int runInitHistory(const Context& c, const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "--upgrade")
+        return runUpgradeHistory(c);
     if (!args.empty())
         return usageError(c.err, "unexpected argument: " + args[0]);
     namespace fs = std::filesystem;
@@ -176,6 +213,9 @@ int runInitHistory(const Context& c, const std::vector<std::string>& args) {
     if (auto error = CreateHistoryDatabase(path)) {
         c.err << "zv-cli: cannot create the history database " << path << ": " << error->detail
               << "\n";
+        if (error->loginRefused)
+            c.err << "zv-cli: the server's user name and password come from ISC_USER and "
+                     "ISC_PASSWORD\n";
         return kExitFailure;
     }
     c.out << "created the history database " << path << "\n";
@@ -196,31 +236,61 @@ int runBatch(const Context& c, const std::vector<std::string>& args) {
               << "\n";
         return kExitFailure;
     }
-    const std::string gapPath = GapFilePath(c.home, day->headers.front());
+    // A database that is there but cannot take the day's rows stops the batch before it starts:
+    // the GAP data file marks the day's batch as done, and the history would never be written.
+    const std::string name = HistoryDatabaseName(c.home, c.database);
     std::error_code ec;
+    std::unique_ptr<HistoryStore> history;
+    if (!c.database.empty() || std::filesystem::exists(name, ec)) {
+        history = std::make_unique<HistoryStore>(name);
+        auto error = history->OpenHistory();
+        if (!error)
+            error = history->CheckWritable();
+        if (error) {
+            printHistoryError(c, name, *error);
+            c.err << "zv-cli: the batch did not run; no GAP data file written\n";
+            return kExitFailure;
+        }
+    }
+    const std::string gapPath = GapFilePath(c.home, day->headers.front());
     std::filesystem::create_directories(std::filesystem::path(gapPath).parent_path(), ec);
-    auto history = openHistory(c, true);
-    const BatchResult result = RunBatch(*day, gapPath, history.get(), BatchOptions{c.home, {}});
-    closeHistory(c, history);
+    BatchOptions options{c.home, {}};
+    options.stopOnRefusedRows = true;
+    const BatchResult result = RunBatch(*day, gapPath, history.get(), options);
+    const bool hadHistory = history != nullptr;
     int status = kExitOk;
     for (const auto& [race, error] : result.skippedRaces) {
         c.err << "zv-cli: " << raceName(*day, race)
               << " cannot be shown: " << fromCp932(error.message) << "\n";
         status = kExitRaceSkipped;
     }
+    if (result.historyStoppedAt) {
+        c.err << "zv-cli: " << raceName(*day, *result.historyStoppedAt) << ": "
+              << result.history.refused << " history row(s) not written to " << name << ": "
+              << result.history.firstRefusal << "\n";
+        c.err << "zv-cli: the batch stopped there; each race before it is in the database whole ("
+              << result.history.written << " row(s) written";
+        if (result.history.duplicates > 0)
+            c.err << ", " << result.history.duplicates << " there already";
+        c.err << "); no GAP data file written, so the batch runs again\n";
+        closeHistory(c, history); // after the cause: a lost connection fails to close as well
+        return kExitFailure;
+    }
+    closeHistory(c, history);
     if (result.fileError) {
         c.err << "zv-cli: " << fromCp932(result.fileError->message) << "\n";
         return kExitFailure;
     }
     c.out << "wrote " << gapPath << " ("
           << std::count(result.gapBytes.begin(), result.gapBytes.end(), '\n') << " GAP horse(s))\n";
+    if (!hadHistory) {
+        c.out << "no history database: history not written\n";
+        return status;
+    }
     c.out << "history: " << result.history.written << " row(s) written for " << result.historyRaces
           << " race(s)";
-    if (result.history.refused > 0)
-        c.out << ", " << result.history.refused
-              << " refused (first: " << result.history.firstRefusal << ")";
-    if (!history && result.historyRaces == 0)
-        c.out << " (no history database)";
+    if (result.history.duplicates > 0)
+        c.out << ", " << result.history.duplicates << " there already (skipped)";
     c.out << "\n";
     return status;
 }
@@ -372,7 +442,7 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
               << " race(s), 0 to " << day->raceCount - 1 << "\n";
         return kExitFailure;
     }
-    auto history = openHistory(c, false);
+    auto history = openHistory(c);
     // A statistics file serves every race of its course: read once for the run.
     DayWalkOptions walk(RaceViewOptions{c.home, {}, {}});
     RaceViewOptions& options = walk.options();
@@ -521,7 +591,7 @@ int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::o
     if (command == "evaluate")
         return runEvaluate(c, args);
     if (command == "report") {
-        auto history = openHistory(c, false);
+        auto history = openHistory(c);
         const int status = RunReportCommand(c.home, args, history.get(), out, err);
         closeHistory(c, history);
         return status;

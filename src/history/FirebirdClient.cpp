@@ -1,5 +1,6 @@
 #include "history/FirebirdClient.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -80,12 +81,25 @@ std::optional<Failure> ClientMissing() {
     const ClientFunctions& client = Client();
     if (client.loadFailure.empty())
         return std::nullopt;
-    return Failure{client.loadFailure, 0};
+    return Failure{client.loadFailure, 0, {}};
+}
+
+// The error codes of a status vector: each isc_arg_gds item (1) and its code; other items
+// (strings, numbers, SQL states) carry one value, isc_arg_cstring two.
+std::vector<std::intptr_t> CodesOf(const ISC_STATUS* status) {
+    std::vector<std::intptr_t> codes;
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && status[i] != isc_arg_end;) {
+        if (status[i] == isc_arg_gds)
+            codes.push_back(static_cast<std::intptr_t>(status[i + 1]));
+        i += status[i] == isc_arg_cstring ? 3 : 2;
+    }
+    return codes;
 }
 
 Failure FailureOf(const ISC_STATUS* status) {
     Failure failure;
     failure.gds = status[1];
+    failure.codes = CodesOf(status);
     const ISC_STATUS* vector = status;
     char buffer[1024];
     while (Client().interpret(buffer, sizeof buffer, &vector) > 0) {
@@ -118,8 +132,10 @@ void AddInt(std::string& buffer, char tag, std::int32_t value) {
 
 std::string ConnectBuffer(const ConnectOptions& options) {
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
-    AddString(dpb, isc_dpb_user_name, options.user);
-    AddString(dpb, isc_dpb_password, options.password);
+    if (!options.user.empty())
+        AddString(dpb, isc_dpb_user_name, options.user);
+    if (!options.password.empty())
+        AddString(dpb, isc_dpb_password, options.password);
     AddString(dpb, isc_dpb_lc_ctype, options.characterSet);
     AddInt(dpb, isc_dpb_sql_dialect, options.dialect);
     if (options.embeddedOnly)
@@ -137,6 +153,10 @@ XSQLDA* Descriptor(std::vector<char>& storage, int count) {
 }
 
 } // namespace
+
+bool Failure::has(std::intptr_t code) const {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
 
 bool IsServerName(const std::string& databaseName) {
     if (databaseName.empty() || databaseName.front() == '/')
@@ -235,7 +255,7 @@ std::optional<Failure> Statement::execute(Transaction& transaction,
     if (cursorOpen_)
         closeCursor();
     if (parameters.size() != inputTypes_.size())
-        return Failure{"wrong number of parameters", 0};
+        return Failure{"wrong number of parameters", 0, {}};
 
     std::vector<char> inputStorage;
     XSQLDA* in = Descriptor(inputStorage, static_cast<int>(parameters.size()));
@@ -252,7 +272,7 @@ std::optional<Failure> Statement::execute(Transaction& transaction,
         } else {
             const std::string& text = std::get<std::string>(parameters[i]);
             if (text.size() > 32000)
-                return Failure{"text parameter too long", 0};
+                return Failure{"text parameter too long", 0, {}};
             // The real length, never the described one: the engine then refuses a text longer
             // than its column instead of the client cutting it silently.
             data[i] = text;

@@ -14,9 +14,19 @@ namespace zv::firebird {
 struct Failure {
     std::string text;     // the engine's status vector, interpreted, lines joined by " / "
     std::intptr_t gds{0}; // the first error code of the status vector
+    std::vector<std::intptr_t> codes; // every error code of the status vector, in order
+
+    bool has(std::intptr_t code) const;
 };
 
-// What the user name, password, character set and dialect of a connection are.
+// Error codes callers tell apart (ibase.h's isc_ values).
+inline constexpr std::intptr_t kUniqueKeyViolation = 335544665;     // isc_unique_key_violation
+inline constexpr std::intptr_t kDuplicateInUniqueIndex = 335544349; // isc_no_dup
+inline constexpr std::intptr_t kLoginRefused = 335544472;           // isc_login
+
+// What the user name, password, character set and dialect of a connection are. An empty user
+// name or password is left out, so the client library takes ISC_USER / ISC_PASSWORD from the
+// environment.
 struct ConnectOptions {
     std::string user = "sysdba";
     std::string password;

@@ -3,31 +3,43 @@
 #include "dataset/Cp932.h"
 #include "history/FirebirdClient.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <unordered_set>
 
 namespace zv {
 namespace {
 
 namespace fb = firebird;
 
-constexpr const char* kPassword = "plumbivor";
 constexpr const char* kInsert = "INSERT INTO ZV_DB VALUES(?,?,?,?,?,?)";
 constexpr const char* kSelect =
     "SELECT YMD, ODDS, O_RANK, RATING, R_RANK FROM ZV_DB WHERE UMACODE = ?";
 constexpr const char* kSelectDay =
     "SELECT YMD, ODDS, O_RANK, RATING, R_RANK FROM ZV_DB WHERE UMACODE = ? AND YMD = ?";
 
-fb::ConnectOptions Options(const std::string& databaseName) {
+constexpr const char* kKeyName = "UQ_ZV_DB_DAY";
+
+// The embedded engine takes any password for sysdba, so the file needs none. A server gets only
+// what the user configured: an empty user name and password leave them to ISC_USER/ISC_PASSWORD.
+fb::ConnectOptions Options(const std::string& databaseName, const HistoryCredentials& credentials) {
     fb::ConnectOptions options;
-    options.password = kPassword;
     options.embeddedOnly = !fb::IsServerName(databaseName);
-    if (options.embeddedOnly)
+    if (options.embeddedOnly) {
         fb::PrepareEmbeddedEngine();
+    } else {
+        options.user = credentials.user;
+        options.password = credentials.password;
+    }
     return options;
 }
 
+bool IsDuplicate(const fb::Failure& failure) {
+    return failure.has(fb::kUniqueKeyViolation) || failure.has(fb::kDuplicateInUniqueIndex);
+}
+
 HistoryError ErrorOf(const std::string& message, const fb::Failure& failure) {
-    return HistoryError{message, failure.text};
+    return HistoryError{message, failure.text, failure.has(fb::kLoginRefused)};
 }
 
 std::int32_t IntOf(const std::optional<fb::Value>& value) {
@@ -65,20 +77,23 @@ struct HistoryStore::Connection {
     fb::Statement insert;
 };
 
-HistoryStore::HistoryStore(std::string databaseName) : databaseName_(std::move(databaseName)) {}
+HistoryStore::HistoryStore(std::string databaseName, HistoryCredentials credentials)
+    : databaseName_(std::move(databaseName)), credentials_(std::move(credentials)) {}
 
 HistoryStore::~HistoryStore() {
     CloseHistory();
 }
 
 bool HistoryStore::connected() const {
+    std::lock_guard lock(mutex_);
     return connection_ != nullptr;
 }
 
 std::optional<HistoryError> HistoryStore::OpenHistory() {
-    CloseHistory();
+    std::lock_guard lock(mutex_);
+    Close();
     auto c = std::make_unique<Connection>();
-    if (auto failure = c->database.attach(databaseName_, Options(databaseName_)))
+    if (auto failure = c->database.attach(databaseName_, Options(databaseName_, credentials_)))
         return ErrorOf(HistoryConnectMessage(), *failure);
 
     auto reading = c->database.begin(fb::Database::Access::ReadOnly);
@@ -104,7 +119,34 @@ std::optional<HistoryError> HistoryStore::OpenHistory() {
     return std::nullopt;
 }
 
+std::optional<HistoryError> HistoryStore::CheckWritable() {
+    std::lock_guard lock(mutex_);
+    if (!connection_)
+        return HistoryError{HistoryConnectMessage(), "not connected"};
+    Connection& c = *connection_;
+    auto select = c.database.prepare(c.reading, "SELECT MON$READ_ONLY FROM MON$DATABASE");
+    if (auto* failure = std::get_if<fb::Failure>(&select))
+        return ErrorOf(HistoryConnectMessage(), *failure);
+    fb::Statement& statement = std::get<fb::Statement>(select);
+    if (auto failure = statement.execute(c.reading, {}))
+        return ErrorOf(HistoryConnectMessage(), *failure);
+    auto fetched = statement.fetch();
+    if (auto* failure = std::get_if<fb::Failure>(&fetched))
+        return ErrorOf(HistoryConnectMessage(), *failure);
+    const auto& row = std::get<std::optional<fb::Row>>(fetched);
+    statement.closeCursor();
+    if (row && !row->empty() && IntOf(row->front()) != 0)
+        return HistoryError{HistoryConnectMessage(),
+                            "attempted update on read-only database " + databaseName_};
+    return std::nullopt;
+}
+
 std::optional<HistoryError> HistoryStore::CloseHistory() {
+    std::lock_guard lock(mutex_);
+    return Close();
+}
+
+std::optional<HistoryError> HistoryStore::Close() {
     if (!connection_)
         return std::nullopt;
     auto c = std::move(connection_);
@@ -124,15 +166,21 @@ std::optional<HistoryError> HistoryStore::CloseHistory() {
 
 HistoryWriteReport HistoryStore::WriteHistory(int ymd, const std::vector<RunnerEvaluation>& entries,
                                               HistoryCommit mode) {
+    std::lock_guard lock(mutex_);
     HistoryWriteReport report;
     if (!connection_ || entries.empty())
         return report;
     Connection& c = *connection_;
-    auto refuse = [&](int rows, const fb::Failure& failure) {
-        report.refused += rows;
-        if (report.firstRefusal.empty())
-            report.firstRefusal = failure.text;
+    auto refuseInto = [](HistoryWriteReport& into, int rows, const fb::Failure& failure) {
+        if (IsDuplicate(failure)) {
+            into.duplicates += rows;
+            return;
+        }
+        into.refused += rows;
+        if (into.firstRefusal.empty())
+            into.firstRefusal = failure.text;
     };
+    auto refuse = [&](int rows, const fb::Failure& failure) { refuseInto(report, rows, failure); };
     auto parameters = [&](const RunnerEvaluation& e) {
         return std::vector<fb::Value>{e.horseCode, ymd,      e.oddsText,
                                       e.oddsRank,  e.rating, e.ratingRank};
@@ -171,9 +219,7 @@ HistoryWriteReport HistoryStore::WriteHistory(int ymd, const std::vector<RunnerE
     HistoryWriteReport race;
     for (const RunnerEvaluation& e : entries) {
         if (auto failure = c.insert.execute(t, parameters(e))) {
-            race.refused += 1;
-            if (race.firstRefusal.empty())
-                race.firstRefusal = failure->text;
+            refuseInto(race, 1, *failure);
         } else {
             ++race.written;
         }
@@ -190,12 +236,14 @@ HistoryWriteReport HistoryStore::WriteHistory(int ymd, const std::vector<RunnerE
 }
 
 Result<std::vector<HistoryRow>> HistoryStore::QueryHistory(int horseCode) {
+    std::lock_guard lock(mutex_);
     if (!connection_)
         return std::vector<HistoryRow>{};
     return Query(connection_->select, {static_cast<std::int32_t>(horseCode)});
 }
 
 Result<std::vector<HistoryRow>> HistoryStore::QueryHistoryOn(int horseCode, int ymd) {
+    std::lock_guard lock(mutex_);
     if (!connection_)
         return std::vector<HistoryRow>{};
     return Query(connection_->selectDay,
@@ -240,14 +288,10 @@ Result<std::vector<HistoryRow>> HistoryStore::Query(firebird::Statement& stateme
 
 namespace {
 
-std::optional<HistoryError> CreateTables(fb::Database& database) {
-    const char* const ddl[] = {
-        "CREATE TABLE ZV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(16), O_RANK INTEGER, "
-        "RATING INTEGER, R_RANK INTEGER)",
-        "CREATE INDEX IX_ZV_DB_UMACODE ON ZV_DB (UMACODE, YMD)",
-    };
-    // The index needs the table committed first.
-    for (const char* statement : ddl) {
+// Runs each statement in a transaction of its own: DDL takes effect at commit, and the key
+// needs the table committed first.
+std::optional<HistoryError> RunDdl(fb::Database& database, const std::vector<std::string>& ddl) {
+    for (const std::string& statement : ddl) {
         auto begun = database.begin(fb::Database::Access::ReadWrite);
         if (auto* failure = std::get_if<fb::Failure>(&begun))
             return ErrorOf(HistoryConnectMessage(), *failure);
@@ -260,21 +304,119 @@ std::optional<HistoryError> CreateTables(fb::Database& database) {
     return std::nullopt;
 }
 
+std::string AddKeyStatement() {
+    return std::string("ALTER TABLE ZV_DB ADD CONSTRAINT ") + kKeyName + " UNIQUE (UMACODE, YMD)";
+}
+
+// The rows of `statement` (already executed), or the first failure.
+std::variant<std::vector<fb::Row>, fb::Failure> FetchAll(fb::Statement& statement) {
+    std::vector<fb::Row> rows;
+    for (;;) {
+        auto fetched = statement.fetch();
+        if (auto* failure = std::get_if<fb::Failure>(&fetched))
+            return *failure;
+        auto& row = std::get<std::optional<fb::Row>>(fetched);
+        if (!row)
+            return rows;
+        rows.push_back(std::move(*row));
+    }
+}
+
 } // namespace
 
-std::optional<HistoryError> CreateHistoryDatabase(const std::string& path) {
+std::optional<HistoryError> CreateHistoryDatabase(const std::string& path,
+                                                  const HistoryCredentials& credentials) {
+    const bool server = fb::IsServerName(path);
     std::error_code ec;
-    if (std::filesystem::exists(path, ec))
+    if (!server && std::filesystem::exists(path, ec))
         return HistoryError{HistoryConnectMessage(), "the file already exists: " + path};
     fb::Database database;
-    if (auto failure = database.create(path, Options(path)))
+    if (auto failure = database.create(path, Options(path, credentials)))
         return ErrorOf(HistoryConnectMessage(), *failure);
-    auto error = CreateTables(database);
+    auto error = RunDdl(database, {"CREATE TABLE ZV_DB (UMACODE INTEGER, YMD INTEGER, ODDS "
+                                   "VARCHAR(16), O_RANK INTEGER, RATING INTEGER, R_RANK INTEGER)",
+                                   AddKeyStatement()});
     if (auto failure = database.detach(); failure && !error)
         error = ErrorOf(HistoryConnectMessage(), *failure);
-    if (error) // half a database would only fail later, at every start
+    if (error && !server) // half a database would only fail later, at every start
         std::filesystem::remove(path, ec);
     return error;
+}
+
+std::variant<HistoryUpgrade, HistoryError>
+UpgradeHistoryDatabase(const std::string& name, const HistoryCredentials& credentials) {
+    fb::Database database;
+    if (auto failure = database.attach(name, Options(name, credentials)))
+        return ErrorOf(HistoryConnectMessage(), *failure);
+    auto fail = [&](const fb::Failure& failure) -> std::variant<HistoryUpgrade, HistoryError> {
+        return ErrorOf(HistoryConnectMessage(), failure);
+    };
+    auto begun = database.begin(fb::Database::Access::ReadWrite);
+    if (auto* failure = std::get_if<fb::Failure>(&begun))
+        return fail(*failure);
+    fb::Transaction& t = std::get<fb::Transaction>(begun);
+
+    // Any unique constraint or unique index on exactly these two columns is the key.
+    auto keyed = database.prepare(
+        t, "SELECT CAST(COUNT(*) AS INTEGER) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME = "
+           "'ZV_DB' AND "
+           "I.RDB$UNIQUE_FLAG = 1 AND (SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S WHERE "
+           "S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) = 2 AND (SELECT COUNT(*) FROM "
+           "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
+           "TRIM(S.RDB$FIELD_NAME) IN ('UMACODE', 'YMD')) = 2");
+    if (auto* failure = std::get_if<fb::Failure>(&keyed))
+        return fail(*failure);
+    fb::Statement& keyQuery = std::get<fb::Statement>(keyed);
+    if (auto failure = keyQuery.execute(t, {}))
+        return fail(*failure);
+    auto keyRows = FetchAll(keyQuery);
+    if (auto* failure = std::get_if<fb::Failure>(&keyRows))
+        return fail(*failure);
+    const auto& counted = std::get<std::vector<fb::Row>>(keyRows);
+    if (!counted.empty() && !counted.front().empty() && counted.front().front() &&
+        IntOf(counted.front().front()) > 0)
+        return HistoryUpgrade{true, 0};
+
+    // The table's natural order is the order of insertion, the order the lookups see rows of one
+    // horse and day in: the first row of each pair stays, the later ones go.
+    auto scan = database.prepare(t, "SELECT UMACODE, YMD, RDB$DB_KEY FROM ZV_DB");
+    if (auto* failure = std::get_if<fb::Failure>(&scan))
+        return fail(*failure);
+    auto remove = database.prepare(t, "DELETE FROM ZV_DB WHERE RDB$DB_KEY = ?");
+    if (auto* failure = std::get_if<fb::Failure>(&remove))
+        return fail(*failure);
+    fb::Statement& scanQuery = std::get<fb::Statement>(scan);
+    if (auto failure = scanQuery.execute(t, {}))
+        return fail(*failure);
+    std::unordered_set<std::uint64_t> seen;
+    std::vector<std::string> later;
+    for (;;) {
+        auto fetched = scanQuery.fetch();
+        if (auto* failure = std::get_if<fb::Failure>(&fetched))
+            return fail(*failure);
+        auto& row = std::get<std::optional<fb::Row>>(fetched);
+        if (!row)
+            break;
+        // NULL in either column never collides under a unique key.
+        if (!(*row)[0] || !(*row)[1])
+            continue;
+        const std::uint64_t pair =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(IntOf((*row)[0]))) << 32) |
+            static_cast<std::uint32_t>(IntOf((*row)[1]));
+        if (!seen.insert(pair).second)
+            later.push_back(TextOf((*row)[2]));
+    }
+    fb::Statement& removeStatement = std::get<fb::Statement>(remove);
+    for (const std::string& key : later)
+        if (auto failure = removeStatement.execute(t, {key}))
+            return fail(*failure);
+    if (auto failure = t.commit())
+        return fail(*failure);
+    if (auto error = RunDdl(database, {AddKeyStatement()}))
+        return *error;
+    if (auto failure = database.detach())
+        return fail(*failure);
+    return HistoryUpgrade{false, static_cast<int>(later.size())};
 }
 
 HistoryLookup MakeHistoryLookup(HistoryStore& store, std::vector<std::string>* messages) {

@@ -53,18 +53,23 @@ BatchResult RunBatch(const RaceDay& day, const std::string& gapPath, HistoryStor
                     ToIntOrZero(header.dateDigits), view->evaluation.entries, options.commit);
                 ++result.historyRaces;
                 result.history.written += written.written;
+                result.history.duplicates += written.duplicates;
                 result.history.refused += written.refused;
                 if (result.history.firstRefusal.empty())
                     result.history.firstRefusal = written.firstRefusal;
+                if (written.refused > 0 && options.stopOnRefusedRows) {
+                    result.historyStoppedAt = r;
+                    break;
+                }
             }
         }
         progress(static_cast<int>(std::lround((r + 1) * 100.0 / day.raceCount)));
     }
-    if (!result.cancelled)
+    if (!result.cancelled && !result.historyStoppedAt)
         progress(100);
 
     result.gapBytes = gap.bytes();
-    if (!result.cancelled) {
+    if (!result.cancelled && !result.historyStoppedAt) {
         result.fileError = ReplaceFile(gapPath, result.gapBytes);
         result.fileWritten = !result.fileError;
     }

@@ -24,6 +24,9 @@ struct BatchOptions {
     std::string programFolder; // course statistics
     std::optional<std::chrono::sys_days> today;
     HistoryCommit commit = HistoryCommit::PerRace;
+    // Stop at the first race whose rows the store refused (a duplicate aside) and write no GAP
+    // data file: the day's batch then counts as not done and runs again, completing the history.
+    bool stopOnRefusedRows = false;
 };
 
 struct BatchResult {
@@ -35,6 +38,7 @@ struct BatchResult {
     HistoryWriteReport history;
     std::vector<std::pair<int, Error>> skippedRaces; // races that could not be shown
     std::optional<Error> fileError;
+    std::optional<int> historyStoppedAt; // the race whose rows were refused (stopOnRefusedRows)
 };
 
 // The batch's precondition: the odds line of the first race has that race's key.

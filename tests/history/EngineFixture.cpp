@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "history/FirebirdClient.h"
 #include "history/HistoryLocation.h"
 
 #include <cstdlib>
@@ -32,6 +33,23 @@ HistoryHome::HistoryHome() {
     database = EmbeddedHistoryPath(dir.str());
     auto error = CreateHistoryDatabase(database);
     EXPECT_FALSE(error.has_value()) << (error ? error->detail : "");
+}
+
+void CreateKeylessHistoryDatabase(const std::string& path) {
+    firebird::Database db;
+    firebird::ConnectOptions options;
+    options.embeddedOnly = true;
+    ASSERT_FALSE(db.create(path, options).has_value());
+    for (const char* ddl :
+         {"CREATE TABLE ZV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(16), O_RANK INTEGER, "
+          "RATING INTEGER, R_RANK INTEGER)",
+          "CREATE INDEX IX_ZV_DB_UMACODE ON ZV_DB (UMACODE, YMD)"}) {
+        auto begun = db.begin(firebird::Database::Access::ReadWrite);
+        ASSERT_TRUE(std::holds_alternative<firebird::Transaction>(begun));
+        auto& t = std::get<firebird::Transaction>(begun);
+        ASSERT_FALSE(db.executeImmediate(t, ddl).has_value()) << ddl;
+        ASSERT_FALSE(t.commit().has_value());
+    }
 }
 
 RunnerEvaluation Runner(int horseCode, const std::string& oddsText, int oddsRank, int rating,

@@ -18,6 +18,9 @@ struct HistoryHome {
     HistoryHome();
 };
 
+// A history database as made before the key on (UMACODE, YMD): the table and a plain index.
+void CreateKeylessHistoryDatabase(const std::string& path);
+
 RunnerEvaluation Runner(int horseCode, const std::string& oddsText, int oddsRank, int rating,
                         int ratingRank);
 

@@ -5,6 +5,7 @@
 #include "history/FirebirdClient.h"
 #include "history/HistoryLocation.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -73,30 +74,78 @@ INSTANTIATE_TEST_SUITE_P(HistoryStore, CommitModes,
                              return info.param == HistoryCommit::PerRow ? "PerRow" : "PerRace";
                          });
 
-// A day evaluated twice adds duplicate rows without a word; the lookup uses the first one.
-TEST(HistoryStore, ASecondRunAddsDuplicatesAndLookupsUseTheFirstRow) {
+// A database made before the key: a day evaluated twice adds duplicate rows without a word and
+// the lookup uses the first one; the upgrade then removes the later rows (the lookups answer as
+// before) and adds the key, after which a repeated row is refused as a duplicate.
+TEST(HistoryStore, AKeylessDatabaseTakesDuplicatesUntilTheUpgradeRemovesThem) {
+    test::TempDir dir;
+    const std::string database = (dir.path() / "ZV.FDB").string();
+    test::CreateKeylessHistoryDatabase(database);
+    {
+        HistoryStore store(database);
+        ASSERT_FALSE(store.OpenHistory().has_value());
+        store.WriteHistory(kDay, {Runner(77, "3.1", 2, 550, 3), Runner(80, "1.5", 1, 600, 1)});
+        const HistoryWriteReport again =
+            store.WriteHistory(kDay, {Runner(77, "9.9", 6, 400, 7), Runner(80, "1.6", 1, 600, 1)});
+        EXPECT_EQ(again.written, 2);
+        EXPECT_EQ(again.duplicates, 0);
+        store.WriteHistory(kDay, {Runner(77, "8.8", 5, 410, 6)});
+        store.WriteHistory(20050710, {Runner(77, "0.0", 1, 0, 1)});
+
+        const std::vector<HistoryRow> rows = rowsOf(store, 77);
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0], (HistoryRow{kDay, "3.1", 2, 550, 3}));
+        EXPECT_EQ(rows[1], (HistoryRow{kDay, "9.9", 6, 400, 7}));
+
+        std::vector<std::string> messages;
+        HistoryLookup lookup = MakeHistoryLookup(store, &messages);
+        EXPECT_EQ(lookup(77, kDay), toCp932("  (55.0) <FONT COLOR=\"#009900\"> 3位</FONT>    (3.1) "
+                                            "<FONT COLOR=\"#FF6600\"> 2位</FONT>"));
+        EXPECT_EQ(lookup(77, 20050710),
+                  toCp932("     (-)  -位    (0.0) <FONT COLOR=\"#FF0000\"> 1位</FONT>"));
+        EXPECT_EQ(lookup(77, 20050711), "");
+        EXPECT_EQ(lookup(78, kDay), "");
+        EXPECT_TRUE(messages.empty());
+    }
+
+    const auto upgraded = UpgradeHistoryDatabase(database);
+    ASSERT_TRUE(std::holds_alternative<HistoryUpgrade>(upgraded))
+        << std::get<HistoryError>(upgraded).detail;
+    EXPECT_FALSE(std::get<HistoryUpgrade>(upgraded).hadKey);
+    EXPECT_EQ(std::get<HistoryUpgrade>(upgraded).removedRows, 3);
+
+    HistoryStore store(database);
+    ASSERT_FALSE(store.OpenHistory().has_value());
+    EXPECT_EQ(rowsOf(store, 77),
+              (std::vector<HistoryRow>{{kDay, "3.1", 2, 550, 3}, {20050710, "0.0", 1, 0, 1}}));
+    EXPECT_EQ(rowsOf(store, 80), (std::vector<HistoryRow>{{kDay, "1.5", 1, 600, 1}}));
+    const HistoryWriteReport third = store.WriteHistory(kDay, {Runner(77, "2.2", 1, 1, 1)});
+    EXPECT_EQ(third.written, 0);
+    EXPECT_EQ(third.duplicates, 1);
+    EXPECT_EQ(third.refused, 0);
+    ASSERT_FALSE(store.CloseHistory().has_value());
+
+    const auto twice = UpgradeHistoryDatabase(database);
+    ASSERT_TRUE(std::holds_alternative<HistoryUpgrade>(twice));
+    EXPECT_TRUE(std::get<HistoryUpgrade>(twice).hadKey);
+    EXPECT_EQ(std::get<HistoryUpgrade>(twice).removedRows, 0);
+}
+
+// A new database has the key: a row of a horse and day already there is skipped as a duplicate
+// (not a refusal), in either commit mode, and the other rows of the race still go in.
+TEST_P(CommitModes, ARepeatedRowIsSkippedAsADuplicate) {
     HistoryHome home;
     HistoryStore store(home.database);
     ASSERT_FALSE(store.OpenHistory().has_value());
-    store.WriteHistory(kDay, {Runner(77, "3.1", 2, 550, 3)});
-    const HistoryWriteReport again = store.WriteHistory(kDay, {Runner(77, "9.9", 6, 400, 7)});
+    EXPECT_EQ(store.WriteHistory(kDay, {Runner(77, "3.1", 2, 550, 3)}, GetParam()).written, 1);
+    const HistoryWriteReport again = store.WriteHistory(
+        kDay, {Runner(76, "1.1", 1, 600, 1), Runner(77, "9.9", 6, 400, 7)}, GetParam());
     EXPECT_EQ(again.written, 1);
-    store.WriteHistory(20050710, {Runner(77, "0.0", 1, 0, 1)});
-
-    const std::vector<HistoryRow> rows = rowsOf(store, 77);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (HistoryRow{kDay, "3.1", 2, 550, 3}));
-    EXPECT_EQ(rows[1], (HistoryRow{kDay, "9.9", 6, 400, 7}));
-
-    std::vector<std::string> messages;
-    HistoryLookup lookup = MakeHistoryLookup(store, &messages);
-    EXPECT_EQ(lookup(77, kDay), toCp932("  (55.0) <FONT COLOR=\"#009900\"> 3位</FONT>    (3.1) "
-                                        "<FONT COLOR=\"#FF6600\"> 2位</FONT>"));
-    EXPECT_EQ(lookup(77, 20050710),
-              toCp932("     (-)  -位    (0.0) <FONT COLOR=\"#FF0000\"> 1位</FONT>"));
-    EXPECT_EQ(lookup(77, 20050711), "");
-    EXPECT_EQ(lookup(78, kDay), "");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(again.duplicates, 1);
+    EXPECT_EQ(again.refused, 0);
+    EXPECT_TRUE(again.firstRefusal.empty()) << again.firstRefusal;
+    EXPECT_EQ(rowsOf(store, 77), (std::vector<HistoryRow>{{kDay, "3.1", 2, 550, 3}}));
+    EXPECT_EQ(rowsOf(store, 76).size(), 1u);
 }
 
 // Whatever stands where the database should be, the program goes on without history, and a file
@@ -153,12 +202,17 @@ TEST(HistoryStore, AReadOnlyDatabaseIsReadAndRefusesEveryRow) {
     {
         HistoryStore store(home.database);
         ASSERT_FALSE(store.OpenHistory().has_value());
+        EXPECT_FALSE(store.CheckWritable().has_value());
         store.WriteHistory(kDay, {Runner(5, "4.4", 3, 520, 2)});
     }
     ASSERT_EQ(test::Shell("gfix -user sysdba -mode read_only '" + home.database + "'"), 0);
 
     HistoryStore store(home.database);
     ASSERT_FALSE(store.OpenHistory().has_value());
+    const auto unwritable = store.CheckWritable();
+    ASSERT_TRUE(unwritable.has_value());
+    EXPECT_EQ(unwritable->message, toCp932("データベースの接続に失敗しました。"));
+    EXPECT_NE(unwritable->detail.find("read-only"), std::string::npos) << unwritable->detail;
     const HistoryWriteReport report =
         store.WriteHistory(20050710, {Runner(5, "1.1", 1, 600, 1), Runner(6, "2.2", 2, 590, 2)});
     EXPECT_EQ(report.written, 0);
@@ -216,6 +270,37 @@ TEST(HistoryStore, CloseDisconnectsAndAClosedStoreReadsAndWritesNothing) {
     EXPECT_EQ(store.WriteHistory(kDay, {Runner(3, "2.0", 1, 500, 1)}).written, 0);
     HistoryLookup lookup = MakeHistoryLookup(store);
     EXPECT_EQ(lookup(3, kDay), "");
+}
+
+// The window's long runs (a worker thread) and its race display share one store: two readers of
+// the same prepared query and a writer at once never disturb each other.
+TEST(HistoryStore, ThreadsTakeTurnsOnTheOneConnection) {
+    HistoryHome home;
+    HistoryStore store(home.database);
+    ASSERT_FALSE(store.OpenHistory().has_value());
+    std::atomic<bool> writing{true};
+    std::atomic<int> failures{0}, queries{0};
+    auto read = [&] {
+        while (writing) {
+            auto all = store.QueryHistory(7);
+            auto one = store.QueryHistoryOn(8, kDay);
+            failures += (all ? 0 : 1) + (one && one->size() <= 1 ? 0 : 1);
+            ++queries;
+        }
+    };
+    std::thread first(read), second(read);
+    int written = 0;
+    for (int d = 0; d < 150; ++d)
+        written +=
+            store.WriteHistory(kDay + d, {Runner(7, "2.0", 1, 500, 1), Runner(8, "3.0", 2, 490, 2)})
+                .written;
+    writing = false;
+    first.join();
+    second.join();
+    EXPECT_EQ(written, 300);
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(queries, 0);
+    EXPECT_EQ(rowsOf(store, 7).size(), 150u);
 }
 
 TEST(HistoryLocation, FixedNamesAreFoundWhateverTheirCase) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 namespace zv {
 namespace {
@@ -96,11 +97,13 @@ TEST(RaceDayBatch, WritesTheGapFileAndTheRowsOfEveryPredictedRace) {
     EXPECT_EQ(result.history.written, expectedRows);
     EXPECT_EQ(rowCount(store, home.day), expectedRows);
 
-    // A second run rewrites the same file and repeats every insert.
+    // A second run rewrites the same file; its inserts are refused by the key as duplicates.
     const BatchResult again = RunBatch(home.day, home.gapPath, &store, home.options());
     EXPECT_EQ(test::readFileBytes(home.gapPath), result.gapBytes);
-    EXPECT_EQ(again.history.written, expectedRows);
-    EXPECT_EQ(rowCount(store, home.day), 2 * expectedRows);
+    EXPECT_EQ(again.history.written, 0);
+    EXPECT_EQ(again.history.duplicates, expectedRows);
+    EXPECT_EQ(again.history.refused, 0);
+    EXPECT_EQ(rowCount(store, home.day), expectedRows);
 }
 
 TEST(RaceDayBatch, StoppingAfterThreeRacesWritesNoFileAndKeepsTheirRows) {
@@ -184,6 +187,194 @@ TEST(RaceDayBatch, TheNextDayShowsTheBatchDayOnItsPastRunCells) {
         }
     }
     EXPECT_GT(withHistory, 20);
+}
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun runCli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A database that is there but cannot take rows stops the batch before it starts: exit 1, the
+// engine's reason, no GAP data file (so an import runs the batch again), the file unchanged.
+TEST(RaceDayBatch, ADatabaseThatCannotBeUsedIsAnErrorAndLeavesNoGapFile) {
+    struct Case {
+        const char* name;
+        std::function<void(BatchHome&)> spoil;
+        const char* reason; // a part of the engine's words
+    };
+    const Case cases[] = {
+        {"read-only",
+         [](BatchHome& h) {
+             ASSERT_EQ(test::Shell("gfix -user sysdba -mode read_only '" + h.database + "'"), 0);
+         },
+         "read-only"},
+        {"truncated",
+         [](BatchHome& h) {
+             test::writeFileBytes(h.database, test::readFileBytes(h.database).substr(0, 8192));
+         },
+         "File size is less than expected"},
+        {"corrupt",
+         [](BatchHome& h) {
+             std::string bytes = test::readFileBytes(h.database);
+             for (size_t i = 0; i < 4096; ++i)
+                 bytes[i] = static_cast<char>((i * 7919) % 251);
+             test::writeFileBytes(h.database, bytes);
+         },
+         "is not a valid database"},
+        {"empty", [](BatchHome& h) { test::writeFileBytes(h.database, ""); },
+         "File size is less than expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchHome home;
+        c.spoil(home);
+        const std::string before = test::readFileBytes(home.database);
+        const CliRun run = runCli({"--home", home.dir.str(), "batch"});
+        EXPECT_EQ(run.status, kExitFailure) << run.out;
+        EXPECT_NE(run.err.find("データベースの接続に失敗しました。 (" + home.database + ": "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("no GAP data file written"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(home.gapPath));
+        EXPECT_EQ(test::readFileBytes(home.database), before);
+    }
+}
+
+// The embedded file held by another process (the window, here isql-fb): the same error.
+TEST(RaceDayBatch, ADatabaseLockedByAnotherProcessIsAnError) {
+    BatchHome home;
+    const fs::path ready = home.dir.path() / "ready.txt";
+    FILE* holder = ::popen(
+        ("isql-fb -q -user sysdba -ch SJIS_0208 '" + home.database + "' >/dev/null 2>&1").c_str(),
+        "w");
+    ASSERT_NE(holder, nullptr);
+    std::fprintf(holder, "OUTPUT '%s';\nSELECT 1 FROM RDB$DATABASE;\nOUTPUT;\n", ready.c_str());
+    std::fflush(holder);
+    for (int i = 0; i < 400 && !(fs::exists(ready) && fs::file_size(ready) > 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(ready)) << "isql-fb did not attach";
+    const CliRun run = runCli({"--home", home.dir.str(), "batch"});
+    std::fprintf(holder, "QUIT;\n");
+    ::pclose(holder);
+    EXPECT_EQ(run.status, kExitFailure);
+    EXPECT_NE(run.err.find("lock"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(home.gapPath));
+    // Once the other process has gone, the batch runs.
+    EXPECT_EQ(runCli({"--home", home.dir.str(), "batch"}).status, kExitOk);
+    EXPECT_TRUE(fs::exists(home.gapPath));
+}
+
+// A folder without any history database: the GAP data file is written and that is said once.
+TEST(RaceDayBatch, WithoutAHistoryDatabaseTheBatchSaysSoOnceAndSucceeds) {
+    BatchHome home;
+    fs::remove(home.database);
+    const CliRun run = runCli({"--home", home.dir.str(), "batch"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_TRUE(fs::exists(home.gapPath));
+    EXPECT_EQ(run.err, "");
+    const std::string said = "no history database: history not written\n";
+    ASSERT_GE(run.out.size(), said.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - said.size()), said) << run.out;
+    EXPECT_EQ(run.out.find("history"), run.out.size() - said.size() + 3) << run.out;
+}
+
+// The engine refuses a race's rows for another reason than a duplicate (a trigger here, a full
+// disk in life): the batch stops at that race with exit 1 and writes no GAP data file; the
+// races before it are whole. Once the cause is gone, a second run completes the day and the
+// rows already there are skipped as duplicates, none doubled.
+TEST(RaceDayBatch, RefusedRowsStopTheBatchAndASecondRunCompletesIt) {
+    BatchHome home;
+    std::vector<int> predicted; // races that write history, in order
+    int expectedRows = 0;
+    for (int r = 0; r < home.day.raceCount; ++r) {
+        auto view = BuildRaceView(home.day, r, RaceViewOptions{home.dir.str(), {}, {}});
+        ASSERT_TRUE(view);
+        if (WritesHistory(home.day.headers[static_cast<size_t>(r)], view->evaluation)) {
+            predicted.push_back(r);
+            expectedRows += static_cast<int>(view->evaluation.entries.size());
+        }
+    }
+    ASSERT_GE(predicted.size(), 3u);
+    const int stopRace = predicted[2];
+    auto viewOf = [&](int r) {
+        return *BuildRaceView(home.day, r, RaceViewOptions{home.dir.str(), {}, {}});
+    };
+    const int refusedHorse = viewOf(stopRace).evaluation.entries.back().horseCode;
+    auto sql = [&](const std::string& script) {
+        ASSERT_EQ(test::Shell("printf '%s' \"" + script + "\" | isql-fb -q -user sysdba '" +
+                              home.database + "' >/dev/null"),
+                  0);
+    };
+    sql("CREATE EXCEPTION NO_ROOM 'no room';\nSET TERM ^;\nCREATE TRIGGER FULL_DISK FOR ZV_DB "
+        "BEFORE INSERT AS BEGIN IF (NEW.UMACODE = " +
+        std::to_string(refusedHorse) + ") THEN EXCEPTION NO_ROOM; END^\nSET TERM ;^\nCOMMIT;\n");
+
+    const CliRun stopped = runCli({"--home", home.dir.str(), "batch"});
+    EXPECT_EQ(stopped.status, kExitFailure);
+    EXPECT_NE(stopped.err.find("race " + std::to_string(stopRace) + " ("), std::string::npos)
+        << stopped.err;
+    EXPECT_NE(stopped.err.find("no room"), std::string::npos) << stopped.err;
+    EXPECT_NE(stopped.err.find("no GAP data file written"), std::string::npos) << stopped.err;
+    EXPECT_FALSE(fs::exists(home.gapPath));
+    {
+        HistoryStore store(home.database);
+        ASSERT_FALSE(store.OpenHistory().has_value());
+        for (int r : predicted)
+            for (const RunnerEvaluation& e : viewOf(r).evaluation.entries) {
+                const size_t expected =
+                    r < stopRace || (r == stopRace && e.horseCode != refusedHorse);
+                EXPECT_EQ(store.QueryHistory(e.horseCode)->size(), expected) << r;
+            }
+    }
+
+    sql("DROP TRIGGER FULL_DISK;\nCOMMIT;\n");
+    const CliRun completed = runCli({"--home", home.dir.str(), "batch"});
+    EXPECT_EQ(completed.status, kExitOk) << completed.err;
+    EXPECT_TRUE(fs::exists(home.gapPath));
+    HistoryStore store(home.database);
+    ASSERT_FALSE(store.OpenHistory().has_value());
+    EXPECT_EQ(rowCount(store, home.day), expectedRows);
+    EXPECT_NE(completed.out.find("there already (skipped)"), std::string::npos) << completed.out;
+}
+
+// A database made before the key doubles a day run twice; the upgrade removes the doubles and
+// says how many, after which a third run adds nothing.
+TEST(RaceDayBatch, TheUpgradeRemovesTheRowsOfADayRunTwice) {
+    BatchHome home;
+    fs::remove(home.database);
+    test::CreateKeylessHistoryDatabase(home.database);
+    ASSERT_EQ(runCli({"--home", home.dir.str(), "batch"}).status, kExitOk);
+    ASSERT_EQ(runCli({"--home", home.dir.str(), "batch"}).status, kExitOk);
+    int rows = 0;
+    {
+        HistoryStore store(home.database);
+        ASSERT_FALSE(store.OpenHistory().has_value());
+        rows = rowCount(store, home.day);
+    }
+    ASSERT_GT(rows, 0);
+    ASSERT_EQ(rows % 2, 0);
+
+    const CliRun upgraded = runCli({"--home", home.dir.str(), "init-history", "--upgrade"});
+    EXPECT_EQ(upgraded.status, kExitOk) << upgraded.err;
+    EXPECT_EQ(upgraded.out, "upgraded the history database " + home.database + ": removed " +
+                                std::to_string(rows / 2) +
+                                " duplicate row(s), added the key on (UMACODE, YMD)\n");
+    const CliRun third = runCli({"--home", home.dir.str(), "batch"});
+    EXPECT_EQ(third.status, kExitOk) << third.err;
+    EXPECT_NE(third.out.find("history: 0 row(s) written"), std::string::npos) << third.out;
+    HistoryStore store(home.database);
+    ASSERT_FALSE(store.OpenHistory().has_value());
+    EXPECT_EQ(rowCount(store, home.day), rows / 2);
+    const CliRun again = runCli({"--home", home.dir.str(), "init-history", "--upgrade"});
+    EXPECT_EQ(again.status, kExitOk);
+    EXPECT_NE(again.out.find("nothing removed"), std::string::npos) << again.out;
 }
 
 } // namespace

@@ -4,9 +4,13 @@
 //                         lookups (the ratio is the price of history);
 //   Batch/PerRow, /PerRace: the race-day batch of that day (648 runners) with each way of
 //                         committing its inserts.
-// Counters: time per race, and for the batch time per inserted row.
+// Counters: time per race, and for the batch time per inserted row (the day's rows are deleted
+// between runs, untimed: the key on horse and day would refuse them otherwise).
+// ZV_BENCH_HISTORY_DATABASE names a new database to use instead of a temporary embedded file,
+// for example 127.0.0.1/3051:/tmp/zv-bench/ZV.FDB on a server (login from ISC_USER/ISC_PASSWORD).
 #include "FullDay.h"
 #include "dataset/TextHelpers.h"
+#include "history/FirebirdClient.h"
 #include "history/HistoryStore.h"
 #include "history/RaceDayBatch.h"
 #include "view/RaceView.h"
@@ -17,6 +21,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -26,12 +31,14 @@ struct HistoryBench {
     zv::RaceDay day = zv::bench::FullDay();
     fs::path folder;
     std::unique_ptr<zv::HistoryStore> store;
+    std::string database;
 
     HistoryBench() {
         folder = fs::temp_directory_path() / ("zv-bench-history-" + std::to_string(::getpid()));
         fs::create_directories(folder / "Data");
         fs::create_directories(folder / "Gap");
-        const std::string database = (folder / "Data" / "ZV.FDB").string();
+        const char* named = std::getenv("ZV_BENCH_HISTORY_DATABASE");
+        database = named && *named ? named : (folder / "Data" / "ZV.FDB").string();
         if (auto error = zv::CreateHistoryDatabase(database)) {
             std::cerr << "cannot create " << database << ": " << error->detail << "\n";
             std::exit(1);
@@ -122,7 +129,26 @@ void BM_Batch(benchmark::State& state) {
     const auto mode = state.range(0) == 0 ? zv::HistoryCommit::PerRow : zv::HistoryCommit::PerRace;
     const std::string gapPath = (b.folder / "Gap" / "bench.gap").string();
     long rows = 0;
+    zv::firebird::Database cleaner;
+    zv::firebird::ConnectOptions options;
+    options.embeddedOnly = !zv::firebird::IsServerName(b.database);
+    if (!options.embeddedOnly)
+        options.user.clear(); // ISC_USER
+    if (auto failure = cleaner.attach(b.database, options)) {
+        state.SkipWithError(failure->text.c_str());
+        return;
+    }
+    std::set<int> days;
+    for (int r = 0; r < b.day.raceCount; ++r)
+        days.insert(zv::ToIntOrZero(b.day.headers[static_cast<size_t>(r)].dateDigits));
     for (auto _ : state) {
+        state.PauseTiming();
+        auto begun = cleaner.begin(zv::firebird::Database::Access::ReadWrite);
+        auto& t = std::get<zv::firebird::Transaction>(begun);
+        for (int ymd : days)
+            cleaner.executeImmediate(t, "DELETE FROM ZV_DB WHERE YMD = " + std::to_string(ymd));
+        t.commit();
+        state.ResumeTiming();
         const zv::BatchResult result = zv::RunBatch(b.day, gapPath, b.store.get(),
                                                     zv::BatchOptions{b.folder.string(), {}, mode});
         if (!result.fileWritten)
