@@ -23,6 +23,7 @@
 #include "ui/HtmlCellTable.h"
 #include "ui/ImageButton.h"
 #include "ui/PicksDetailWindow.h"
+#include "ui/PrintSupport.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridModel.h"
 #include "ui/RaceGridView.h"
@@ -31,8 +32,10 @@
 #include "view/UserOdds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -41,6 +44,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -448,16 +452,44 @@ void SecondaryWindowsTest::printWithoutPrinterAsksOnceAndKeepsPicksInMargins() {
             w->printHeading().join(QLatin1Char('\n')).contains(QStringLiteral("3連単")))
             race = r;
     QVERIFY2(race >= 0, "the sample day has a race with 3連単 picks");
-    int asked = 0;
-    w->choosePdfFile = [&] {
-        ++asked;
-        return home_->filePath(QStringLiteral("race sheet"));
-    };
+    // The real dialog, answered with a name typed without an extension; any other dialog that
+    // comes up (the print dialog asking for the output file again) is counted and closed.
+    int fileDialogs = 0;
+    QStringList otherDialogs;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            ++fileDialogs;
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            dialog->selectFile(home_->filePath(QStringLiteral("race sheet")));
+            static_cast<QDialog*>(dialog)->accept(); // the Save button
+        } else {
+            otherDialogs << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    answer.start(20);
     w->printRace();
-    QCOMPARE(asked, 1);
+    answer.stop();
+    QCOMPARE(fileDialogs, 1);
+    QCOMPARE(otherDialogs, QStringList());
     const QString pdf = home_->filePath(QStringLiteral("race sheet.pdf"));
     QVERIFY(QFileInfo::exists(pdf));
     QVERIFY(!QFileInfo::exists(home_->filePath(QStringLiteral("race sheet"))));
+    // A name given without the dialog's help gets the extension all the same.
+    struct Name {
+        const char* given;
+        const char* written;
+    } names[] = {{"/tmp/a/sheet", "/tmp/a/sheet.pdf"},
+                 {"/tmp/a.b/sheet", "/tmp/a.b/sheet.pdf"},
+                 {"/tmp/a/sheet.pdf", "/tmp/a/sheet.pdf"},
+                 {"/tmp/a/sheet.PDF", "/tmp/a/sheet.PDF"},
+                 {"", ""}};
+    for (const Name& name : names)
+        QCOMPARE(ui::withPdfSuffix(QString::fromUtf8(name.given)), QString::fromUtf8(name.written));
     QVERIFY(w->statusBar()->currentMessage().contains(QDir::toNativeSeparators(pdf)));
 
     QProcess text;
