@@ -733,6 +733,8 @@ void SecondaryWindowsTest::userOddsEntryAgreesAndRestores() {
     for (size_t h = 0; h < entered.size(); ++h)
         QCOMPARE(w->raceView()->evaluation.entries[h].oddsRank, entered[h]);
     QCOMPARE(w->raceView()->evaluation.marksShown, withOdds);
+    if (withOdds)
+        saveShot(w.get(), QStringLiteral("user-odds-mode.png"));
 
     // Shown again in the mode: the stored ranks come back with marks and picks.
     QVERIFY(w->ShowRace(1));
