@@ -23,6 +23,7 @@
 #include "ui/HtmlCellTable.h"
 #include "ui/ImageButton.h"
 #include "ui/PicksDetailWindow.h"
+#include "ui/Pictures.h"
 #include "ui/PrintSupport.h"
 #include "ui/QtText.h"
 #include "ui/RaceGridModel.h"
@@ -670,6 +671,16 @@ void SecondaryWindowsTest::userOddsEntryAgreesAndRestores() {
     QVERIFY(status && status->isHidden());
     w->toggleUserOddsMode(); // Ctrl+R
     QVERIFY(w->toolButton(6)->isChecked());
+    // The pictures inside their rounded corners, where nothing of the band shows through.
+    const auto inner = [](const QPixmap& picture) {
+        return picture.toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(picture.rect().adjusted(4, 4, -4, -4));
+    };
+    const auto face = [&](ui::ButtonFace f) { return inner(ui::toolButtonPicture(6, f)); };
+    const auto drawn = [&] { return inner(w->toolButton(6)->grab()); };
+    QVERIFY(face(ui::ButtonFace::Pressed) != face(ui::ButtonFace::Normal));
+    QCOMPARE(drawn(), face(ui::ButtonFace::Pressed));
     QVERIFY(w->action(QStringLiteral("N10"))->isChecked());
     QVERIFY(!status->isHidden());
     QVERIFY(status->text().startsWith(QStringLiteral("人気手入力モード")));
@@ -747,6 +758,7 @@ void SecondaryWindowsTest::userOddsEntryAgreesAndRestores() {
     // Leaving the mode gives the data set's ranks and cells back at once.
     w->toggleUserOddsMode();
     QVERIFY(!w->toolButton(6)->isChecked());
+    QCOMPARE(drawn(), face(ui::ButtonFace::Normal));
     QVERIFY(status->isHidden());
     checkGrid(std::vector<int>(static_cast<size_t>(n), 0));
     for (int r = 0; r < n; ++r) {
