@@ -368,7 +368,7 @@ void MainWindow::setUserOddsMode(bool on) {
         button->setCheckable(true);
         button->setChecked(on);
     }
-    userOddsStatus_->setText(on ? QStringLiteral("人気手入力モード（人気の列をクリックして選択、"
+    userOddsStatus_->setText(on ? QStringLiteral("人気手入力モード（R列をクリックして人気を選択、"
                                                  "Ctrl+Rで終了）")
                                 : QString());
     userOddsStatus_->setVisible(on);
