@@ -684,6 +684,7 @@ bool MainWindow::ShowRace(int race) {
         // The titles are this race's now: the grid of the race shown before must not stay
         // under them. The status bar keeps the reason once the message box is closed.
         view_.reset();
+        deliveredView_.reset();
         updateCommandAvailability();
         raceGrid_->raceModel()->clear();
         setPatternImages(Pattern::None);
@@ -694,9 +695,7 @@ bool MainWindow::ShowRace(int race) {
         return false;
     }
     statusBar()->clearMessage();
-    if (userOddsMode_)
-        applyStoredUserOdds(built.value());
-    view_ = std::make_shared<const RaceView>(std::move(built).value());
+    view_ = userOddsShownView(std::move(built).value());
     updateCommandAvailability();
 
     std::vector<int> order;

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -163,9 +164,11 @@ public:
     ui::DevelopmentChartWindow* chartWindow() const;
     ui::GapMapWindow* gapMapWindow() const;
     ui::HitRateWindow* hitRateWindow() const;
-    // The print command (popPrint): the preview dialog, from which the user prints (or writes
-    // a PDF when there is no printer).
+    // The print command (popPrint): the preview dialog, from which the user prints, or, when
+    // there is no printer, the PDF file named once through choosePdfFile (replaceable for the
+    // tests; an empty name: the user cancelled).
     void printRace();
+    std::function<QString()> choosePdfFile;
     // The heading lines printed above the race grid of the shown race.
     QStringList printHeading() const;
     // Paints the race sheet of the shown race on `printer`; false when nothing could be painted.
@@ -267,9 +270,17 @@ private:
     QPointer<ui::HitRateWindow> hitRate_;
     QComboBox* userOddsList_ = nullptr;
     int userOddsRow_ = -1;
+    QLabel* userOddsStatus_ = nullptr;
+    // The shown race as the data set delivers it, and the ranks entered in the popularity mode
+    // (horse-number order, see UserOddsEntryView): the shown view is made from both, so that
+    // leaving the mode gives the data set's ranks and cells back.
+    std::shared_ptr<const RaceView> deliveredView_;
+    std::vector<int> enteredRanks_;
     void createSecondaryWindows(const QSize& screen);
     void refreshSecondaryWindows();
-    void applyStoredUserOdds(RaceView& view);
+    std::vector<int> storedUserOdds(const RaceView& view);
+    std::shared_ptr<const RaceView> userOddsShownView(RaceView delivered);
+    void showUserOddsView();
     void saveSecondaryWindows();
     void closeSecondaryWindows();
     void openUserOddsList(const QModelIndex& index);

@@ -6,6 +6,7 @@
 #include "dataset/TextHelpers.h"
 #include "export/DayFileNames.h"
 #include "export/GapMap.h"
+#include "export/GapTickets.h"
 #include "export/Newsletter.h"
 #include "export/PrintHeading.h"
 #include "export/TextFile.h"
@@ -15,6 +16,7 @@
 #include "ui/GapMapWindow.h"
 #include "ui/HitRateWindow.h"
 #include "ui/HorseDetailWindow.h"
+#include "ui/ImageButton.h"
 #include "ui/PrintSupport.h"
 #include "ui/ProgressWindow.h"
 #include "ui/QtText.h"
@@ -34,6 +36,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace zv::app {
 namespace {
@@ -90,6 +93,10 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
     userOddsList_ = new DropDownList(raceGrid_->viewport());
     userOddsList_->setObjectName(QStringLiteral("cmbUserOdds"));
     userOddsList_->hide();
+    userOddsStatus_ = new QLabel(this);
+    userOddsStatus_->setObjectName(QStringLiteral("staUserOddsMode"));
+    userOddsStatus_->hide();
+    statusBar()->insertWidget(2, userOddsStatus_);
     connect(userOddsList_, &QComboBox::activated, this, [this](int choice) {
         userOddsList_->hide();
         selectUserOdds(userOddsRow_, choice);
@@ -109,6 +116,7 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
             QStringLiteral("FenrowLXシリーズ 買い目ファイル(*.kmi)"));
     };
     gapTicketWriter = [this](const std::string& yyyymmdd) { writeGapTickets(yyyymmdd); };
+    choosePdfFile = [this] { return ui::askPdfFileName(this); };
 
     // The newsletter pages are a developer's command: Ctrl+H acts only in developer mode.
     if (QAction* key = commandShortcut(CommandId::NewsletterHtml))
@@ -324,15 +332,25 @@ void MainWindow::writeGapTickets(const std::string& yyyymmdd) {
         return;
     const Result<bool> written =
         WriteLinesFile(file, GapTicketLines(gapMap_->gapMap().rows, yyyymmdd));
-    if (!written)
+    if (!written) {
         report(ui::fromCp932(written.error().message));
+        return;
+    }
+    // Horses at venues the buy-ticket file cannot name are left out, never without a word.
+    if (const std::string notice = GapTicketNotice(CountGapTickets(gapMap_->gapMap().rows));
+        !notice.empty())
+        report(ui::fromCp932(notice));
 }
 
 void MainWindow::printRace() {
     if (!view_ || raceGrid_->isHidden())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    ui::previewAndPrint(&printer, this, [this](QPrinter* p) { paintRaceSheet(p); });
+    const QString pdf = ui::previewAndPrint(
+        &printer, this, [this](QPrinter* p) { paintRaceSheet(p); }, choosePdfFile);
+    if (!pdf.isEmpty())
+        statusBar()->showMessage(
+            QStringLiteral("PDFファイル %1 に出力しました。").arg(QDir::toNativeSeparators(pdf)));
 }
 
 // --- Popularity entry mode.
@@ -343,6 +361,17 @@ void MainWindow::setUserOddsMode(bool on) {
         item->setCheckable(true);
         item->setChecked(on);
     }
+    // The button shows its pressed picture while the mode is on, and the status bar says so:
+    // the button is hidden, and choosing popularities in a grid that does not take them (or
+    // the other way round) must never happen unnoticed.
+    if (ui::ImageButton* button = toolButtons_[6]) {
+        button->setCheckable(true);
+        button->setChecked(on);
+    }
+    userOddsStatus_->setText(on ? QStringLiteral("人気手入力モード（R列をクリックして人気を選択、"
+                                                 "Ctrl+Rで終了）")
+                                : QString());
+    userOddsStatus_->setVisible(on);
     if (!on)
         userOddsList_->hide();
     raceGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -350,7 +379,10 @@ void MainWindow::setUserOddsMode(bool on) {
 
 void MainWindow::toggleUserOddsMode() {
     setUserOddsMode(!userOddsMode_);
-    refreshMarks();
+    // Entering shows the ranks stored for the race; leaving gives the data set's back.
+    enteredRanks_ =
+        userOddsMode_ && deliveredView_ ? storedUserOdds(*deliveredView_) : std::vector<int>();
+    showUserOddsView();
 }
 
 void MainWindow::refreshMarks() {
@@ -380,35 +412,46 @@ QString MainWindow::userOddsFilePath() const {
            QString::fromLatin1(UserOddsFileName(header.dateText));
 }
 
-void MainWindow::selectUserOdds(int row, int choice) {
-    if (!view_ || row < 0 || row >= raceGrid_->raceModel()->rowCount())
+std::shared_ptr<const RaceView> MainWindow::userOddsShownView(RaceView delivered) {
+    deliveredView_ = std::make_shared<const RaceView>(std::move(delivered));
+    enteredRanks_ = userOddsMode_ ? storedUserOdds(*deliveredView_) : std::vector<int>();
+    if (!userOddsMode_ || enteredRanks_.empty())
+        return deliveredView_;
+    const RaceHeader& header = day_.headers[static_cast<size_t>(deliveredView_->raceIndex)];
+    return std::make_shared<const RaceView>(
+        UserOddsEntryView(*deliveredView_, header, enteredRanks_));
+}
+
+void MainWindow::showUserOddsView() {
+    if (!view_ || !deliveredView_)
         return;
-    const std::vector<std::string> choices = UserOddsChoices(raceGrid_->raceModel()->rowCount());
-    if (choice < 0 || choice >= static_cast<int>(choices.size()))
-        return;
-    auto view = std::make_shared<RaceView>(*view_);
-    const int horse = raceGrid_->raceModel()->gridRow(row)->horseNumber;
-    view->rows[static_cast<size_t>(horse - 1)].cells.Set(
-        static_cast<GridColumn>(kUserOddsColumn),
-        UserOddsRankCell(choices[static_cast<size_t>(choice)]));
     const std::vector<int> order = raceGrid_->raceModel()->rowOrder();
-    bool complete = true;
-    for (const GridRow& gridRow : view->rows)
-        complete = complete && !gridRow.cells[kUserOddsColumn].empty();
-    if (!complete) {
-        view_ = view;
-        raceGrid_->raceModel()->setRaceView(view_, order);
-        return;
+    if (userOddsMode_) {
+        const RaceHeader& header = day_.headers[static_cast<size_t>(deliveredView_->raceIndex)];
+        view_ = std::make_shared<const RaceView>(
+            UserOddsEntryView(*deliveredView_, header, enteredRanks_));
+    } else {
+        view_ = deliveredView_;
     }
-
-    std::vector<int> ranks;
-    for (const GridRow& gridRow : view->rows)
-        ranks.push_back(RankFromCell(gridRow.cells[kUserOddsColumn]));
-    const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
-    ApplyUserOddsRanks(*view, header, ranks, false);
-    view_ = view;
     raceGrid_->raceModel()->setRaceView(view_, order);
+    refreshMarks();
+}
 
+void MainWindow::selectUserOdds(int row, int choice) {
+    if (!view_ || !deliveredView_ || row < 0 || row >= raceGrid_->raceModel()->rowCount())
+        return;
+    const int rows = raceGrid_->raceModel()->rowCount();
+    if (choice < 0 || choice > rows)
+        return;
+    // Item i of the list is rank i; item 0, the empty one, clears the row.
+    enteredRanks_.resize(deliveredView_->rows.size(), 0);
+    const int horse = raceGrid_->raceModel()->gridRow(row)->horseNumber;
+    enteredRanks_[static_cast<size_t>(horse - 1)] = choice == 0 ? kClearedRank : choice;
+    showUserOddsView();
+    if (!AllRanksEntered(enteredRanks_))
+        return; // a row still without a rank: nothing is stored, nothing applied
+
+    const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
     const QString path = userOddsFilePath();
     QDir().mkpath(QFileInfo(path).path());
     std::string existing;
@@ -417,26 +460,24 @@ void MainWindow::selectUserOdds(int row, int choice) {
         if (!current.open(QIODevice::ReadOnly)) {
             report(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
                                                 current.errorString()));
-            refreshMarks();
             return;
         }
         existing = current.readAll().toStdString();
     }
     const QString error =
-        writeFile(path, WriteUserOddsSection(existing, UserOddsSectionName(header), ranks));
+        writeFile(path, WriteUserOddsSection(existing, UserOddsSectionName(header), enteredRanks_));
     if (!error.isEmpty())
         report(error);
-    refreshMarks();
 }
 
-void MainWindow::applyStoredUserOdds(RaceView& view) {
+std::vector<int> MainWindow::storedUserOdds(const RaceView& view) {
     const QString path = userOddsFilePath();
     QFile file(path);
     if (!file.exists())
-        return;
+        return {};
     if (!file.open(QIODevice::ReadOnly)) {
         report(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return;
+        return {};
     }
     const RaceHeader& header = day_.headers[static_cast<size_t>(view.raceIndex)];
     const std::string label = "UserOdds\\" + UserOddsFileName(header.dateText);
@@ -445,10 +486,11 @@ void MainWindow::applyStoredUserOdds(RaceView& view) {
                             static_cast<int>(view.rows.size()), label);
     if (!stored) {
         report(ui::fromCp932(stored.error().message));
-        return;
+        return {};
     }
-    if (stored.value())
-        ApplyUserOddsRanks(view, header, *stored.value(), true);
+    // A stored 0 (written by an earlier version for a row that had no rank) is a row still to
+    // be entered: the race is shown with its delivered rank there, and nothing is applied.
+    return stored.value() ? *stored.value() : std::vector<int>();
 }
 
 // --- Newsletter.

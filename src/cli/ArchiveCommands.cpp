@@ -121,7 +121,12 @@ int exportGapTickets(const std::string& home, const RaceDay& day, const std::str
         out << "the day has no GAP horses; no file written\n";
         return kExitOk;
     }
-    return write(path, GapTicketLines(rows, LongDayDigits(day)), out, err);
+    const int status = write(path, GapTicketLines(rows, LongDayDigits(day)), out, err);
+    // Horses at venues the buy-ticket file cannot name are left out; the user hears which.
+    if (const std::string notice = GapTicketNotice(CountGapTickets(rows));
+        status == kExitOk && !notice.empty())
+        err << "zv-cli: " << fromCp932(notice) << "\n";
+    return status;
 }
 
 } // namespace

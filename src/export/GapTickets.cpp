@@ -1,7 +1,10 @@
 #include "export/GapTickets.h"
 
 #include "dataset/CodeTables.h"
+#include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+
+#include <algorithm>
 
 namespace zv {
 namespace {
@@ -63,6 +66,43 @@ std::vector<std::string> GapTicketLines(const std::vector<GapMapRow>& rows,
         lines.push_back(key + "1" + horse + "0000");
     }
     return lines;
+}
+
+GapTicketCount CountGapTickets(const std::vector<GapMapRow>& rows) {
+    // The same walk as the ticket lines: a venue cell left blank is the venue of the row above.
+    GapTicketCount count;
+    std::string venue;
+    for (const GapMapRow& row : rows) {
+        if (const std::string named = Trim(row.venue); !named.empty())
+            venue = named;
+        if (!row.filled)
+            continue;
+        ++count.horses;
+        if (!VenueFileCode(venue).empty()) {
+            ++count.written;
+            continue;
+        }
+        auto same = std::find_if(count.leftOut.begin(), count.leftOut.end(),
+                                 [&](const auto& entry) { return entry.first == venue; });
+        if (same == count.leftOut.end())
+            count.leftOut.emplace_back(venue, 1);
+        else
+            ++same->second;
+    }
+    return count;
+}
+
+std::string GapTicketNotice(const GapTicketCount& count) {
+    if (count.leftOut.empty())
+        return {};
+    std::string venues;
+    for (const auto& [venue, horses] : count.leftOut)
+        venues += (venues.empty() ? "" : ZV_SJ("、")) +
+                  (venue.empty() ? ZV_SJ("場名のない行") : venue) + ZV_SJ("の") +
+                  std::to_string(horses) + ZV_SJ("頭");
+    return ZV_SJ("GAP馬") + std::to_string(count.horses) + ZV_SJ("頭のうち") +
+           std::to_string(count.written) + ZV_SJ("頭を書き出しました。") + venues +
+           ZV_SJ("は買い目ファイルの場コードがないため書き出していません。");
 }
 
 } // namespace zv

@@ -4,6 +4,7 @@
 // race heading or empty, horse text, race index).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -24,5 +25,20 @@ std::vector<GapMapRow> GapMapRows(const std::vector<std::string>& gapFileLines);
 // code (the line would be two characters short), give no bets.
 std::vector<std::string> GapTicketLines(const std::vector<GapMapRow>& rows,
                                         const std::string& yyyymmdd);
+
+// How many of the rows' horses the ticket lines hold, and, per venue in the order met, how many
+// were left out because the buy-ticket file has no code for the venue (its name in CP932, empty
+// when no row above named a venue).
+struct GapTicketCount {
+    int horses = 0;
+    int written = 0;
+    std::vector<std::pair<std::string, int>> leftOut;
+};
+GapTicketCount CountGapTickets(const std::vector<GapMapRow>& rows);
+
+// What the user is told when horses were left out (CP932), empty when every horse was written:
+// "GAP馬14頭のうち8頭を書き出しました。高知の6頭は買い目ファイルの場コードがないため書き出して
+// いません。"
+std::string GapTicketNotice(const GapTicketCount& count);
 
 } // namespace zv

@@ -21,7 +21,8 @@ void ImageButton::paintEvent(QPaintEvent*) {
         p.drawPixmap(0, 0, normal_);
         return;
     }
-    const QPixmap& face = isDown() ? pressed_ : (hoverEnabled_ && hovered_ ? hover_ : normal_);
+    const QPixmap& face =
+        isDown() || isChecked() ? pressed_ : (hoverEnabled_ && hovered_ ? hover_ : normal_);
     p.drawPixmap(0, 0, face);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A picture button: its normal picture, a hover picture while the pointer is over it and a
-// pressed picture while it is held down.
+// pressed picture while it is held down, or while it is checked (a switch that is on).
 
 #include <QAbstractButton>
 #include <QPixmap>

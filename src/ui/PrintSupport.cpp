@@ -4,6 +4,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -26,22 +28,42 @@ const QColor kHeaderFill(0xEC, 0xE9, 0xD8);
 
 } // namespace
 
-bool previewAndPrint(QPrinter* printer, QWidget* parent,
-                     const std::function<void(QPrinter*)>& paint) {
+QString askPdfFileName(QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("プリンタがありません。PDFファイルに出力します"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    // The dialog adds the extension before it asks about replacing a file, so the question is
+    // about the file that is then written.
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+QString withPdfSuffix(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QStringLiteral(".pdf");
+}
+
+QString previewAndPrint(QPrinter* printer, QWidget* parent,
+                        const std::function<void(QPrinter*)>& paint,
+                        const std::function<QString()>& choosePdfFile) {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        const QString path = QFileDialog::getSaveFileName(
-            parent, QStringLiteral("プリンタがありません。PDFファイルに出力します"), QString(),
-            QStringLiteral("PDF (*.pdf)"));
+        const QString path =
+            withPdfSuffix(choosePdfFile ? choosePdfFile() : askPdfFileName(parent));
         if (path.isEmpty())
-            return false;
+            return {};
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(path);
+        paint(printer);
+        return path;
     }
     QPrintPreviewDialog preview(printer, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, parent,
                      [&paint](QPrinter* p) { paint(p); });
     preview.exec();
-    return true;
+    return {};
 }
 
 bool paintRaceSheet(QPrinter* printer, const QStringList& heading, const QTableView* grid) {
@@ -67,14 +89,24 @@ bool paintRaceSheet(QPrinter* printer, const QStringList& heading, const QTableV
 
     QFont headingFont = cellFont(kHeadingFontPixels);
     const double lineHeight = kHeadingFontPixels + 4;
-    const double headingHeight = std::max<double>(kHeaderArea, lineHeight * heading.size());
+    // The pick lines of a race with 3連単 picks are three 32-byte columns wide: shrunk like the
+    // table when wider than the space between the margins, never drawn past them.
+    const QFontMetricsF headingMetrics(headingFont, printer);
+    double widestLine = 0;
+    for (const QString& line : heading)
+        widestLine = std::max(widestLine, headingMetrics.horizontalAdvance(line));
+    const double headingFit = widestLine > available ? available / widestLine : 1.0;
+    const double headingHeight =
+        std::max<double>(kHeaderArea, lineHeight * headingFit * heading.size());
     const auto drawHeading = [&] {
         p.resetTransform();
         p.scale(toDevice, toDevice);
+        p.translate(kSideMargin, kTopMargin);
+        p.scale(headingFit, headingFit);
         p.setFont(headingFont);
         p.setPen(Qt::black);
         for (int i = 0; i < heading.size(); ++i)
-            p.drawText(QPointF(kSideMargin, kTopMargin + lineHeight * (i + 1) - 4), heading[i]);
+            p.drawText(QPointF(0, lineHeight * (i + 1) - 4), heading[i]);
     };
     const auto drawHeaderRow = [&](double y) {
         double x = 0;

@@ -206,4 +206,28 @@ void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vec
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
 }
 
+bool AllRanksEntered(const std::vector<int>& entered) {
+    return !entered.empty() &&
+           std::all_of(entered.begin(), entered.end(), [](int rank) { return rank > 0; });
+}
+
+RaceView UserOddsEntryView(const RaceView& delivered, const RaceHeader& header,
+                           const std::vector<int>& entered) {
+    RaceView view = delivered;
+    if (entered.size() == view.rows.size() && AllRanksEntered(entered)) {
+        ApplyUserOddsRanks(view, header, entered, true);
+        return view;
+    }
+    for (GridRow& row : view.rows) {
+        const auto h = static_cast<size_t>(row.horseNumber - 1);
+        if (h >= entered.size())
+            continue;
+        if (entered[h] > 0)
+            row.cells.Set(kRankColumn, UserOddsRankCell(std::to_string(entered[h]) + ZV_SJ("位")));
+        else if (entered[h] == kClearedRank)
+            row.cells.Set(kRankColumn, {});
+    }
+    return view;
+}
+
 } // namespace zv

@@ -52,4 +52,20 @@ Result<std::optional<std::vector<int>>> ReadUserOddsSection(std::string_view fil
 void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vector<int>& ranks,
                         bool showRanks);
 
+// The ranks entered in the mode are kept per row apart from the cells (horse-number order): a
+// rank 1 … rows, 0 where nothing was chosen yet (the row keeps the cell the race was shown
+// with, an R index cell in a race with odds), kClearedRank where the empty item was chosen.
+inline constexpr int kClearedRank = -1;
+
+// Whether every row has a rank: only then are the ranks stored and applied.
+bool AllRanksEntered(const std::vector<int>& entered);
+
+// The shown race in the mode, made anew from the race as delivered at every choice, so that
+// nothing of an unfinished entry stays behind: column 6 shows each entered rank as the
+// drop-down leaves it and is empty where the entry was cleared; once every row has a rank the
+// ranks become the odds ranks, and the marks, the panel and the picks detail all follow from
+// that one evaluation (ApplyUserOddsRanks).
+RaceView UserOddsEntryView(const RaceView& delivered, const RaceHeader& header,
+                           const std::vector<int>& entered);
+
 } // namespace zv

@@ -198,6 +198,24 @@ TEST(ExportCommand, GapHorsesFromTheDaysGapFile) {
                   joined({"0520070527010030000", "0520070527011030000", "0520070527110070000",
                           "0520070527111070000", "0520070527110150000", "0520070527111150000",
                           "0420070527090120000", "0420070527091120000"})));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(ExportCommand, GapHorsesWithoutVenueCodeAreNamedOnStderr) {
+    test::TempDir home;
+    test::writeExportDay(home.path(), {test::nakayama11()});
+    fs::create_directories(home.path() / "Gap");
+    test::writeFileBytes(home.path() / "Gap" / "070527.gap",
+                         toCp932("中山,11R 日本ダービー, 7 ヤマノカゼ,10\r\n"
+                                 "高知, 3R C2, 5 ツキノカゼ,11\r\n"
+                                 ",,9 ホシノカゼ,11\r\n"));
+    const CliRun run =
+        cli({"--home", home.str(), "export", "gap-kmi", (home.path() / "gap.kmi").string()});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_TRUE(sameBytes(test::readFileBytes(home.path() / "gap.kmi"),
+                          joined({"0520070527110070000", "0520070527111070000"})));
+    EXPECT_EQ(run.err, "zv-cli: GAP馬3頭のうち1頭を書き出しました。高知の2頭は買い目ファイルの"
+                       "場コードがないため書き出していません。\n");
 }
 
 TEST(ExportCommand, WrongUseAndMissingInput) {

@@ -143,6 +143,43 @@ TEST(GapTickets, RowsAsTheMapFillsThem) {
     EXPECT_EQ(GapTicketFileName("20070527"), "gap070527.kmi");
 }
 
+TEST(GapTickets, HorsesLeftOutAreCountedByVenueAndNamed) {
+    struct Case {
+        std::vector<const char*> file;
+        int horses, written;
+        const char* notice; // UTF-8; empty when every horse is written
+    } cases[] = {
+        {{"中山, 1R 未勝利, 3 ホシノカゼ,0", ",,15 ハナノカゼ,0"}, 2, 2, ""},
+        // A blank venue cell is the venue of the row above, with or without a code.
+        {{"高知, 1R 一般, 3 アカ,0", ",, 4 アオ,0", "東京, 9R 特別,12 シロ,1",
+          "高知, 2R C3, 5 クロ,2", "佐賀,11R 重賞, 7 キ,3",
+          "a line, without, four fields, at, all"},
+         5,
+         1,
+         "GAP馬5頭のうち1頭を書き出しました。高知の3頭、佐賀の1頭は買い目ファイルの場コードがないた"
+         "め"
+         "書き出していません。"},
+        {{",1R 一般, 3 アカ,0"},
+         1,
+         0,
+         "GAP馬1頭のうち0頭を書き出しました。場名のない行の1頭は買い目ファイルの場コードがないため"
+         "書き出していません。"},
+        {{}, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> file;
+        for (const char* line : c.file)
+            file.push_back(toCp932(line));
+        const auto rows = GapMapRows(file);
+        const GapTicketCount count = CountGapTickets(rows);
+        EXPECT_EQ(count.horses, c.horses) << c.notice;
+        EXPECT_EQ(count.written, c.written) << c.notice;
+        // The count is the count of the lines written: two per horse.
+        EXPECT_EQ(GapTicketLines(rows, "20070527").size(), 2u * static_cast<size_t>(c.written));
+        EXPECT_EQ(fromCp932(GapTicketNotice(count)), c.notice);
+    }
+}
+
 TEST(TextFile, CrLfAfterEveryLineAndTheOverwriteQuestion) {
     test::TempDir dir;
     const std::string path = (dir.path() / "out.kmi").string();

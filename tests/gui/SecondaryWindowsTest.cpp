@@ -7,6 +7,7 @@
 #include "app/StartupOptions.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+#include "eval/EvaluateRace.h"
 #include "export/DayFileNames.h"
 #include "export/GapMap.h"
 #include "export/Newsletter.h"
@@ -21,20 +22,30 @@
 #include "ui/HorseDetailWindow.h"
 #include "ui/HtmlCellTable.h"
 #include "ui/ImageButton.h"
+#include "ui/PicksDetailWindow.h"
+#include "ui/Pictures.h"
+#include "ui/PrintSupport.h"
 #include "ui/QtText.h"
+#include "ui/RaceGridModel.h"
 #include "ui/RaceGridView.h"
 #include "view/ChartLegend.h"
 #include "view/HorseDetail.h"
 #include "view/UserOdds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -85,7 +96,11 @@ private slots:
     void gapMapFromGapFileLinksBack();
     void gapMapWithoutFileAsksAndReportsClearly();
     void printRaceToPdf();
+    void printWithoutPrinterAsksOnceAndKeepsPicksInMargins();
+    void gapExportNamesHorsesLeftOut();
     void userOddsRoundTrip();
+    void userOddsEntryAgreesAndRestores_data();
+    void userOddsEntryAgreesAndRestores();
     void badUserOddsFileKeepsDeliveredRanks();
     void newsletterPages();
 
@@ -427,6 +442,117 @@ void SecondaryWindowsTest::printRaceToPdf() {
     }
 }
 
+void SecondaryWindowsTest::printWithoutPrinterAsksOnceAndKeepsPicksInMargins() {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is installed: the print goes through the preview");
+    auto w = openWindow();
+    // A race whose heading carries the three pick columns (馬連, 3連複, 3連単).
+    int race = -1;
+    for (int r = 0; r < w->raceDay().raceCount && race < 0; ++r)
+        if (w->ShowRace(r) &&
+            w->printHeading().join(QLatin1Char('\n')).contains(QStringLiteral("3連単")))
+            race = r;
+    QVERIFY2(race >= 0, "the sample day has a race with 3連単 picks");
+    // The real dialog, answered with a name typed without an extension; any other dialog that
+    // comes up (the print dialog asking for the output file again) is counted and closed.
+    int fileDialogs = 0;
+    QStringList otherDialogs;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            ++fileDialogs;
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            dialog->selectFile(home_->filePath(QStringLiteral("race sheet")));
+            static_cast<QDialog*>(dialog)->accept(); // the Save button
+        } else {
+            otherDialogs << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    answer.start(20);
+    w->printRace();
+    answer.stop();
+    QCOMPARE(fileDialogs, 1);
+    QCOMPARE(otherDialogs, QStringList());
+    const QString pdf = home_->filePath(QStringLiteral("race sheet.pdf"));
+    QVERIFY(QFileInfo::exists(pdf));
+    QVERIFY(!QFileInfo::exists(home_->filePath(QStringLiteral("race sheet"))));
+    // A name given without the dialog's help gets the extension all the same.
+    struct Name {
+        const char* given;
+        const char* written;
+    } names[] = {{"/tmp/a/sheet", "/tmp/a/sheet.pdf"},
+                 {"/tmp/a.b/sheet", "/tmp/a.b/sheet.pdf"},
+                 {"/tmp/a/sheet.pdf", "/tmp/a/sheet.pdf"},
+                 {"/tmp/a/sheet.PDF", "/tmp/a/sheet.PDF"},
+                 {"", ""}};
+    for (const Name& name : names)
+        QCOMPARE(ui::withPdfSuffix(QString::fromUtf8(name.given)), QString::fromUtf8(name.written));
+    QVERIFY(w->statusBar()->currentMessage().contains(QDir::toNativeSeparators(pdf)));
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QString html = QString::fromUtf8(text.readAllStandardOutput());
+    // The printable area of the printer the command uses, less the sheet's side margins of 50
+    // screen pixels (37.5 points).
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    const QRectF printable = probe.pageLayout().paintRectPoints();
+    const double left = printable.left() + 37.5;
+    const double right = printable.right() - 37.5;
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"[0-9.]+\">([^<]*)</word>"));
+    int words = 0;
+    QStringList trifecta;
+    for (auto match = word.globalMatch(html); match.hasNext();) {
+        const auto m = match.next();
+        ++words;
+        const double xMin = m.captured(1).toDouble();
+        const double xMax = m.captured(2).toDouble();
+        QVERIFY2(xMin >= left - 1 && xMax <= right + 1,
+                 qPrintable(QStringLiteral("%1 at %2..%3, margins %4..%5")
+                                .arg(m.captured(3))
+                                .arg(xMin)
+                                .arg(xMax)
+                                .arg(left)
+                                .arg(right)));
+        if (m.captured(3).contains(QStringLiteral("3連単")))
+            trifecta << m.captured(3);
+    }
+    QVERIFY(words > 50);
+    QVERIFY2(!trifecta.isEmpty(), qPrintable(html.left(2000)));
+}
+
+void SecondaryWindowsTest::gapExportNamesHorsesLeftOut() {
+    auto w = openWindow();
+    {
+        QFile file(w->gapFilePath());
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const std::string gap = toCp932("中山, 1R 未勝利, 3 ホシノカゼ,0\r\n"
+                                        "高知, 2R C3, 5 ツキノカゼ,1\r\n"
+                                        ",,7 ハナノカゼ,1\r\n");
+        file.write(gap.data(), static_cast<qint64>(gap.size()));
+    }
+    w->showGapHorseMap();
+    const QString tickets = home_->filePath(QStringLiteral("gap.kmi"));
+    w->chooseSaveFile = [&](const QString&) { return tickets; };
+    QTest::mouseClick(w->gapMapWindow()->exportButton(), Qt::LeftButton);
+    QCOMPARE(readAll(tickets).count('\n'), 2);
+    QCOMPARE(reports_,
+             QStringList{QStringLiteral(
+                 "GAP馬3頭のうち1頭を書き出しました。高知の2頭は買い目ファイルの場コードが"
+                 "ないため書き出していません。")});
+    reports_.clear();
+}
+
 void SecondaryWindowsTest::userOddsRoundTrip() {
     int race = -1;
     std::vector<int> entered;
@@ -488,6 +614,162 @@ void SecondaryWindowsTest::userOddsRoundTrip() {
     auto delivered = BuildRaceView(w->raceDay(), 0, options);
     QCOMPARE(w->raceView()->evaluation.entries[0].oddsRank,
              delivered->evaluation.entries[0].oddsRank);
+}
+
+namespace {
+
+// The marks in the grid, the pattern, the picks panel and the picks detail window all tell the
+// shown view's one evaluation.
+void checkMarksAndPicksAgree(MainWindow* w) {
+    const RaceView& view = *w->raceView();
+    const RaceEvaluation& ev = view.evaluation;
+    ui::RaceGridModel* model = w->grid()->raceModel();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const GridRow* row = model->gridRow(r);
+        const int position = MarkPosition(ev, row->horseNumber);
+        QCOMPARE(row->cells[11].empty(), position == 0);
+        if (position > 0)
+            QVERIFY(row->cells[11].find(MarkText(position)) != std::string::npos);
+    }
+    QCOMPARE(ev.marksShown, ev.markedHorses[0] != 0);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(w->patternImageOn(i), ev.marksShown && static_cast<int>(ev.pattern) == i + 1);
+    QCOMPARE(!w->label(QStringLiteral("lblKai0"))->isHidden(), ev.marksShown);
+    for (const auto& [name, text] : view.panel)
+        QCOMPARE(w->label(QString::fromStdString(name))->text(), ui::fromCp932(text));
+    QCOMPARE(w->picksDetailWindow()->lines(), view.picksDetail);
+    const auto hasDigit = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    };
+    if (ev.marksShown) {
+        // The panel and the picks window name horses, not headings alone.
+        QVERIFY(hasDigit(w->label(QStringLiteral("lblKai1"))->text() +
+                         w->label(QStringLiteral("lblKai2"))->text()));
+        QVERIFY(w->picksDetailWindow()->lines().size() > 3);
+    } else {
+        QVERIFY(view.panel.empty());
+        QCOMPARE(w->picksDetailWindow()->lines(),
+                 std::vector<std::string>{toCp932("このレースの買い目はありません")});
+    }
+}
+
+} // namespace
+
+void SecondaryWindowsTest::userOddsEntryAgreesAndRestores_data() {
+    QTest::addColumn<bool>("withOdds");
+    QTest::newRow("race with odds") << true;
+    QTest::newRow("race without odds") << false;
+}
+
+void SecondaryWindowsTest::userOddsEntryAgreesAndRestores() {
+    QFETCH(bool, withOdds);
+    if (!withOdds)
+        QVERIFY(QFile::remove(home_->filePath(QString::fromLatin1(kOddsFileName))));
+    auto w = openWindow();
+    w->openPicksDetail();
+    QLabel* status = w->findChild<QLabel*>(QStringLiteral("staUserOddsMode"));
+    QVERIFY(status && status->isHidden());
+    w->toggleUserOddsMode(); // Ctrl+R
+    QVERIFY(w->toolButton(6)->isChecked());
+    // The pictures inside their rounded corners, where nothing of the band shows through.
+    const auto inner = [](const QPixmap& picture) {
+        return picture.toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(picture.rect().adjusted(4, 4, -4, -4));
+    };
+    const auto face = [&](ui::ButtonFace f) { return inner(ui::toolButtonPicture(6, f)); };
+    const auto drawn = [&] { return inner(w->toolButton(6)->grab()); };
+    QVERIFY(face(ui::ButtonFace::Pressed) != face(ui::ButtonFace::Normal));
+    QCOMPARE(drawn(), face(ui::ButtonFace::Pressed));
+    QVERIFY(w->action(QStringLiteral("N10"))->isChecked());
+    QVERIFY(!status->isHidden());
+    QVERIFY(status->text().startsWith(QStringLiteral("人気手入力モード")));
+
+    RaceViewOptions options;
+    options.programFolder = folder();
+    const auto delivered = BuildRaceView(w->raceDay(), 0, options);
+    QVERIFY(delivered.has_value());
+    QCOMPARE(delivered->evaluation.oddsAvailable, withOdds);
+    QCOMPARE(delivered->evaluation.marksShown, withOdds);
+    const RaceHeader& header = w->raceDay().headers.front();
+    const QString path = w->userOddsFilePath();
+    ui::RaceGridView* grid = w->grid();
+    ui::RaceGridModel* model = grid->raceModel();
+    const int n = model->rowCount();
+    std::vector<int> entered(static_cast<size_t>(n), 0);
+    const auto choose = [&](int row, int choice) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(model->index(row, 6)).center());
+        QVERIFY(w->userOddsList()->isVisible());
+        emit w->userOddsList()->activated(choice);
+        entered[static_cast<size_t>(model->gridRow(row)->horseNumber - 1)] =
+            choice == 0 ? kClearedRank : choice;
+    };
+    // The grid shows what the entry view of the delivered race and the entered ranks is.
+    const auto checkGrid = [&](const std::vector<int>& ranks) {
+        const RaceView expected = UserOddsEntryView(*delivered, header, ranks);
+        for (int r = 0; r < n; ++r) {
+            const GridRow* row = model->gridRow(r);
+            const GridRow& want = expected.rows[static_cast<size_t>(row->horseNumber - 1)];
+            QCOMPARE(row->cells[6], want.cells[6]);
+            QCOMPARE(row->cells[11], want.cells[11]);
+            QCOMPARE(row->sortRow.oddsRank, want.sortRow.oddsRank);
+        }
+        QCOMPARE(w->raceView()->evaluation.markedHorses, expected.evaluation.markedHorses);
+    };
+
+    // Horse h gets rank n + 1 - h, row by row; the first row is cleared once on the way.
+    for (int row = 0; row < n; ++row) {
+        choose(row, n + 1 - model->gridRow(row)->horseNumber);
+        if (row == 1) {
+            choose(0, 0);
+            QCOMPARE(model->gridRow(0)->cells[6], std::string());
+            checkGrid(entered);
+            QVERIFY(!QFileInfo::exists(path));
+            choose(0, n + 1 - model->gridRow(0)->horseNumber);
+        }
+        const bool complete = row == n - 1;
+        // Nothing is stored, nor a rank applied, before every row has one.
+        QCOMPARE(QFileInfo::exists(path), complete);
+        if (!complete) {
+            QCOMPARE(w->raceView()->evaluation.markedHorses, delivered->evaluation.markedHorses);
+            QCOMPARE(w->raceView()->evaluation.entries[0].oddsRank,
+                     delivered->evaluation.entries[0].oddsRank);
+        }
+        checkGrid(entered);
+        checkMarksAndPicksAgree(w.get());
+    }
+    QCOMPARE(readAll(path).toStdString(),
+             WriteUserOddsSection("", UserOddsSectionName(header), entered));
+    for (size_t h = 0; h < entered.size(); ++h)
+        QCOMPARE(w->raceView()->evaluation.entries[h].oddsRank, entered[h]);
+    QCOMPARE(w->raceView()->evaluation.marksShown, withOdds);
+    if (withOdds)
+        saveShot(w.get(), QStringLiteral("user-odds-mode.png"));
+
+    // Shown again in the mode: the stored ranks come back with marks and picks.
+    QVERIFY(w->ShowRace(1));
+    QVERIFY(w->ShowRace(0));
+    checkGrid(entered);
+    for (int r = 0; r < n; ++r)
+        QCOMPARE(RankFromCell(model->gridRow(r)->cells[6]), n + 1 - model->gridRow(r)->horseNumber);
+    checkMarksAndPicksAgree(w.get());
+
+    // Leaving the mode gives the data set's ranks and cells back at once.
+    w->toggleUserOddsMode();
+    QVERIFY(!w->toolButton(6)->isChecked());
+    QCOMPARE(drawn(), face(ui::ButtonFace::Normal));
+    QVERIFY(status->isHidden());
+    checkGrid(std::vector<int>(static_cast<size_t>(n), 0));
+    for (int r = 0; r < n; ++r) {
+        const GridRow* row = model->gridRow(r);
+        QCOMPARE(row->cells[6],
+                 delivered->rows[static_cast<size_t>(row->horseNumber - 1)].cells[6]);
+    }
+    QCOMPARE(w->raceView()->picksDetail, delivered->picksDetail);
+    checkMarksAndPicksAgree(w.get());
+    QCOMPARE(readAll(path).toStdString(),
+             WriteUserOddsSection("", UserOddsSectionName(header), entered));
 }
 
 void SecondaryWindowsTest::badUserOddsFileKeepsDeliveredRanks() {

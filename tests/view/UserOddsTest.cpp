@@ -162,5 +162,59 @@ TEST(UserOddsTest, HorseOneWithoutRankHidesMarksAndPicks) {
         EXPECT_EQ(code, "000000");
 }
 
+// The view in the mode is made from the delivered race and the entered ranks alone: an
+// unfinished entry changes only the cells of the rows entered or cleared, never a rank, mark or
+// pick; a finished one is the delivered race with the ranks applied.
+TEST(UserOddsTest, EntryViewAppliesRanksOnlyWhenEveryRowHasOne) {
+    const MarkedRace race = markedRace();
+    const RaceView& delivered = race.view;
+    const RaceHeader& header = race.day.headers[static_cast<size_t>(delivered.raceIndex)];
+    const size_t n = delivered.rows.size();
+    std::vector<int> all;
+    for (size_t h = 1; h <= n; ++h)
+        all.push_back(static_cast<int>(n + 1 - h));
+    std::vector<int> one(n, 0);
+    one[1] = 3;
+    std::vector<int> cleared = all;
+    cleared[0] = kClearedRank;
+    struct Case {
+        const char* name;
+        std::vector<int> entered;
+        bool applied;
+    } cases[] = {
+        {"nothing entered", std::vector<int>(n, 0), false},
+        {"one row entered", one, false},
+        {"every row but a cleared one", cleared, false},
+        {"every row", all, true},
+        {"a list shorter than the race", std::vector<int>(all.begin(), all.end() - 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AllRanksEntered(c.entered) && c.entered.size() == n, c.applied);
+        const RaceView view = UserOddsEntryView(delivered, header, c.entered);
+        RaceView expected = delivered;
+        if (c.applied)
+            ApplyUserOddsRanks(expected, header, c.entered, true);
+        EXPECT_EQ(view.evaluation.markedHorses, expected.evaluation.markedHorses);
+        EXPECT_EQ(view.evaluation.marksShown, delivered.evaluation.marksShown);
+        EXPECT_EQ(view.panel, expected.panel);
+        EXPECT_EQ(view.picksDetail, expected.picksDetail);
+        for (size_t i = 0; i < n; ++i) {
+            const GridRow& row = view.rows[i];
+            const auto h = static_cast<size_t>(row.horseNumber - 1);
+            EXPECT_EQ(row.sortRow.oddsRank, expected.rows[i].sortRow.oddsRank);
+            EXPECT_EQ(view.evaluation.entries[h].oddsRank, expected.evaluation.entries[h].oddsRank);
+            EXPECT_EQ(row.cells[11], delivered.rows[i].cells[11]); // marks as evaluated
+            const int entered = h < c.entered.size() ? c.entered[h] : 0;
+            if (entered > 0)
+                EXPECT_EQ(RankFromCell(row.cells[6]), entered);
+            else if (entered == kClearedRank)
+                EXPECT_EQ(row.cells[6], "");
+            else
+                EXPECT_EQ(row.cells[6], delivered.rows[i].cells[6]);
+        }
+    }
+}
+
 } // namespace
 } // namespace zv
