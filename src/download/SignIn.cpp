@@ -3,6 +3,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -43,6 +44,27 @@ std::string ConfigNotObtainedMessage() {
            ZV_SJ("もう一度認証をやり直してください。");
 }
 
+// An optional sign and at least one digit, nothing else.
+bool IsDecimalText(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string RefusedPriceNotice(const std::string& kindText, const std::string& priceText,
+                               size_t files) {
+    return ZV_SJ("「") + kindText + ZV_SJ("」の価格") + "(" + priceText + ")" +
+           ZV_SJ("は扱えない金額のため、その") + std::to_string(files) +
+           ZV_SJ("件のファイルは一覧に載せていません。");
+}
+
+// The configuration file's own error for the user: the described text, then the cause.
+std::string ConfigNotObtained(const std::string& cause) {
+    return cause.empty() ? ConfigNotObtainedMessage()
+                         : ConfigNotObtainedMessage() + "\r\n\r\n" + cause;
+}
+
 } // namespace
 
 void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection) {
@@ -78,7 +100,7 @@ long long PriceWithTax(long long priceBeforeTax) {
 }
 
 Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::string& provider,
-                                      int memberFlag) {
+                                      int memberFlag, std::vector<std::string>* notices) {
     const bool biglobe = IsBiglobe(provider);
     std::vector<Offer> offers;
     for (const auto& section : kProductSections) {
@@ -90,16 +112,25 @@ Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::st
             CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"), memberFlag));
         const std::string priceText =
             Trim(CommaField(",", config.Value(section.name, "PRICE"), memberFlag));
-        int price = 0;
-        if (!TryToInt(priceText, price))
-            return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(priceText)};
-        const std::string priceWithTax = std::to_string(PriceWithTax(price));
         const std::string kindText = toCp932(section.kindUtf8);
-        for (const auto& line : config.Lines(section.name)) {
-            if (line.rfind("FILE=", 0) != 0)
-                continue;
-            offers.push_back({line.substr(5), kindText, priceWithTax, "https://" + host + path});
+        int price = 0;
+        if (!TryToInt(priceText, price)) {
+            if (!IsDecimalText(priceText))
+                return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(priceText)};
+            price = -1; // digits beyond any integer: refused below like a negative price
         }
+        std::vector<std::string> files;
+        for (const auto& line : config.Lines(section.name))
+            if (line.rfind("FILE=", 0) == 0)
+                files.push_back(line.substr(5));
+        if (price < 0 || price > kMaxPriceBeforeTax) {
+            if (notices && !files.empty())
+                notices->push_back(RefusedPriceNotice(kindText, priceText, files.size()));
+            continue;
+        }
+        const std::string priceWithTax = std::to_string(PriceWithTax(price));
+        for (auto& file : files)
+            offers.push_back({std::move(file), kindText, priceWithTax, "https://" + host + path});
     }
     return offers;
 }
@@ -112,31 +143,53 @@ Result<Login> SignIn(const ServiceConnection& connection, const std::string& pro
     const std::string configUrl =
         "http://" + connection.configHost + "/keibaguest/settei/settei.txt";
     bool fetched = false;
+    TransferReport report;
     for (int attempt = 0; attempt < 3 && !fetched; ++attempt) {
         if (attempt > 0) {
             Pump(callbacks);
             Wait(callbacks, 1000);
         }
-        Result<bool> got = RequestFile(connection.http, kProviderBiglobe, "", "", configUrl,
-                                       configPath, callbacks.progress);
+        Result<bool> got =
+            RequestFile(connection.http, kProviderBiglobe, "", "", configUrl, configPath,
+                        callbacks.progress, FileKind::ConfigFile, &report);
         if (!got)
             return got.error();
         fetched = *got;
+        if (report.failure == TransferFailure::Cancelled)
+            break;
     }
     if (!fetched)
-        return Error{ErrorCode::MissingFile, ConfigNotObtainedMessage()};
+        return Error{ErrorCode::MissingFile, ConfigNotObtained(DescribeTransferFailure(report))};
     const std::optional<ServiceConfig> config = LoadServiceConfig(configPath);
     if (!config)
-        return Error{ErrorCode::InvalidData, ConfigNotObtainedMessage()};
+        return Error{ErrorCode::InvalidData, ConfigNotObtained({})};
 
     const std::string loginAddress =
         config->Value("SITE_AUTH", provider == kProviderNifty ? "URLN" : "URLB");
-    const std::string answer = RequestPage(connection.http, provider, userId, password,
-                                           "https://" + loginAddress, callbacks.progress);
-    const LoginAnswer judged = JudgeLoginAnswer(provider, answer);
-    if (judged == LoginAnswer::Failed)
+    // A file without a login address (an error page sent as the file, bytes of anything) is no
+    // configuration: asking "https://" would only end in a misleading refusal of the password.
+    if (Trim(loginAddress).empty()) {
+        std::error_code ec;
+        std::filesystem::remove(configPath, ec);
         return Error{ErrorCode::InvalidData,
-                     ZV_SJ("認証できませんでした。ユーザーIDとパスワードをお確かめください。")};
+                     ConfigNotObtained(ZV_SJ("受け取った設定ファイルの内容が正しくありません"
+                                             "(ログイン先の指定がありません)。"))};
+    }
+    const std::string answer = RequestPage(connection.http, provider, userId, password,
+                                           "https://" + loginAddress, callbacks.progress, &report);
+    const LoginAnswer judged = JudgeLoginAnswer(provider, answer);
+    if (judged == LoginAnswer::Failed) {
+        // Only an answer of the login page itself speaks about the credentials: a page without
+        // the marks, or the server's refusal of them.
+        const bool refused = report.failure == TransferFailure::None ||
+                             (report.failure == TransferFailure::ServerStatus &&
+                              (report.status == 401 || report.status == 403));
+        if (refused || report.failure == TransferFailure::Cancelled)
+            return Error{ErrorCode::InvalidData,
+                         ZV_SJ("認証できませんでした。ユーザーIDとパスワードをお確かめください。")};
+        return Error{ErrorCode::InvalidData, ZV_SJ("認証できませんでした。") + "\r\n\r\n" +
+                                                 DescribeTransferFailure(report)};
+    }
 
     Login login;
     login.provider = provider;
@@ -144,7 +197,8 @@ Result<Login> SignIn(const ServiceConnection& connection, const std::string& pro
     login.password = password;
     login.memberFlag = judged == LoginAnswer::Member ? 1 : 0;
     login.memberLabel = MemberLabel(userId, provider, judged == LoginAnswer::Member);
-    Result<std::vector<Offer>> offers = ReadOffers(*config, provider, login.memberFlag);
+    Result<std::vector<Offer>> offers =
+        ReadOffers(*config, provider, login.memberFlag, &login.notices);
     if (!offers)
         return offers.error();
     login.offers = std::move(*offers);

@@ -45,6 +45,8 @@ struct Login {
     int memberFlag = 0;   // 0 guest, 1 member
     std::string memberLabel;
     std::vector<Offer> offers;
+    // Offers left out, each with why (CP932): the user is told, and nothing of them is sold.
+    std::vector<std::string> notices;
 };
 
 // The caller's hands while the login runs on its thread: keep windows painted, wait.
@@ -66,14 +68,20 @@ std::string MemberLabel(const std::string& userId, const std::string& provider, 
 // P yen before tax times 1.05 in extended precision, rounded to nearest with ties to even.
 long long PriceWithTax(long long priceBeforeTax);
 
+// The highest price before tax taken: its price with tax still reads back as an integer in the
+// list's price column and the total.
+inline constexpr long long kMaxPriceBeforeTax = 2045222521; // x 1.05 = 2147483647
+
 // The offers of the product sections in their fixed order, for this provider and member flag.
-// A "PRICE" field that is not an integer is the error.
+// A "PRICE" field that is not an integer is the error. A price that is negative or beyond
+// kMaxPriceBeforeTax leaves the section's files out, with a notice in `notices` when given.
 Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::string& provider,
-                                      int memberFlag);
+                                      int memberFlag, std::vector<std::string>* notices = nullptr);
 
 // The whole login. The error's message is what the user is shown: the configuration file not
-// obtained in three attempts, the login refused, a price that is not a number, or the local
-// configuration file that cannot be created.
+// obtained in three attempts or not a configuration file, the login page not obtained (with the
+// cause: certificate, server not reachable, the server's error, too large, too slow), the login
+// refused, a price that is not a number, or the local configuration file that cannot be created.
 Result<Login> SignIn(const ServiceConnection& connection, const std::string& provider,
                      const std::string& userId, const std::string& password,
                      const SignInCallbacks& callbacks);

@@ -266,6 +266,12 @@ bool DownloadWindow::SignIn(const QString& provider, const QString& userId,
     }
     if (cancel_)
         return false;
+    // Offers refused for their price: the user learns why they are not in the list.
+    std::string notices;
+    for (const auto& notice : login->notices)
+        notices += (notices.empty() ? "" : "\r\n") + notice;
+    if (!notices.empty())
+        context_.prompts.tell(this, fromCp932(notices));
     showSignedIn(std::move(login).value());
     return true;
 }

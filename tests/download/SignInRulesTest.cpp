@@ -108,6 +108,39 @@ TEST(SignInRules, SectionsWithoutFilesOfferNothingAndBadPricesAreErrors) {
     EXPECT_FALSE(ReadOffers(Config("[OZZ]\r\nFILE=x\r\n"), "BIGLOBE", 0).has_value());
 }
 
+TEST(SignInRules, PricesNoListCanCarryLeaveTheirOffersOutWithANotice) {
+    struct Case {
+        std::string price;
+        std::string shown; // the price with tax; empty when the offers are refused
+    };
+    const Case cases[] = {
+        {"99999999999", ""},          {"-100", ""}, {"-2147483648", ""}, {"2045222522", ""},
+        {"2045222521", "2147483647"}, {"0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        std::vector<std::string> notices;
+        const auto offers =
+            ReadOffers(Config("[OZZ]\r\nPRICE=" + c.price +
+                              "\r\nFILE=o1.lzh\r\nFILE=o2.lzh\r\n"
+                              "[SYUTSUBA+KYOUSOUBA_ALL]\r\nPRICE=300\r\nFILE=hb.lzh\r\n"),
+                       "BIGLOBE", 0, &notices);
+        ASSERT_TRUE(offers.has_value());
+        if (c.shown.empty()) {
+            ASSERT_EQ(offers->size(), 1u);
+            EXPECT_EQ(offers->front().fileName, "hb.lzh");
+            EXPECT_EQ(notices,
+                      std::vector<std::string>{toCp932(
+                          "「予想オッズ」の価格(" + c.price +
+                          ")は扱えない金額のため、その2件のファイルは一覧に載せていません。")});
+        } else {
+            ASSERT_EQ(offers->size(), 3u);
+            EXPECT_EQ(offers->back().price, c.shown);
+            EXPECT_TRUE(notices.empty());
+        }
+    }
+}
+
 TEST(SignInRules, OptionFileNamesTheServiceHostAndTheTrustedAuthorities) {
     ServiceConnection c;
     ApplyServiceOptions("[Option]\r\nDeveloperMode=1\r\n", c);
