@@ -344,7 +344,10 @@ void GetDayTest::serverDropsMidFile() {
     service_->failNext(kDay.toStdString(), 4, fake::Failure::CloseMidTransfer);
     child<QPushButton>(&window, "btnOK")->click();
 
-    const QString failed = kDay + QStringLiteral("がダウンロードできませんでした。\r\n\r\n");
+    const QString failed = kDay + QStringLiteral("がダウンロードできませんでした。\r\n\r\n") +
+                           QStringLiteral("サーバー(%1)との接続が途中で切れたか、"
+                                          "サーバーの応答が正しくありませんでした。\r\n\r\n")
+                               .arg(QString::fromStdString(service_->secureHost()));
     QCOMPARE(user_.asked, QStringList({QStringLiteral("チェックされたファイルの合計金額は210円"
                                                       "(税込)になります。\r\n\r\nダウンロードし"
                                                       "てもよろしいですか？"),
