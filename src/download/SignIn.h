@@ -12,22 +12,44 @@
 
 namespace zv {
 
-// The plain-HTTP host that serves "/keibaguest/settei/settei.txt"; the fake service of
-// tools/fake-service listens here by default. The option file's "ServiceHost" replaces it.
-inline constexpr const char* kDefaultConfigHost = "127.0.0.1:18080";
 inline constexpr const char* kServiceConfigFileName = "settei.txt";
 
-// Where the service is and how to reach it.
+// Where the service is and how to reach it. There is no built-in service: without a
+// configuration host nothing is asked of any server.
 struct ServiceConnection {
     std::string programFolder; // "settei.txt" is fetched into it
-    std::string configHost = kDefaultConfigHost;
+    std::string configHost;    // host[:port] serving "/keibaguest/settei/settei.txt"
+    // The configuration file over HTTPS; plain HTTP only for a service that offers nothing else.
+    bool configHttps = true;
+    // Hosts or domains, besides the configuration host's own domain, that may receive the
+    // credentials as login or data host.
+    std::vector<std::string> trustedHosts;
     HttpOptions http;
 };
 
 // Settings of the option file (the ini file beside the executable), section "Option":
-// "ServiceHost" replaces the configuration host, "CaFile" names certificate authorities to trust
-// instead of the system store. Keys that are absent or empty leave the connection as it is.
+// "ServiceHost" names the configuration host, "ServiceConfigHttps=0" fetches the configuration
+// file over plain HTTP, "TrustedHosts" (separated by commas or blanks) extends the hosts trusted
+// with the credentials, "CaFile" names certificate authorities to trust instead of the system
+// store. Keys that are absent or empty leave the connection as it is.
 void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection);
+
+// The entries of a "TrustedHosts" value (commas, semicolons or blanks between), in lower case.
+std::vector<std::string> SplitHostList(const std::string& text);
+
+// The host of an address without scheme ("host:port/path"), in lower case, without port;
+// empty when the address carries user information ("@"), blanks, control bytes or "\\", which
+// would let it name another host than it shows.
+std::string HostOfAddress(const std::string& address);
+
+// The domain trusted by default for a configuration host: its last two labels, three when the
+// second-to-last is a registry's own level under a country ("example.co.jp"), the whole host
+// for an IP address.
+std::string DefaultTrustedDomain(const std::string& configHost);
+
+// Whether host (as HostOfAddress gives it) lies on the allow-list: the configuration host's
+// default domain and every entry of trustedHosts, each matching itself and its subdomains.
+bool IsTrustedHost(const std::string& host, const ServiceConnection& connection);
 
 // One offered data file (the service's "FILE=" line with what its section says about it).
 struct Offer {

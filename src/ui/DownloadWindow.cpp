@@ -206,8 +206,9 @@ void DownloadWindow::showTransfer(qint64 count) {
 ServiceConnection DownloadWindow::connection() const {
     ServiceConnection connection;
     connection.programFolder = toPathBytes(context_.programFolder);
-    if (!context_.configHost.isEmpty())
-        connection.configHost = context_.configHost.toStdString();
+    connection.configHost = context_.configHost.trimmed().toStdString();
+    connection.configHttps = context_.configHttps;
+    connection.trustedHosts = SplitHostList(context_.trustedHosts.toStdString());
     connection.http.caFile = toPathBytes(context_.caFile);
     if (context_.proxy) {
         connection.http.proxy.address = toCp932(context_.proxy->address);

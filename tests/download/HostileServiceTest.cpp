@@ -48,6 +48,7 @@ protected:
     // Limits small enough that a server that never ends is cut off quickly.
     ServiceConnection Limited() const {
         ServiceConnection c = Connection();
+        c.configHttps = false; // the hostile configuration hosts speak plain HTTP
         c.http.configFile = {64 * 1024, 2};
         c.http.loginPage = {64 * 1024, 2};
         c.http.archive = {256 * 1024, 2};
@@ -322,6 +323,80 @@ TEST_F(HostileServiceTest, CredentialsDoNotFollowARedirectToAnotherHost) {
     ASSERT_EQ(followed.size(), 1u);
     EXPECT_FALSE(followed[0].hasHeader("authorization"));
     EXPECT_FALSE(fs::exists(home.path() / "x.lzh"));
+}
+
+TEST_F(HostileServiceTest, CredentialsGoOnlyToHostsOnTheAllowList) {
+    // The configuration host is 127.0.0.1: "localhost" is the same machine under a name outside
+    // its domain, reachable and bearing a valid certificate.
+    auto login = Serve([](HostileConnection& c, const HostileRequest&) {
+        c.send(HttpHead(401, "Unauthorized", {Length(0)}));
+    });
+    const std::string elsewhere = "localhost:" + std::to_string(login->port());
+    std::string config;
+    auto configServer =
+        std::make_unique<HostileServer>([&](HostileConnection& c, const HostileRequest&) {
+            c.send(HttpHead(200, "OK", {Length(config.size())}) + config);
+        });
+    ServiceConnection connection = Limited();
+    connection.configHost = configServer->host();
+    struct Case {
+        const char* name;
+        std::string settei;
+        std::vector<std::string> trusted;
+        std::string message; // empty: the login page was asked
+    };
+    const std::string refused = "」は信頼するホストではないため、ユーザーIDとパスワードを送って"
+                                "いません。\r\nこのホストを信頼する場合は、オプションファイルの"
+                                "[Option]セクションのTrustedHostsにこのホスト名を加えてください。";
+    const Case cases[] = {
+        {"login host outside",
+         "[SITE_AUTH]\r\nURLB=" + elsewhere + "/auth\r\n",
+         {},
+         "認証できませんでした。\r\n\r\n設定ファイルが示すログイン先のホスト「localhost" + refused},
+        {"data host outside",
+         "[SITE_AUTH]\r\nURLB=" + login->host() +
+             "/auth\r\n[SITE_DATA_MEMBER]\r\nURLB=" + elsewhere + "\r\n",
+         {},
+         "認証できませんでした。\r\n\r\n設定ファイルが示すデータの取得先のホスト「localhost" +
+             refused},
+        {"login host given with user information",
+         "[SITE_AUTH]\r\nURLB=127.0.0.1@" + elsewhere + "/auth\r\n",
+         {},
+         "認証できませんでした。\r\n\r\n設定ファイルが示すログイン先のホスト「(読めないアドレス)" +
+             refused},
+        {"login host trusted by the option file",
+         "[SITE_AUTH]\r\nURLB=" + elsewhere + "/auth\r\n",
+         {"LOCALHOST"},
+         ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        config = row.settei;
+        connection.trustedHosts = row.trusted;
+        const size_t before = login->requests().size();
+        const auto result = SignIn(connection, "BIGLOBE", "u1", "pw", signInCallbacks);
+        ASSERT_FALSE(result.has_value());
+        if (row.message.empty()) {
+            EXPECT_EQ(login->requests().size(), before + 1);
+            EXPECT_EQ(login->requests().back().headers.at("authorization"), "Basic dTE6cHc=");
+        } else {
+            EXPECT_EQ(fromCp932(result.error().message), row.message);
+            EXPECT_EQ(login->requests().size(), before); // nothing reached the host
+        }
+    }
+}
+
+TEST_F(HostileServiceTest, WithoutAServiceHostNothingIsAsked) {
+    ServiceConnection connection = Connection();
+    connection.configHost = " ";
+    const auto result = SignIn(connection, "BIGLOBE", "u1", "pw", signInCallbacks);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(fromCp932(result.error().message),
+              "データサービスのアドレスが設定されていません。\r\nオプションファイル(実行ファイルと"
+              "同じ名前の.iniファイル)の[Option]セクションにServiceHost=ホスト名:ポートを書いて"
+              "ください。");
+    EXPECT_TRUE(service->requests().empty());
+    EXPECT_FALSE(fs::exists(home.path() / "settei.txt"));
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(SignInAgainstService, ConfigurationFileIsTriedThreeTimesOneSecondApart) {
               toCp932("FenrowOnLineの設定ファイルが取得できませんでした。\r\n\r\n"
                       "もう一度認証をやり直してください。\r\n\r\n"
                       "サーバー(" +
-                      service->configHost() + ")がエラーを返しました(HTTP 500)。"));
+                      service->secureHost() + ")がエラーを返しました(HTTP 500)。"));
     EXPECT_EQ(sleeps, (std::vector<int>{1000, 1000}));
     EXPECT_FALSE(fs::exists(home.path() / "settei.txt"));
     EXPECT_EQ(Seen("/auth/biglobe").size(), 1u); // only the first login got that far
@@ -101,7 +101,7 @@ TEST_F(SignInAgainstService, BadConfigurationFilesEndTheLoginWithoutACrash) {
     const std::string garbage =
         notObtained + toCp932("受け取った設定ファイルの内容が正しくありません"
                               "(ログイン先の指定がありません)。");
-    const std::string huge = notObtained + toCp932("サーバー(" + service->configHost() +
+    const std::string huge = notObtained + toCp932("サーバー(" + service->secureHost() +
                                                    ")の応答が上限の4 MBを超えたため、"
                                                    "受信を打ち切りました。");
     const std::pair<std::string, std::string> cases[] = {

@@ -149,7 +149,7 @@ std::unique_ptr<app::MainWindow> GetDayTest::openMain(const QStringList& argumen
     {
         QSettings option(optionFile, QSettings::IniFormat);
         option.setValue(QStringLiteral("Option/ServiceHost"),
-                        QString::fromStdString(service_->configHost()));
+                        QString::fromStdString(service_->secureHost()));
         option.setValue(QStringLiteral("Option/CaFile"), QString::fromStdString(certs_.caFile));
     }
     app::StartupOptions options =
@@ -171,7 +171,7 @@ ui::DownloadContext GetDayTest::context(ui::ProxyFields& proxy) {
     c.proxy = &proxy;
     user_.attach(c.prompts);
     c.report = [this](const QString& message) { reports_ << message; };
-    c.configHost = QString::fromStdString(service_->configHost());
+    c.configHost = QString::fromStdString(service_->secureHost());
     c.caFile = QString::fromStdString(certs_.caFile);
     c.readSaveFolder = [this] { return homePath(QStringLiteral("VXD")); };
     return c;
