@@ -59,7 +59,6 @@ std::string RefusedPriceNotice(const std::string& kindText, const std::string& p
            ZV_SJ("件のファイルは一覧に載せていません。");
 }
 
-// The configuration file's own error for the user: the described text, then the cause.
 // The credentials stay home: which host was refused and how the user allows it.
 std::string UntrustedHostMessage(const std::string& role, const std::string& host) {
     return ZV_SJ("認証できませんでした。") + "\r\n\r\n" + ZV_SJ("設定ファイルが示す") + role +
@@ -70,6 +69,7 @@ std::string UntrustedHostMessage(const std::string& role, const std::string& hos
                  "TrustedHostsにこのホスト名を加えてください。");
 }
 
+// The configuration file's own error for the user: the described text, then the cause.
 std::string ConfigNotObtained(const std::string& cause) {
     return cause.empty() ? ConfigNotObtainedMessage()
                          : ConfigNotObtainedMessage() + "\r\n\r\n" + cause;
