@@ -94,6 +94,11 @@ ui::DownloadContext MainWindow::downloadContext() {
     context.importArchive = [this](const QString& path) { importDownloadedArchive(path); };
     context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
     context.caFile = readOptionText(options_.optionFile, QStringLiteral("CaFile"));
+    // Plain HTTP for the configuration file only when the option file asks for it.
+    context.configHttps =
+        readOptionText(options_.optionFile, QStringLiteral("ServiceConfigHttps")).trimmed() !=
+        QStringLiteral("0");
+    context.trustedHosts = readOptionText(options_.optionFile, QStringLiteral("TrustedHosts"));
     return context;
 }
 

@@ -133,7 +133,11 @@ QString readOptionText(const QString& optionFile, const QString& name) {
     if (optionFile.isEmpty())
         return {};
     QSettings ini(optionFile, QSettings::IniFormat);
-    return ini.value(QStringLiteral("Option/") + name).toString();
+    // An unquoted value with commas ("TrustedHosts=a.example, b.example") reads as a list.
+    const QVariant value = ini.value(QStringLiteral("Option/") + name);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
 }
 
 } // namespace zv::app

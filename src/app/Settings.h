@@ -73,9 +73,11 @@ private:
 
 // "DeveloperMode" of section "Option" in the option file (false when absent).
 bool readDeveloperMode(const QString& optionFile);
-// A text of section "Option" in the option file (empty when absent): "ServiceHost", the host of
-// the service's configuration file, and "CaFile", certificate authorities to trust besides the
-// system's, both for a test service or a company network.
+// A text of section "Option" in the option file (empty when absent; a list joined by commas):
+// "ServiceHost", the host of the service's configuration file, "ServiceConfigHttps" ("0": that
+// file over plain HTTP), "TrustedHosts", hosts trusted with the credentials besides the
+// configuration host's domain, and "CaFile", certificate authorities to trust besides the
+// system's, for a test service or a company network.
 QString readOptionText(const QString& optionFile, const QString& name);
 
 } // namespace zv::app

@@ -2,6 +2,7 @@
 
 #include "archive/DownloadedArchives.h"
 #include "dataset/Cp932.h"
+#include "download/ArchiveCheck.h"
 #include "download/PurchaseLog.h"
 
 #include <chrono>
@@ -67,23 +68,62 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
         hands.pump();
         const std::string url = row.baseUrl + EncodeFileNameForUrl(row.fileName);
         const std::string localPath = (fs::path(state.saveFolder) / row.fileName).string();
+        // The body goes to a hidden name beside it and takes the file's name only once it is a
+        // whole archive: a cut or false file is never kept, logged or offered as saved.
+        const std::string partPath =
+            (fs::path(state.saveFolder) / ("." + row.fileName + ".part")).string();
+        TransferReport report;
         auto attempt = [&]() -> Result<bool> {
-            if (!IsPlainFileName(row.fileName))
+            report = {};
+            std::error_code ec;
+            if (!IsPlainFileName(row.fileName) ||
+                fs::is_directory(fs::symlink_status(localPath, ec)))
                 return Error{ErrorCode::IoError, "Cannot create file \"" + localPath + "\"."};
-            return RequestFile(connection.http, state.login.provider, state.login.userId,
-                               state.login.password, url, localPath, callbacks.progress);
+            fs::remove(partPath, ec); // a link left there is removed, never followed
+            Result<bool> got = RequestFile(connection.http, state.login.provider,
+                                           state.login.userId, state.login.password, url, partPath,
+                                           callbacks.progress, FileKind::Archive, &report);
+            if (!got || !*got)
+                return got;
+            if (const auto problem = ArchiveProblem(partPath)) {
+                fs::remove(partPath, ec);
+                report.failure = TransferFailure::NotAnArchive;
+                report.detail = *problem;
+                return false;
+            }
+            fs::rename(partPath, localPath, ec);
+            if (ec) {
+                const std::string reason = ec.message();
+                fs::remove(partPath, ec);
+                return Error{ErrorCode::IoError,
+                             "Cannot create file \"" + localPath + "\". " + reason};
+            }
+            return true;
         };
         Result<bool> got = attempt();
         for (int retry = 0; retry < 2 && got && !*got; ++retry) {
+            if (report.failure == TransferFailure::Cancelled)
+                break;
             hands.pump();
             hands.wait(1000);
             got = attempt();
         }
-        if (got && !*got) {
-            const std::string failed =
+        auto failed = [&] {
+            std::string text =
                 row.fileName + ZV_SJ("がダウンロードできませんでした。") + "\r\n\r\n";
+            const std::string cause = DescribeTransferFailure(report);
+            if (!cause.empty()) {
+                text += cause;
+                if (report.failure == TransferFailure::NotAnArchive)
+                    text += "(" + report.detail + ")" +
+                            ZV_SJ("ファイルは削除し、購入記録にも書いていません。");
+                text += "\r\n\r\n";
+            }
+            return text;
+        };
+        if (got && !*got) {
             if (!callbacks.confirm ||
-                !callbacks.confirm(failed + ZV_SJ("再度ダウンロードを試みますか？"))) {
+                !callbacks.confirm(failed() + ZV_SJ("再度ダウンロードを試みますか？"))) {
                 hands.buttons(true);
                 result.outcome = DownloadOutcome::Stopped;
                 return result;
@@ -92,7 +132,7 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
             got = attempt();
             if (got && !*got) {
                 if (callbacks.inform)
-                    callbacks.inform(failed +
+                    callbacks.inform(failed() +
                                      ZV_SJ("間をあけて再度ダウンロードを試みてください。"));
                 hands.buttons(true);
                 result.outcome = DownloadOutcome::Stopped;
@@ -108,16 +148,27 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
         }
         result.lastDownloadedPath = localPath;
         result.downloadedPaths.push_back(localPath);
-        WritePurchaseLog(connection.programFolder, callbacks.now ? callbacks.now() : LocalNow(),
-                         row.fileName, row.priceText, state.login.memberLabel,
-                         state.login.provider);
+        const std::tm when = callbacks.now ? callbacks.now() : LocalNow();
+        if (const auto problem =
+                WritePurchaseLog(connection.programFolder, when, row.fileName, row.priceText,
+                                 state.login.memberLabel, state.login.provider)) {
+            // The file is bought whether or not the log takes the line: the user keeps it.
+            if (callbacks.inform)
+                callbacks.inform(row.fileName +
+                                 ZV_SJ("の購入を購入記録(kakin.log)に書き込めません"
+                                       "でした(") +
+                                 *problem + ")" + ZV_SJ("。") + "\r\n\r\n" +
+                                 ZV_SJ("購入の記録として次の行を控えておいてください:") + "\r\n" +
+                                 PurchaseLogLine(when, row.fileName, row.priceText,
+                                                 state.login.memberLabel, state.login.provider));
+        }
         state.rows.erase(state.rows.begin() + static_cast<std::ptrdiff_t>(i));
         if (callbacks.rowRemoved)
             callbacks.rowRemoved(i);
     }
     result.outcome = DownloadOutcome::Finished;
-    // The race cards of the newest day bought, not whichever file the service listed first: an
-    // odds archive imported over another day's race cards would show every odds column blank.
+    // The race cards that stood highest, not odds listed above them: an odds archive imported
+    // over another day's race cards would show every odds column blank.
     const auto chosen = ChooseArchiveToImport(result.downloadedPaths);
     if (chosen && fs::exists(chosen->path, ec) && callbacks.importArchive)
         callbacks.importArchive(chosen->path);

@@ -52,7 +52,10 @@ struct DownloadResult {
     std::vector<std::string> downloadedPaths; // in the order they were downloaded
 };
 
-// OK pressed with the checked rows of state; rows are removed from state as they are done.
+// OK pressed with the checked rows of state; rows are removed from state as they are done. A file
+// is done only when it arrived as a whole archive (it lists, every member's CRC holds): anything
+// else is deleted, is a failed attempt whose message says why, and leaves no purchase line. A
+// purchase line that kakin.log cannot take is told (inform) with the line itself.
 DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& connection,
                            const DownloadCallbacks& callbacks);
 

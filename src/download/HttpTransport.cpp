@@ -1,12 +1,16 @@
 #include "download/HttpTransport.h"
 
+#include "dataset/Cp932.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace zv {
 namespace {
@@ -19,7 +23,9 @@ void GlobalInitOnce() {
 struct Transfer {
     std::string* body = nullptr; // page
     std::FILE* file = nullptr;   // file
+    std::int64_t maxBytes = 0;
     bool writeFailed = false;
+    bool tooLarge = false;
     const TransferProgress* progress = nullptr;
     CURL* curl = nullptr;
     bool begun = false;
@@ -49,14 +55,17 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
             t->progress->begin(static_cast<std::int32_t>(clamped));
         }
     }
+    // A server that announces no length, or a wrong one, is stopped here at the limit.
+    if (t->count + static_cast<std::int64_t>(len) > t->maxBytes) {
+        t->tooLarge = true;
+        return 0;
+    }
     if (t->file) {
         if (std::fwrite(data, 1, len, t->file) != len) {
             t->writeFailed = true;
             return 0; // aborts the transfer
         }
     } else if (t->body) {
-        if (t->body->size() + len > kMaxPageBytes)
-            return 0;
         t->body->append(data, len);
     }
     t->count += static_cast<std::int64_t>(len);
@@ -68,17 +77,107 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
 struct Outcome {
     bool ok = false;
     long status = 0; // 0: no status line received
+    TransferReport report;
 };
+
+// "host:port" of an address, for messages.
+std::string HostOf(const std::string& url) {
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string host =
+        url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const size_t at = host.rfind('@');
+    return at == std::string::npos ? host : host.substr(at + 1);
+}
+
+bool StartsWithHttps(const std::string& url) {
+    return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8);
+}
+
+TransferReport Judge(CURL* c, CURLcode rc, long status, const Transfer& transfer,
+                     const TransferLimits& limits, const std::string& url, const char* errorText) {
+    TransferReport r;
+    r.host = HostOf(url);
+    r.detail = errorText[0] ? errorText : curl_easy_strerror(rc);
+    if (rc == CURLE_OK) {
+        if (status >= 200 && status < 300) {
+            r.detail.clear();
+            return r;
+        }
+        r.failure = TransferFailure::ServerStatus;
+        r.status = status;
+        return r;
+    }
+    if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+        r.failure = TransferFailure::TooLarge;
+        r.limit = limits.maxBytes;
+        return r;
+    }
+    if (transfer.writeFailed) {
+        r.failure = TransferFailure::LocalWrite;
+        return r;
+    }
+    curl_off_t connected = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connected);
+    switch (rc) {
+    case CURLE_ABORTED_BY_CALLBACK:
+        r.failure = TransferFailure::Cancelled;
+        break;
+    case CURLE_WRITE_ERROR: // refused in OnData: only a give-up is left
+        r.failure =
+            transfer.progress && transfer.progress->cancelled && transfer.progress->cancelled()
+                ? TransferFailure::Cancelled
+                : TransferFailure::Broken;
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        r.failure = TransferFailure::Unreachable;
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        r.failure = connected == 0 ? TransferFailure::Unreachable : TransferFailure::TimedOut;
+        r.limit = limits.deadlineSeconds;
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        r.failure = TransferFailure::Certificate;
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        r.failure = TransferFailure::SecureChannel;
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL: {
+        // A redirect the protocol list refused: the effective address is where it led.
+        char* next = nullptr;
+        curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &next);
+        r.failure = next && StartsWithHttps(url) && !StartsWithHttps(next)
+                        ? TransferFailure::LeftHttps
+                        : TransferFailure::Broken;
+        if (next)
+            r.detail += std::string(" (") + next + ")";
+        break;
+    }
+    default:
+        r.failure = TransferFailure::Broken;
+        break;
+    }
+    return r;
+}
 
 // One request on its own handle; the handle and everything it learnt go with it.
 Outcome Perform(const HttpOptions& options, const RequestSettings& settings, const std::string& url,
-                Transfer& transfer) {
+                const TransferLimits& limits, Transfer& transfer) {
     GlobalInitOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle)
         return {};
     CURL* c = handle.get();
     transfer.curl = c;
+    transfer.maxBytes = limits.maxBytes;
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
 
     curl_slist* headers = nullptr;
     for (const auto& h : settings.headers)
@@ -90,8 +189,12 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
                                                                            curl_slist_free_all);
 
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // What began encrypted stays encrypted: a redirect to http:// fails the request. The list
+    // of all protocols binds redirects too (libcurl 7.88 does not apply the redirect list given
+    // as text).
+    const char* protocols = StartsWithHttps(url) ? "https" : "http,https";
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
                      settings.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
@@ -106,6 +209,9 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, settings.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 15L);
+    // The Authorization header goes to the host asked for only, never on to the host of a
+    // redirect (libcurl drops it there unless this is on).
+    curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
     // Only the proxy the user gave: an empty value also keeps environment proxies out.
     curl_easy_setopt(c, CURLOPT_PROXY, settings.proxy ? settings.proxy->c_str() : "");
     if (settings.proxy) {
@@ -125,6 +231,9 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSeconds);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.deadlineSeconds);
+    // An announced length beyond the limit is refused before the body comes.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
@@ -140,9 +249,18 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     out.ok = rc == CURLE_OK && out.status >= 200 && out.status < 300 && !transfer.writeFailed;
     if (rc != CURLE_OK)
         out.status = 0; // a transfer broken off reports no status, however it began
+    out.report = Judge(c, rc, out.status, transfer, limits, url, errorText);
     if (transfer.begun && transfer.progress && transfer.progress->end)
         transfer.progress->end();
     return out;
+}
+
+std::string ByteSizeText(std::int64_t bytes) {
+    if (bytes >= (1 << 20) && bytes % (1 << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + ZV_SJ("バイト");
 }
 
 } // namespace
@@ -176,16 +294,61 @@ std::optional<int> GaugePercent(std::int64_t count, std::int64_t total) {
     return static_cast<int>(q);
 }
 
+std::string DescribeTransferFailure(const TransferReport& report) {
+    const std::string host = report.host.empty() ? std::string() : "(" + report.host + ")";
+    switch (report.failure) {
+    case TransferFailure::None:
+    case TransferFailure::Cancelled:
+        return {};
+    case TransferFailure::Certificate:
+        return ZV_SJ("サーバー") + host +
+               ZV_SJ("の証明書を確認できませんでした。信頼できる証明書でないか、"
+                     "サーバーの名前と一致しません。");
+    case TransferFailure::SecureChannel:
+        return ZV_SJ("サーバー") + host + ZV_SJ("と暗号化した接続(TLS)を確立できませんでした。");
+    case TransferFailure::Unreachable:
+        return ZV_SJ("サーバー") + host +
+               ZV_SJ("に接続できませんでした。インターネットへの接続とプロキシサーバーの設定を"
+                     "お確かめください。");
+    case TransferFailure::ServerStatus:
+        return ZV_SJ("サーバー") + host + ZV_SJ("がエラーを返しました(HTTP ") +
+               std::to_string(report.status) + ")" + ZV_SJ("。");
+    case TransferFailure::TooLarge:
+        return ZV_SJ("サーバー") + host + ZV_SJ("の応答が上限の") + ByteSizeText(report.limit) +
+               ZV_SJ("を超えたため、受信を打ち切りました。");
+    case TransferFailure::TimedOut:
+        return ZV_SJ("サーバー") + host + ZV_SJ("の応答が途絶えたか、制限時間の") +
+               std::to_string(report.limit) +
+               ZV_SJ("秒以内に終わらなかったため、受信を打ち切りました。");
+    case TransferFailure::LeftHttps:
+        return ZV_SJ("サーバー") + host +
+               ZV_SJ("が暗号化されていないアドレスへ転送しようとしたため、受信を中止しました。");
+    case TransferFailure::Broken:
+        return ZV_SJ("サーバー") + host +
+               ZV_SJ("との接続が途中で切れたか、サーバーの応答が正しくありませんでした。");
+    case TransferFailure::LocalWrite:
+        return ZV_SJ("受信したデータをファイルに書き込めませんでした。"
+                     "ディスクの空き容量をお確かめください。");
+    case TransferFailure::NotAnArchive:
+        return ZV_SJ("受信したファイルはLHA書庫として完全ではありません(途中で切れているか、"
+                     "書庫ではないか、壊れています)。");
+    }
+    return {};
+}
+
 std::string RequestPage(const HttpOptions& options, const std::string& provider,
                         const std::string& userId, const std::string& password,
-                        const std::string& url, const TransferProgress* progress) {
+                        const std::string& url, const TransferProgress* progress,
+                        TransferReport* report) {
     const RequestSettings settings =
         BuildRequestSettings(RequestKind::Page, provider, userId, password, options.proxy);
     std::string body;
     Transfer transfer;
     transfer.body = &body;
     transfer.progress = progress;
-    const Outcome out = Perform(options, settings, url, transfer);
+    const Outcome out = Perform(options, settings, url, options.loginPage, transfer);
+    if (report)
+        *report = out.report;
     if (out.ok)
         return JoinLinesCrLf(body);
     return std::to_string(out.status == 0 ? -1L : out.status) + "\r\n";
@@ -194,20 +357,34 @@ std::string RequestPage(const HttpOptions& options, const std::string& provider,
 Result<bool> RequestFile(const HttpOptions& options, const std::string& provider,
                          const std::string& userId, const std::string& password,
                          const std::string& url, const std::string& localPath,
-                         const TransferProgress* progress) {
-    std::FILE* file = std::fopen(localPath.c_str(), "wb");
+                         const TransferProgress* progress, FileKind kind, TransferReport* report) {
+    // O_NOFOLLOW: a symbolic link planted at the path would carry the body anywhere.
+    const int fd =
+        ::open(localPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!file) {
         const int err = errno;
-        return Error{ErrorCode::IoError,
-                     "Cannot create file \"" + localPath + "\". " + std::strerror(err)};
+        if (fd >= 0)
+            ::close(fd);
+        std::string message = "Cannot create file \"" + localPath + "\". " + std::strerror(err);
+        if (err == ELOOP)
+            message += ". " + ZV_SJ("シンボリックリンクには書き込みません。");
+        return Error{ErrorCode::IoError, message};
     }
     const RequestSettings settings =
         BuildRequestSettings(RequestKind::File, provider, userId, password, options.proxy);
     Transfer transfer;
     transfer.file = file;
     transfer.progress = progress;
-    const Outcome out = Perform(options, settings, url, transfer);
+    const Outcome out =
+        Perform(options, settings, url,
+                kind == FileKind::ConfigFile ? options.configFile : options.archive, transfer);
     const bool closed = std::fclose(file) == 0;
+    if (report) {
+        *report = out.report;
+        if (out.ok && !closed)
+            report->failure = TransferFailure::LocalWrite;
+    }
     if (out.ok && closed)
         return true;
     std::error_code ec;

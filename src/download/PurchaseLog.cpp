@@ -3,9 +3,13 @@
 #include "dataset/Cp932.h"
 #include "download/RequestSettings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv {
 namespace {
@@ -36,21 +40,49 @@ std::string PurchaseLogLine(const std::tm& t, const std::string& fileName,
            (provider == kProviderBiglobe ? "@BIGLOBE" : "@nifty") + "\r\n";
 }
 
-void WritePurchaseLog(const std::string& programFolder, const std::tm& localTime,
-                      const std::string& fileName, const std::string& priceText,
-                      const std::string& memberLabel, const std::string& provider) {
-    namespace fs = std::filesystem;
-    const fs::path path = fs::path(programFolder) / kPurchaseLogFileName;
-    std::error_code ec;
-    if (!fs::exists(path, ec) && !ec)
-        std::ofstream(path, std::ios::binary);
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::is_regular_file(status) ||
-        (status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        return;
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << PurchaseLogLine(localTime, fileName, priceText, memberLabel, provider);
-    out.flush();
+std::optional<std::string> WritePurchaseLog(const std::string& programFolder,
+                                            const std::tm& localTime, const std::string& fileName,
+                                            const std::string& priceText,
+                                            const std::string& memberLabel,
+                                            const std::string& provider) {
+    const std::string path = (std::filesystem::path(programFolder) / kPurchaseLogFileName).string();
+    // O_NOFOLLOW: a link named kakin.log is refused, not followed out of the folder.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP)
+            return ZV_SJ("kakin.logがシンボリックリンクのため書き込みません");
+        if (err == EISDIR)
+            return ZV_SJ("kakin.logがフォルダになっています");
+        if (err == EACCES || err == EPERM || err == EROFS)
+            return ZV_SJ("kakin.logが読み取り専用です");
+        return ZV_SJ("kakin.logを開けません: ") + std::strerror(err);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ZV_SJ("kakin.logが通常のファイルではありません");
+    }
+    // The read-only mark holds even where the permission check would let the owner (root) write.
+    if ((st.st_mode & S_IWUSR) == 0) {
+        ::close(fd);
+        return ZV_SJ("kakin.logが読み取り専用です");
+    }
+    const std::string line = PurchaseLogLine(localTime, fileName, priceText, memberLabel, provider);
+    size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+        if (n <= 0) {
+            const int err = errno;
+            ::close(fd);
+            return ZV_SJ("kakin.logに書き込めません: ") + std::strerror(err);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0)
+        return ZV_SJ("kakin.logに書き込めません: ") + std::strerror(errno);
+    return std::nullopt;
 }
 
 std::tm LocalNow() {

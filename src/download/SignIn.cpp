@@ -3,6 +3,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -43,6 +44,37 @@ std::string ConfigNotObtainedMessage() {
            ZV_SJ("もう一度認証をやり直してください。");
 }
 
+// An optional sign and at least one digit, nothing else.
+bool IsDecimalText(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+        text.remove_prefix(1);
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string RefusedPriceNotice(const std::string& kindText, const std::string& priceText,
+                               size_t files) {
+    return ZV_SJ("「") + kindText + ZV_SJ("」の価格") + "(" + priceText + ")" +
+           ZV_SJ("は扱えない金額のため、その") + std::to_string(files) +
+           ZV_SJ("件のファイルは一覧に載せていません。");
+}
+
+// The credentials stay home: which host was refused and how the user allows it.
+std::string UntrustedHostMessage(const std::string& role, const std::string& host) {
+    return ZV_SJ("認証できませんでした。") + "\r\n\r\n" + ZV_SJ("設定ファイルが示す") + role +
+           ZV_SJ("のホスト「") + (host.empty() ? ZV_SJ("(読めないアドレス)") : host) +
+           ZV_SJ("」は信頼するホストではないため、ユーザーIDとパスワードを送っていません。") +
+           "\r\n" +
+           ZV_SJ("このホストを信頼する場合は、オプションファイルの[Option]セクションの"
+                 "TrustedHostsにこのホスト名を加えてください。");
+}
+
+// The configuration file's own error for the user: the described text, then the cause.
+std::string ConfigNotObtained(const std::string& cause) {
+    return cause.empty() ? ConfigNotObtainedMessage()
+                         : ConfigNotObtainedMessage() + "\r\n\r\n" + cause;
+}
+
 } // namespace
 
 void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection) {
@@ -50,9 +82,106 @@ void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& c
     const std::string host = Trim(options.Value("Option", "ServiceHost"));
     if (!host.empty())
         connection.configHost = host;
+    const std::string https = Trim(options.Value("Option", "ServiceConfigHttps"));
+    if (!https.empty())
+        connection.configHttps = https != "0";
+    for (const auto& entry : SplitHostList(options.Value("Option", "TrustedHosts")))
+        connection.trustedHosts.push_back(entry);
     const std::string caFile = Trim(options.Value("Option", "CaFile"));
     if (!caFile.empty())
         connection.http.caFile = caFile;
+}
+
+std::vector<std::string> SplitHostList(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    for (const char c : text + ",") {
+        if (c == ',' || c == ' ' || c == '\t' || c == ';') {
+            if (!current.empty())
+                out.push_back(current);
+            current.clear();
+        } else {
+            current += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        }
+    }
+    return out;
+}
+
+std::string HostOfAddress(const std::string& address) {
+    const std::string hostPort = address.substr(0, address.find_first_of("/?#"));
+    if (hostPort.empty() || std::any_of(hostPort.begin(), hostPort.end(), [](char c) {
+            return c == '@' || c == '\\' || static_cast<unsigned char>(c) <= 0x20 ||
+                   static_cast<unsigned char>(c) >= 0x7F;
+        }))
+        return {};
+    std::string host;
+    if (hostPort.front() == '[') {
+        const size_t close = hostPort.find(']');
+        if (close == std::string::npos)
+            return {};
+        host = hostPort.substr(0, close + 1);
+    } else {
+        host = hostPort.substr(0, hostPort.find(':'));
+    }
+    for (auto& c : host)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    while (!host.empty() && host.back() == '.')
+        host.pop_back();
+    return host;
+}
+
+std::string DefaultTrustedDomain(const std::string& configHost) {
+    const std::string host = HostOfAddress(configHost);
+    const bool ip = host.empty() || host.front() == '[' ||
+                    std::all_of(host.begin(), host.end(),
+                                [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (ip)
+        return host;
+    std::vector<std::string> labels;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = host.find('.', start);
+        labels.push_back(host.substr(start, dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    // "co.jp", "ne.jp", "co.uk": under a two-letter country a short second level is the
+    // registry's, and the domain is one label longer.
+    static const char* const kRegistryLevels[] = {"co", "ne", "or",  "ac",  "go",  "ad",  "ed",
+                                                  "gr", "lg", "com", "net", "org", "gov", "edu"};
+    size_t keep = 2;
+    if (labels.size() >= 3 && labels.back().size() == 2 &&
+        std::any_of(std::begin(kRegistryLevels), std::end(kRegistryLevels),
+                    [&](const char* level) { return labels[labels.size() - 2] == level; }))
+        keep = 3;
+    if (labels.size() <= keep)
+        return host;
+    std::string domain;
+    for (size_t i = labels.size() - keep; i < labels.size(); ++i)
+        domain += (domain.empty() ? "" : ".") + labels[i];
+    return domain;
+}
+
+bool IsTrustedHost(const std::string& host, const ServiceConnection& connection) {
+    if (host.empty())
+        return false;
+    auto matches = [&](const std::string& entry) {
+        if (entry.empty())
+            return false;
+        if (host == entry)
+            return true;
+        const bool ipEntry = entry.front() == '[' ||
+                             std::all_of(entry.begin(), entry.end(),
+                                         [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+        return !ipEntry && host.size() > entry.size() &&
+               host.compare(host.size() - entry.size(), entry.size(), entry) == 0 &&
+               host[host.size() - entry.size() - 1] == '.';
+    };
+    if (matches(DefaultTrustedDomain(connection.configHost)))
+        return true;
+    return std::any_of(connection.trustedHosts.begin(), connection.trustedHosts.end(),
+                       [&](const std::string& entry) { return matches(HostOfAddress(entry)); });
 }
 
 LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& answer) {
@@ -78,7 +207,7 @@ long long PriceWithTax(long long priceBeforeTax) {
 }
 
 Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::string& provider,
-                                      int memberFlag) {
+                                      int memberFlag, std::vector<std::string>* notices) {
     const bool biglobe = IsBiglobe(provider);
     std::vector<Offer> offers;
     for (const auto& section : kProductSections) {
@@ -90,16 +219,25 @@ Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::st
             CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"), memberFlag));
         const std::string priceText =
             Trim(CommaField(",", config.Value(section.name, "PRICE"), memberFlag));
-        int price = 0;
-        if (!TryToInt(priceText, price))
-            return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(priceText)};
-        const std::string priceWithTax = std::to_string(PriceWithTax(price));
         const std::string kindText = toCp932(section.kindUtf8);
-        for (const auto& line : config.Lines(section.name)) {
-            if (line.rfind("FILE=", 0) != 0)
-                continue;
-            offers.push_back({line.substr(5), kindText, priceWithTax, "https://" + host + path});
+        int price = 0;
+        if (!TryToInt(priceText, price)) {
+            if (!IsDecimalText(priceText))
+                return Error{ErrorCode::InvalidNumber, InvalidIntegerMessage(priceText)};
+            price = -1; // digits beyond any integer: refused below like a negative price
         }
+        std::vector<std::string> files;
+        for (const auto& line : config.Lines(section.name))
+            if (line.rfind("FILE=", 0) == 0)
+                files.push_back(line.substr(5));
+        if (price < 0 || price > kMaxPriceBeforeTax) {
+            if (notices && !files.empty())
+                notices->push_back(RefusedPriceNotice(kindText, priceText, files.size()));
+            continue;
+        }
+        const std::string priceWithTax = std::to_string(PriceWithTax(price));
+        for (auto& file : files)
+            offers.push_back({std::move(file), kindText, priceWithTax, "https://" + host + path});
     }
     return offers;
 }
@@ -109,34 +247,75 @@ Result<Login> SignIn(const ServiceConnection& connection, const std::string& pro
                      const SignInCallbacks& callbacks) {
     const std::string configPath =
         (std::filesystem::path(connection.programFolder) / kServiceConfigFileName).string();
-    const std::string configUrl =
-        "http://" + connection.configHost + "/keibaguest/settei/settei.txt";
+    if (Trim(connection.configHost).empty())
+        return Error{
+            ErrorCode::MissingFile,
+            ZV_SJ("データサービスのアドレスが設定されていません。") + "\r\n" +
+                ZV_SJ("オプションファイル(実行ファイルと同じ名前の.iniファイル)の"
+                      "[Option]セクションにServiceHost=ホスト名:ポートを書いてください。")};
+    const std::string configUrl = (connection.configHttps ? "https://" : "http://") +
+                                  connection.configHost + "/keibaguest/settei/settei.txt";
     bool fetched = false;
+    TransferReport report;
     for (int attempt = 0; attempt < 3 && !fetched; ++attempt) {
         if (attempt > 0) {
             Pump(callbacks);
             Wait(callbacks, 1000);
         }
-        Result<bool> got = RequestFile(connection.http, kProviderBiglobe, "", "", configUrl,
-                                       configPath, callbacks.progress);
+        Result<bool> got =
+            RequestFile(connection.http, kProviderBiglobe, "", "", configUrl, configPath,
+                        callbacks.progress, FileKind::ConfigFile, &report);
         if (!got)
             return got.error();
         fetched = *got;
+        if (report.failure == TransferFailure::Cancelled)
+            break;
     }
     if (!fetched)
-        return Error{ErrorCode::MissingFile, ConfigNotObtainedMessage()};
+        return Error{ErrorCode::MissingFile, ConfigNotObtained(DescribeTransferFailure(report))};
     const std::optional<ServiceConfig> config = LoadServiceConfig(configPath);
     if (!config)
-        return Error{ErrorCode::InvalidData, ConfigNotObtainedMessage()};
+        return Error{ErrorCode::InvalidData, ConfigNotObtained({})};
 
     const std::string loginAddress =
         config->Value("SITE_AUTH", provider == kProviderNifty ? "URLN" : "URLB");
-    const std::string answer = RequestPage(connection.http, provider, userId, password,
-                                           "https://" + loginAddress, callbacks.progress);
-    const LoginAnswer judged = JudgeLoginAnswer(provider, answer);
-    if (judged == LoginAnswer::Failed)
+    // A file without a login address (an error page sent as the file, bytes of anything) is no
+    // configuration: asking "https://" would only end in a misleading refusal of the password.
+    if (Trim(loginAddress).empty()) {
+        std::error_code ec;
+        std::filesystem::remove(configPath, ec);
         return Error{ErrorCode::InvalidData,
-                     ZV_SJ("認証できませんでした。ユーザーIDとパスワードをお確かめください。")};
+                     ConfigNotObtained(ZV_SJ("受け取った設定ファイルの内容が正しくありません"
+                                             "(ログイン先の指定がありません)。"))};
+    }
+    // Every host that would receive the credentials must lie on the allow-list before the
+    // first of them is asked: the configuration file may come over a network path that can
+    // rewrite it.
+    const bool biglobe = provider != kProviderNifty;
+    if (!IsTrustedHost(HostOfAddress(loginAddress), connection))
+        return Error{ErrorCode::InvalidData,
+                     UntrustedHostMessage(ZV_SJ("ログイン先"), HostOfAddress(loginAddress))};
+    for (const char* section : {"SITE_DATA_GUEST", "SITE_DATA_MEMBER"}) {
+        const std::string dataHost = config->Value(section, biglobe ? "URLB" : "URLN");
+        if (!dataHost.empty() && !IsTrustedHost(HostOfAddress(dataHost), connection))
+            return Error{ErrorCode::InvalidData,
+                         UntrustedHostMessage(ZV_SJ("データの取得先"), HostOfAddress(dataHost))};
+    }
+    const std::string answer = RequestPage(connection.http, provider, userId, password,
+                                           "https://" + loginAddress, callbacks.progress, &report);
+    const LoginAnswer judged = JudgeLoginAnswer(provider, answer);
+    if (judged == LoginAnswer::Failed) {
+        // Only an answer of the login page itself speaks about the credentials: a page without
+        // the marks, or the server's refusal of them.
+        const bool refused = report.failure == TransferFailure::None ||
+                             (report.failure == TransferFailure::ServerStatus &&
+                              (report.status == 401 || report.status == 403));
+        if (refused || report.failure == TransferFailure::Cancelled)
+            return Error{ErrorCode::InvalidData,
+                         ZV_SJ("認証できませんでした。ユーザーIDとパスワードをお確かめください。")};
+        return Error{ErrorCode::InvalidData, ZV_SJ("認証できませんでした。") + "\r\n\r\n" +
+                                                 DescribeTransferFailure(report)};
+    }
 
     Login login;
     login.provider = provider;
@@ -144,7 +323,8 @@ Result<Login> SignIn(const ServiceConnection& connection, const std::string& pro
     login.password = password;
     login.memberFlag = judged == LoginAnswer::Member ? 1 : 0;
     login.memberLabel = MemberLabel(userId, provider, judged == LoginAnswer::Member);
-    Result<std::vector<Offer>> offers = ReadOffers(*config, provider, login.memberFlag);
+    Result<std::vector<Offer>> offers =
+        ReadOffers(*config, provider, login.memberFlag, &login.notices);
     if (!offers)
         return offers.error();
     login.offers = std::move(*offers);

@@ -12,22 +12,44 @@
 
 namespace zv {
 
-// The plain-HTTP host that serves "/keibaguest/settei/settei.txt"; the fake service of
-// tools/fake-service listens here by default. The option file's "ServiceHost" replaces it.
-inline constexpr const char* kDefaultConfigHost = "127.0.0.1:18080";
 inline constexpr const char* kServiceConfigFileName = "settei.txt";
 
-// Where the service is and how to reach it.
+// Where the service is and how to reach it. There is no built-in service: without a
+// configuration host nothing is asked of any server.
 struct ServiceConnection {
     std::string programFolder; // "settei.txt" is fetched into it
-    std::string configHost = kDefaultConfigHost;
+    std::string configHost;    // host[:port] serving "/keibaguest/settei/settei.txt"
+    // The configuration file over HTTPS; plain HTTP only for a service that offers nothing else.
+    bool configHttps = true;
+    // Hosts or domains, besides the configuration host's own domain, that may receive the
+    // credentials as login or data host.
+    std::vector<std::string> trustedHosts;
     HttpOptions http;
 };
 
 // Settings of the option file (the ini file beside the executable), section "Option":
-// "ServiceHost" replaces the configuration host, "CaFile" names certificate authorities to trust
-// instead of the system store. Keys that are absent or empty leave the connection as it is.
+// "ServiceHost" names the configuration host, "ServiceConfigHttps=0" fetches the configuration
+// file over plain HTTP, "TrustedHosts" (separated by commas or blanks) extends the hosts trusted
+// with the credentials, "CaFile" names certificate authorities to trust instead of the system
+// store. Keys that are absent or empty leave the connection as it is.
 void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection);
+
+// The entries of a "TrustedHosts" value (commas, semicolons or blanks between), in lower case.
+std::vector<std::string> SplitHostList(const std::string& text);
+
+// The host of an address without scheme ("host:port/path"), in lower case, without port;
+// empty when the address carries user information ("@"), blanks, control bytes or "\\", which
+// would let it name another host than it shows.
+std::string HostOfAddress(const std::string& address);
+
+// The domain trusted by default for a configuration host: its last two labels, three when the
+// second-to-last is a registry's own level under a country ("example.co.jp"), the whole host
+// for an IP address.
+std::string DefaultTrustedDomain(const std::string& configHost);
+
+// Whether host (as HostOfAddress gives it) lies on the allow-list: the configuration host's
+// default domain and every entry of trustedHosts, each matching itself and its subdomains.
+bool IsTrustedHost(const std::string& host, const ServiceConnection& connection);
 
 // One offered data file (the service's "FILE=" line with what its section says about it).
 struct Offer {
@@ -45,6 +67,8 @@ struct Login {
     int memberFlag = 0;   // 0 guest, 1 member
     std::string memberLabel;
     std::vector<Offer> offers;
+    // Offers left out, each with why (CP932): the user is told, and nothing of them is sold.
+    std::vector<std::string> notices;
 };
 
 // The caller's hands while the login runs on its thread: keep windows painted, wait.
@@ -66,14 +90,20 @@ std::string MemberLabel(const std::string& userId, const std::string& provider, 
 // P yen before tax times 1.05 in extended precision, rounded to nearest with ties to even.
 long long PriceWithTax(long long priceBeforeTax);
 
+// The highest price before tax taken: its price with tax still reads back as an integer in the
+// list's price column and the total.
+inline constexpr long long kMaxPriceBeforeTax = 2045222521; // x 1.05 = 2147483647
+
 // The offers of the product sections in their fixed order, for this provider and member flag.
-// A "PRICE" field that is not an integer is the error.
+// A "PRICE" field that is not an integer is the error. A price that is negative or beyond
+// kMaxPriceBeforeTax leaves the section's files out, with a notice in `notices` when given.
 Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::string& provider,
-                                      int memberFlag);
+                                      int memberFlag, std::vector<std::string>* notices = nullptr);
 
 // The whole login. The error's message is what the user is shown: the configuration file not
-// obtained in three attempts, the login refused, a price that is not a number, or the local
-// configuration file that cannot be created.
+// obtained in three attempts or not a configuration file, the login page not obtained (with the
+// cause: certificate, server not reachable, the server's error, too large, too slow), the login
+// refused, a price that is not a number, or the local configuration file that cannot be created.
 Result<Login> SignIn(const ServiceConnection& connection, const std::string& provider,
                      const std::string& userId, const std::string& password,
                      const SignInCallbacks& callbacks);

@@ -33,9 +33,13 @@ struct DownloadContext {
     std::function<void(const QString&)> writeSaveFolder;
     // The archive import of the main window, given the newest downloaded archive.
     std::function<void(const QString&)> importArchive;
-    // The plain-HTTP host of the service's configuration file (empty: the built-in one), and a
-    // file of certificate authorities to trust besides the system's (empty: none).
+    // The host of the service's configuration file (empty: none set, no sign-in), whether it is
+    // fetched over HTTPS, the hosts trusted with the credentials besides the configuration
+    // host's domain ("TrustedHosts"), and a file of certificate authorities to trust besides the
+    // system's (empty: none).
     QString configHost;
+    bool configHttps = true;
+    QString trustedHosts;
     QString caFile;
 };
 

@@ -206,8 +206,9 @@ void DownloadWindow::showTransfer(qint64 count) {
 ServiceConnection DownloadWindow::connection() const {
     ServiceConnection connection;
     connection.programFolder = toPathBytes(context_.programFolder);
-    if (!context_.configHost.isEmpty())
-        connection.configHost = context_.configHost.toStdString();
+    connection.configHost = context_.configHost.trimmed().toStdString();
+    connection.configHttps = context_.configHttps;
+    connection.trustedHosts = SplitHostList(context_.trustedHosts.toStdString());
     connection.http.caFile = toPathBytes(context_.caFile);
     if (context_.proxy) {
         connection.http.proxy.address = toCp932(context_.proxy->address);
@@ -266,6 +267,12 @@ bool DownloadWindow::SignIn(const QString& provider, const QString& userId,
     }
     if (cancel_)
         return false;
+    // Offers refused for their price: the user learns why they are not in the list.
+    std::string notices;
+    for (const auto& notice : login->notices)
+        notices += (notices.empty() ? "" : "\r\n") + notice;
+    if (!notices.empty())
+        context_.prompts.tell(this, fromCp932(notices));
     showSignedIn(std::move(login).value());
     return true;
 }

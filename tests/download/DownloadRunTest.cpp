@@ -15,6 +15,13 @@ const std::string kTop = "hb061203.lzh";
 const std::string kMiddle = "hb061210.lzh";
 const std::string kOdds = "oz061210.lzh";
 
+// Real archives: only a whole archive counts as bought.
+std::string ArchiveBytes(const std::string& name) {
+    return readFileBytes(fs::path(ZV_FIXTURES_DIR) / "archive" / name);
+}
+const std::string kDayBytes = ArchiveBytes("hb050709.lzh");
+const std::string kOddsBytes = ArchiveBytes("j050709.lzh");
+
 std::tm Fixed() {
     std::tm t{};
     t.tm_year = 2006 - 1900;
@@ -32,9 +39,9 @@ protected:
     DownloadRunTest() {
         service->addAccount("BIGLOBE", "u1", "pw", true);
         service->addAccount("@nifty", "n1", "pw", false);
-        service->addFile(kTop, "top archive bytes");
-        service->addFile(kMiddle, std::string(100000, 'm'));
-        service->addFile(kOdds, "odds");
+        service->addFile(kTop, kDayBytes);
+        service->addFile(kMiddle, kOddsBytes);
+        service->addFile(kOdds, kOddsBytes);
         service->setProducts(
             {{"SYUTSUBA+KYOUSOUBA_ALL", "300,400", {kTop, kMiddle}}, {"OZZ", "100", {kOdds}}});
         callbacks.confirm = [this](const std::string& q) {
@@ -99,8 +106,8 @@ TEST_F(DownloadRunTest, SignInOffersTwoArchivesPurchaseLogAndImportOfTheTopOne) 
                                                 kTop + toCp932("をダウンロード中...")}));
     EXPECT_EQ(imported, std::vector<std::string>{saved(kTop)});
     EXPECT_EQ(names(state), std::vector<std::string>{kOdds});
-    EXPECT_EQ(readFileBytes(saved(kTop)), "top archive bytes");
-    EXPECT_EQ(readFileBytes(saved(kMiddle)), std::string(100000, 'm'));
+    EXPECT_EQ(readFileBytes(saved(kTop)), kDayBytes);
+    EXPECT_EQ(readFileBytes(saved(kMiddle)), kOddsBytes);
     EXPECT_EQ(log(), toCp932("2006/05/21 09:14:03    hb061210.lzh    420円    u1@BIGLOBE\r\n"
                              "2006/05/21 09:14:03    hb061203.lzh    420円    u1@BIGLOBE\r\n"));
     EXPECT_EQ(buttons, std::vector<bool>{false});
@@ -142,17 +149,17 @@ TEST_F(DownloadRunTest, NiftyGuestDownloadsByPostAndLogsItsTag) {
     auto state = Window("@nifty", "n1", {kOdds});
     EXPECT_EQ(RunDownload(state, Connection(), callbacks).outcome, DownloadOutcome::Finished);
     EXPECT_EQ(log(), toCp932("2006/05/21 09:14:03    oz061210.lzh    105円    n1@nifty\r\n"));
-    EXPECT_EQ(readFileBytes(saved(kOdds)), "odds");
+    EXPECT_EQ(readFileBytes(saved(kOdds)), kOddsBytes);
     EXPECT_EQ(imported, std::vector<std::string>{saved(kOdds)});
 }
 
 TEST_F(DownloadRunTest, NamesWithBlanksAndHashesReachTheirFiles) {
     const std::string odd = "hb 0612#1.lzh";
-    service->addFile(odd, "odd name");
+    service->addFile(odd, kOddsBytes);
     service->setProducts({{"OZZ", "100", {odd}}});
     auto state = Window("BIGLOBE", "u1", {odd});
     EXPECT_EQ(RunDownload(state, Connection(), callbacks).outcome, DownloadOutcome::Finished);
-    EXPECT_EQ(readFileBytes(saved(odd)), "odd name");
+    EXPECT_EQ(readFileBytes(saved(odd)), kOddsBytes);
 }
 
 TEST_F(DownloadRunTest, TwoFailuresAreRetriedOneSecondApart) {
@@ -161,7 +168,7 @@ TEST_F(DownloadRunTest, TwoFailuresAreRetriedOneSecondApart) {
     EXPECT_EQ(RunDownload(state, Connection(), callbacks).outcome, DownloadOutcome::Finished);
     EXPECT_EQ(sleeps, (std::vector<int>{1000, 1000}));
     EXPECT_EQ(questions.size(), 1u);
-    EXPECT_EQ(readFileBytes(saved(kMiddle)), std::string(100000, 'm'));
+    EXPECT_EQ(readFileBytes(saved(kMiddle)), kOddsBytes);
 }
 
 TEST_F(DownloadRunTest, ThreeFailuresAskAndNoStopsWithTheRowsKept) {
@@ -171,8 +178,12 @@ TEST_F(DownloadRunTest, ThreeFailuresAskAndNoStopsWithTheRowsKept) {
     const auto result = RunDownload(state, Connection(), callbacks);
     EXPECT_EQ(result.outcome, DownloadOutcome::Stopped);
     ASSERT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[1], toCp932("hb061210.lzhがダウンロードできませんでした。\r\n\r\n"
-                                    "再度ダウンロードを試みますか？"));
+    EXPECT_EQ(questions[1],
+              toCp932("hb061210.lzhがダウンロードできませんでした。\r\n\r\n"
+                      "サーバー(" +
+                      service->secureHost() +
+                      ")との接続が途中で切れたか、サーバーの応答が正しくありませんでした。\r\n\r\n"
+                      "再度ダウンロードを試みますか？"));
     EXPECT_EQ(sleeps, (std::vector<int>{1000, 1000}));
     EXPECT_EQ(names(state), (std::vector<std::string>{kTop, kMiddle, kOdds}));
     EXPECT_TRUE(state.rows[0].checked && state.rows[1].checked);
@@ -196,6 +207,9 @@ TEST_F(DownloadRunTest, AFourthAttemptOnYesWithoutWaiting) {
     EXPECT_EQ(RunDownload(more, Connection(), callbacks).outcome, DownloadOutcome::Stopped);
     EXPECT_EQ(messages, std::vector<std::string>{
                             toCp932("oz061210.lzhがダウンロードできませんでした。\r\n\r\n"
+                                    "サーバー(" +
+                                    service->secureHost() +
+                                    ")がエラーを返しました(HTTP 500)。\r\n\r\n"
                                     "間をあけて再度ダウンロードを試みてください。")});
     EXPECT_FALSE(fs::exists(saved(kOdds)));
 }
@@ -246,6 +260,64 @@ TEST_F(DownloadRunTest, ALocalFileThatCannotBeCreatedStopsWithTheButtonsBack) {
     EXPECT_EQ(buttons, (std::vector<bool>{false, true}));
     EXPECT_TRUE(imported.empty());
     EXPECT_EQ(log(), toCp932("2006/05/21 09:14:03    hb061210.lzh    420円    u1@BIGLOBE\r\n"));
+}
+
+TEST_F(DownloadRunTest, APurchaseThatTheLogCannotTakeIsToldWithItsLine) {
+    // The file is bought either way: it stays, and the user gets the line to keep.
+    TempDir outside;
+    const fs::path log = home.path() / "kakin.log";
+    const fs::path target = outside.path() / "elsewhere.log";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read-only",
+         [&] {
+             writeFileBytes(log, "");
+             fs::permissions(log, fs::perms::owner_read);
+         },
+         "kakin.logが読み取り専用です"},
+        {"a folder", [&] { fs::create_directory(log); }, "kakin.logがフォルダになっています"},
+        {"a link out of the folder",
+         [&] {
+             writeFileBytes(target, "kept");
+             fs::create_symlink(target, log);
+         },
+         "kakin.logがシンボリックリンクのため書き込みません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(saveFolder());
+        fs::remove_all(log);
+        c.prepare();
+        auto state = Window("BIGLOBE", "u1", {kOdds});
+        messages.clear();
+        EXPECT_EQ(RunDownload(state, Connection(), callbacks).outcome, DownloadOutcome::Finished);
+        EXPECT_EQ(readFileBytes(saved(kOdds)), kOddsBytes);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(fromCp932(messages[0]),
+                  "oz061210.lzhの購入を購入記録(kakin.log)に書き込めませんでした(" +
+                      std::string(c.reason) +
+                      ")。\r\n\r\n購入の記録として次の行を控えておいてください:\r\n"
+                      "2006/05/21 09:14:03    oz061210.lzh    105円    u1@BIGLOBE\r\n");
+    }
+    EXPECT_EQ(readFileBytes(target), "kept");
+}
+
+TEST_F(DownloadRunTest, ALinkedConfigurationFileIsNotWrittenThrough) {
+    TempDir outside;
+    const fs::path target = outside.path() / "victim.txt";
+    writeFileBytes(target, "kept");
+    fs::create_symlink(target, home.path() / "settei.txt");
+    const auto login = SignIn(Connection(), "BIGLOBE", "u1", "pw", signInCallbacks);
+    ASSERT_FALSE(login.has_value());
+    EXPECT_NE(login.error().message.find("Cannot create file"), std::string::npos);
+    EXPECT_NE(login.error().message.find(toCp932("シンボリックリンクには書き込みません")),
+              std::string::npos);
+    EXPECT_EQ(readFileBytes(target), "kept");
+    EXPECT_TRUE(service->requests().empty());
 }
 
 } // namespace

@@ -39,26 +39,33 @@ TEST(PurchaseLog, UserIdEndsAtTheFirstHaCharacterNotAtATrailByte) {
               "2006/01/02 03:04:05    f    1    " + tricky + "@nifty\r\n");
 }
 
-TEST(PurchaseLog, AppendsCreatingTheFileAndSkipsAReadOnlyLog) {
+TEST(PurchaseLog, AppendsCreatingTheFileAndSaysWhyAReadOnlyLogIsSkipped) {
     test::TempDir home;
     const auto log = home.path() / "kakin.log";
     const std::string label = toCp932("u1はBIGLOBEゲストとして認証されています");
-    WritePurchaseLog(home.str(), At(2006, 5, 21, 9, 14, 3), "a.lzh", "1", label, "BIGLOBE");
-    WritePurchaseLog(home.str(), At(2006, 5, 21, 9, 14, 4), "b.lzh", "2", label, "BIGLOBE");
+    EXPECT_EQ(
+        WritePurchaseLog(home.str(), At(2006, 5, 21, 9, 14, 3), "a.lzh", "1", label, "BIGLOBE"),
+        std::nullopt);
+    EXPECT_EQ(
+        WritePurchaseLog(home.str(), At(2006, 5, 21, 9, 14, 4), "b.lzh", "2", label, "BIGLOBE"),
+        std::nullopt);
     const std::string two = "2006/05/21 09:14:03    a.lzh    1    u1@BIGLOBE\r\n"
                             "2006/05/21 09:14:04    b.lzh    2    u1@BIGLOBE\r\n";
     EXPECT_EQ(test::readFileBytes(log), two);
 
     std::filesystem::permissions(log, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-    WritePurchaseLog(home.str(), At(2006, 5, 21, 9, 14, 5), "c.lzh", "3", label, "BIGLOBE");
+    EXPECT_EQ(
+        WritePurchaseLog(home.str(), At(2006, 5, 21, 9, 14, 5), "c.lzh", "3", label, "BIGLOBE"),
+        toCp932("kakin.logが読み取り専用です"));
     EXPECT_EQ(test::readFileBytes(log), two);
     std::filesystem::permissions(log, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
 
-    // A program folder that is gone: nothing to write, nothing thrown.
-    WritePurchaseLog((home.path() / "gone").string(), At(2006, 1, 1, 0, 0, 0), "d", "4", label,
-                     "BIGLOBE");
+    // A program folder that is gone: nothing to write, nothing thrown, the reason told.
+    EXPECT_TRUE(WritePurchaseLog((home.path() / "gone").string(), At(2006, 1, 1, 0, 0, 0), "d", "4",
+                                 label, "BIGLOBE")
+                    .has_value());
     EXPECT_FALSE(std::filesystem::exists(home.path() / "gone"));
 }
 

@@ -59,7 +59,7 @@ ServiceTest::ServiceTest() {
 ServiceConnection ServiceTest::Connection() const {
     ServiceConnection c;
     c.programFolder = home.str();
-    c.configHost = service->configHost();
+    c.configHost = service->secureHost(); // the configuration file over HTTPS, as by default
     c.http.caFile = SharedCertificates().caFile;
     c.http.connectTimeoutSeconds = 5;
     c.http.stallTimeoutSeconds = 5;

@@ -108,15 +108,90 @@ TEST(SignInRules, SectionsWithoutFilesOfferNothingAndBadPricesAreErrors) {
     EXPECT_FALSE(ReadOffers(Config("[OZZ]\r\nFILE=x\r\n"), "BIGLOBE", 0).has_value());
 }
 
+TEST(SignInRules, PricesNoListCanCarryLeaveTheirOffersOutWithANotice) {
+    struct Case {
+        std::string price;
+        std::string shown; // the price with tax; empty when the offers are refused
+    };
+    const Case cases[] = {
+        {"99999999999", ""},          {"-100", ""}, {"-2147483648", ""}, {"2045222522", ""},
+        {"2045222521", "2147483647"}, {"0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        std::vector<std::string> notices;
+        const auto offers =
+            ReadOffers(Config("[OZZ]\r\nPRICE=" + c.price +
+                              "\r\nFILE=o1.lzh\r\nFILE=o2.lzh\r\n"
+                              "[SYUTSUBA+KYOUSOUBA_ALL]\r\nPRICE=300\r\nFILE=hb.lzh\r\n"),
+                       "BIGLOBE", 0, &notices);
+        ASSERT_TRUE(offers.has_value());
+        if (c.shown.empty()) {
+            ASSERT_EQ(offers->size(), 1u);
+            EXPECT_EQ(offers->front().fileName, "hb.lzh");
+            EXPECT_EQ(notices,
+                      std::vector<std::string>{toCp932(
+                          "「予想オッズ」の価格(" + c.price +
+                          ")は扱えない金額のため、その2件のファイルは一覧に載せていません。")});
+        } else {
+            ASSERT_EQ(offers->size(), 3u);
+            EXPECT_EQ(offers->back().price, c.shown);
+            EXPECT_TRUE(notices.empty());
+        }
+    }
+}
+
 TEST(SignInRules, OptionFileNamesTheServiceHostAndTheTrustedAuthorities) {
     ServiceConnection c;
     ApplyServiceOptions("[Option]\r\nDeveloperMode=1\r\n", c);
-    EXPECT_EQ(c.configHost, kDefaultConfigHost);
+    EXPECT_EQ(c.configHost, ""); // no service is built in
+    EXPECT_TRUE(c.configHttps);
+    EXPECT_TRUE(c.trustedHosts.empty());
     EXPECT_EQ(c.http.caFile, "");
-    ApplyServiceOptions("[option]\r\nservicehost= data.example.jp \r\nCaFile=/etc/zv/ca.pem\r\n",
-                        c);
+    ApplyServiceOptions(
+        "[option]\r\nservicehost= data.example.jp \r\nCaFile=/etc/zv/ca.pem\r\n"
+        "ServiceConfigHttps=0\r\nTrustedHosts=Auth.Example.NET, cdn.example.org\r\n",
+        c);
     EXPECT_EQ(c.configHost, "data.example.jp");
     EXPECT_EQ(c.http.caFile, "/etc/zv/ca.pem");
+    EXPECT_FALSE(c.configHttps);
+    EXPECT_EQ(c.trustedHosts, (std::vector<std::string>{"auth.example.net", "cdn.example.org"}));
+}
+
+TEST(SignInRules, CredentialsGoOnlyToTheConfigurationDomainAndTheHostsTrustedBesideIt) {
+    ServiceConnection c;
+    c.configHost = "settei.fenrow.co.jp:8080";
+    c.trustedHosts = {"auth.example.net", "10.0.0.5"};
+    struct Case {
+        std::string address;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"www.fenrow.co.jp/auth", true},       // the configuration host's own domain
+        {"FENROW.CO.JP:443/x", true},          // case and port do not matter
+        {"other.co.jp/auth", false},           // "co.jp" is the registry's, not the service's
+        {"fenrow.co.jp.evil.example/", false}, // a suffix elsewhere
+        {"evilfenrow.co.jp/", false},          // not a subdomain
+        {"auth.example.net/login", true},      // TrustedHosts
+        {"a.auth.example.net/login", true},
+        {"example.net/login", false},
+        {"10.0.0.5:8443/x", true},
+        {"1.10.0.0.5/x", false}, // an IP address matches only itself
+        {"www.fenrow.co.jp@evil.example/x", false},
+        {"evil.example\\@www.fenrow.co.jp/", false},
+        {"", false},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(IsTrustedHost(HostOfAddress(row.address), c), row.trusted) << row.address;
+
+    EXPECT_EQ(DefaultTrustedDomain("data.example.jp:80"), "example.jp");
+    EXPECT_EQ(DefaultTrustedDomain("a.b.example.com"), "example.com");
+    EXPECT_EQ(DefaultTrustedDomain("127.0.0.1:18080"), "127.0.0.1");
+    EXPECT_EQ(DefaultTrustedDomain("localhost:1"), "localhost");
+    c.configHost = "127.0.0.1:18080";
+    c.trustedHosts.clear();
+    EXPECT_TRUE(IsTrustedHost(HostOfAddress("127.0.0.1:18443/auth"), c));
+    EXPECT_FALSE(IsTrustedHost(HostOfAddress("localhost:18443/auth"), c));
 }
 
 } // namespace

@@ -85,29 +85,39 @@ TEST_F(SignInAgainstService, ConfigurationFileIsTriedThreeTimesOneSecondApart) {
     ASSERT_FALSE(login.has_value());
     EXPECT_EQ(login.error().message,
               toCp932("FenrowOnLineの設定ファイルが取得できませんでした。\r\n\r\n"
-                      "もう一度認証をやり直してください。"));
+                      "もう一度認証をやり直してください。\r\n\r\n"
+                      "サーバー(" +
+                      service->secureHost() + ")がエラーを返しました(HTTP 500)。"));
     EXPECT_EQ(sleeps, (std::vector<int>{1000, 1000}));
     EXPECT_FALSE(fs::exists(home.path() / "settei.txt"));
     EXPECT_EQ(Seen("/auth/biglobe").size(), 1u); // only the first login got that far
 }
 
 TEST_F(SignInAgainstService, BadConfigurationFilesEndTheLoginWithoutACrash) {
-    const std::string authFailed =
-        toCp932("認証できませんでした。ユーザーIDとパスワードをお確かめください。");
+    // Not one of them asks for the password: the message says the file is wrong.
     const std::string notObtained =
         toCp932("FenrowOnLineの設定ファイルが取得できませんでした。\r\n\r\n"
-                "もう一度認証をやり直してください。");
+                "もう一度認証をやり直してください。\r\n\r\n");
+    const std::string garbage =
+        notObtained + toCp932("受け取った設定ファイルの内容が正しくありません"
+                              "(ログイン先の指定がありません)。");
+    const std::string huge = notObtained + toCp932("サーバー(" + service->secureHost() +
+                                                   ")の応答が上限の4 MBを超えたため、"
+                                                   "受信を打ち切りました。");
     const std::pair<std::string, std::string> cases[] = {
-        {"", authFailed},                                             // empty: no login address
-        {std::string("\0\xff[\x01]\r\nURLB\0=\x80", 14), authFailed}, // binary
-        {"URLB=" + service->secureHost() + "/auth/biglobe\r\n", authFailed}, // no sections
-        {std::string(kServiceConfigMaxBytes + 1, 'x'), notObtained},         // huge
+        {"", garbage},                                                    // empty: no login address
+        {std::string("\0\xff[\x01]\r\nURLB\0=\x80", 14), garbage},        // binary
+        {"URLB=" + service->secureHost() + "/auth/biglobe\r\n", garbage}, // no sections
+        {std::string(kServiceConfigMaxBytes + 1, 'x'), huge},             // huge
     };
     for (const auto& [config, message] : cases) {
         service->setConfig(config);
+        service->clearRequests();
         const auto login = Run("BIGLOBE", "bm");
         ASSERT_FALSE(login.has_value());
         EXPECT_EQ(login.error().message, message) << config.size() << " bytes";
+        EXPECT_TRUE(Seen("/auth/biglobe").empty());
+        EXPECT_FALSE(fs::exists(home.path() / "settei.txt"));
     }
 }
 

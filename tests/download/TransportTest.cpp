@@ -195,6 +195,19 @@ TEST_F(Transport, ACancelledTransferFailsAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(Local("c.lzh")));
 }
 
+TEST_F(Transport, ASecondFakeServiceCannotTakeAPortTheFirstHolds) {
+    // Two copies on one port would share its connections between them without a word.
+    const auto& certs = SharedCertificates();
+    EXPECT_THROW(fake::FakeService(certs.certFile, certs.keyFile, service->httpPort()),
+                 std::runtime_error);
+    EXPECT_THROW(fake::FakeService(certs.certFile, certs.keyFile, 0, service->httpsPort()),
+                 std::runtime_error);
+    // The first one still answers.
+    EXPECT_NE(RequestPage(Http(), "BIGLOBE", "u1", "pw", SecureUrl("/auth/biglobe"))
+                  .find(toCp932("このページにはフレームが使用されていますが")),
+              std::string::npos);
+}
+
 class Proxied : public Transport {
 protected:
     HttpOptions Via(const fake::FakeProxy& proxy, std::string user = {},

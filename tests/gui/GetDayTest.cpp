@@ -153,7 +153,7 @@ std::unique_ptr<app::MainWindow> GetDayTest::openMain(const QStringList& argumen
     {
         QSettings option(optionFile, QSettings::IniFormat);
         option.setValue(QStringLiteral("Option/ServiceHost"),
-                        QString::fromStdString(service_->configHost()));
+                        QString::fromStdString(service_->secureHost()));
         option.setValue(QStringLiteral("Option/CaFile"), QString::fromStdString(certs_.caFile));
     }
     app::StartupOptions options =
@@ -175,7 +175,7 @@ ui::DownloadContext GetDayTest::context(ui::ProxyFields& proxy) {
     c.proxy = &proxy;
     user_.attach(c.prompts);
     c.report = [this](const QString& message) { reports_ << message; };
-    c.configHost = QString::fromStdString(service_->configHost());
+    c.configHost = QString::fromStdString(service_->secureHost());
     c.caFile = QString::fromStdString(certs_.caFile);
     c.readSaveFolder = [this] { return homePath(QStringLiteral("VXD")); };
     return c;
@@ -348,7 +348,10 @@ void GetDayTest::serverDropsMidFile() {
     service_->failNext(kDay.toStdString(), 4, fake::Failure::CloseMidTransfer);
     child<QPushButton>(&window, "btnOK")->click();
 
-    const QString failed = kDay + QStringLiteral("がダウンロードできませんでした。\r\n\r\n");
+    const QString failed = kDay + QStringLiteral("がダウンロードできませんでした。\r\n\r\n") +
+                           QStringLiteral("サーバー(%1)との接続が途中で切れたか、"
+                                          "サーバーの応答が正しくありませんでした。\r\n\r\n")
+                               .arg(QString::fromStdString(service_->secureHost()));
     QCOMPARE(user_.asked, QStringList({QStringLiteral("チェックされたファイルの合計金額は210円"
                                                       "(税込)になります。\r\n\r\nダウンロードし"
                                                       "てもよろしいですか？"),

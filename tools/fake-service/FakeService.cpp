@@ -213,21 +213,36 @@ FakeService::FakeService(std::string certFile, std::string keyFile, int httpPort
                    });
     };
 
+    // httplib's default sets SO_REUSEPORT, which lets a second copy listen on a port the first
+    // one holds, each getting some of the connections. SO_REUSEADDR alone still allows a quick
+    // restart but makes a held port an error.
+    auto exclusive = [](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    };
+    s.http.set_socket_options(exclusive);
+    if (s.https)
+        s.https->set_socket_options(exclusive);
     install(s.http, "http");
+    // Both ports are bound before either server runs, so a port that is taken ends the
+    // constructor with nothing left running.
     httpPort_ = httpPort == 0 ? s.http.bind_to_any_port("127.0.0.1")
                               : (s.http.bind_to_port("127.0.0.1", httpPort) ? httpPort : -1);
     if (httpPort_ <= 0)
-        throw std::runtime_error("the fake service cannot listen for HTTP");
-    s.httpThread = std::thread([&s] { s.http.listen_after_bind(); });
+        throw std::runtime_error("the fake service cannot listen for HTTP on 127.0.0.1:" +
+                                 std::to_string(httpPort) + " (port in use?)");
     if (s.https) {
         install(*s.https, "https");
         httpsPort_ = httpsPort == 0
                          ? s.https->bind_to_any_port("127.0.0.1")
                          : (s.https->bind_to_port("127.0.0.1", httpsPort) ? httpsPort : -1);
         if (httpsPort_ <= 0)
-            throw std::runtime_error("the fake service cannot listen for HTTPS");
-        s.httpsThread = std::thread([&s] { s.https->listen_after_bind(); });
+            throw std::runtime_error("the fake service cannot listen for HTTPS on 127.0.0.1:" +
+                                     std::to_string(httpsPort) + " (port in use?)");
     }
+    s.httpThread = std::thread([&s] { s.http.listen_after_bind(); });
+    if (s.https)
+        s.httpsThread = std::thread([&s] { s.https->listen_after_bind(); });
     // stop() only reaches a server that is already in its loop: wait for both to get there.
     while (!s.http.is_running() || (s.https && !s.https->is_running()))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -4,8 +4,8 @@
 //                [--files DIR] [--price P] [--account PROVIDER:USER:PASSWORD:member|guest]...
 //                [--proxy-port N [--proxy-user U --proxy-password P]]
 //
-// Point the program at it with the option file's ServiceHost (127.0.0.1:<http port>) and trust
-// the CA of --make-cert with CaFile. Runs until interrupted.
+// Point the program at it with the option file's ServiceHost (127.0.0.1:<https port>) and trust
+// the CA of --make-cert with CaFile. Runs until interrupted; a port already taken is an error.
 
 #include "FakeService.h"
 
@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<zv::fake::FakeProxy> proxy;
         if (proxyPort >= 0)
             proxy = std::make_unique<zv::fake::FakeProxy>(proxyPort, proxyUser, proxyPassword);
-        std::cout << "configuration host: " << service.configHost() << "\n"
+        std::cout << "configuration host: " << service.secureHost()
+                  << " (plain HTTP: " << service.configHost() << " with ServiceConfigHttps=0)\n"
                   << "login and data host: " << service.secureHost() << "\n";
         if (proxy)
             std::cout << "proxy: 127.0.0.1:" << proxy->port() << "\n";
