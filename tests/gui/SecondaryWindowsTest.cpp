@@ -39,6 +39,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -465,7 +466,12 @@ void SecondaryWindowsTest::printWithoutPrinterAsksOnceAndKeepsPicksInMargins() {
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             ++fileDialogs;
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-            dialog->selectFile(home_->filePath(QStringLiteral("race sheet")));
+            // Typed into the name field: selectFile() can lose the name while the dialog's
+            // folder model is still loading on a busy machine.
+            dialog->setDirectory(home_->path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(QStringLiteral("race sheet"));
             static_cast<QDialog*>(dialog)->accept(); // the Save button
         } else {
             otherDialogs << QString::fromLatin1(modal->metaObject()->className());
