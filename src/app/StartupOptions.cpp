@@ -29,15 +29,21 @@ StartupOptions parseStartupOptions(const QStringList& arguments, const QString& 
             home = QFile::encodeName(arguments[++i]).toStdString();
         } else if (argument == QLatin1String("--settings") && i + 1 < arguments.size()) {
             options.settingsFile = arguments[++i];
+        } else if (argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
+            options.screenshotFile = arguments[++i];
         } else {
             options.arguments << argument;
         }
     }
     // Folder names stay in the file system's encoding on their way through the core.
-    options.programFolder = withTrailingSlash(QFile::decodeName(
-        ChooseProgramFolder(home, QFile::encodeName(environmentHome).toStdString(),
-                            QFile::encodeName(executable.absolutePath()).toStdString())
-            .c_str()));
+    const std::string executableFolder = QFile::encodeName(executable.absolutePath()).toStdString();
+    const std::string installed = InstalledProgramFolder(executableFolder);
+    const std::string chosen = ChooseProgramFolder(
+        home, QFile::encodeName(environmentHome).toStdString(), executableFolder, installed);
+    options.programFolder = withTrailingSlash(QFile::decodeName(chosen.c_str()));
+    if (!installed.empty() && chosen == installed)
+        options.sampleFolder =
+            QFile::decodeName((BundledDataFolder(executableFolder) + "/sample").c_str());
     options.optionFile = executable.absolutePath() + QLatin1Char('/') +
                          executable.completeBaseName() + QStringLiteral(".ini");
     return options;

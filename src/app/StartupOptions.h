@@ -1,6 +1,7 @@
 #pragma once
 // Where the program keeps its things, decided once at start from the executable's place, the
-// environment (ZV_HOME) and the command line (--home DIR, --settings FILE, the archive argument).
+// environment (ZV_HOME, XDG_DATA_HOME) and the command line (--home DIR, --settings FILE,
+// --screenshot FILE, the archive argument).
 
 #include <QString>
 #include <QStringList>
@@ -12,10 +13,15 @@ struct StartupOptions {
     QString optionFile;    // the executable's path with the extension ".ini"
     QString settingsFile;  // empty: the platform's user store
     QStringList arguments; // positional arguments; the first is an archive to import at start
+    // An installed copy on its own folder in the user's data folder: the bundled sample day it
+    // may offer at first start. Empty for a build folder or a folder named by ZV_HOME or --home.
+    QString sampleFolder;
+    QString screenshotFile; // draw the window into this PNG file once shown, then quit
 };
 
 // Reads `arguments` (argv without the program name) for an executable at `executablePath`.
-// --home DIR wins over the environment variable ZV_HOME, which wins over the executable's folder.
+// --home DIR wins over the environment variable ZV_HOME, which wins over the executable's folder
+// or, for an installed copy, $XDG_DATA_HOME/mrzv.
 StartupOptions parseStartupOptions(const QStringList& arguments, const QString& executablePath,
                                    const QString& environmentHome);
 

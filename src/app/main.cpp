@@ -1,5 +1,6 @@
 // Mr.ZV: one running copy, the about window as start-up screen, then the main window.
 
+#include "app/InstalledCopy.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     const zv::app::StartupOptions options = zv::app::parseStartupOptions(
         arguments, QApplication::applicationFilePath(), qEnvironmentVariable("ZV_HOME"));
+    zv::app::offerSampleDayAtFirstStart(options);
 
     // A second start hands its archive to the running copy, which imports it.
     zv::app::SingleInstance instance(zv::app::SingleInstance::defaultName());
@@ -45,5 +47,7 @@ int main(int argc, char* argv[]) {
                      &zv::app::MainWindow::openHandedArchive);
     window.show();
     window.activateWindow();
+    if (!options.screenshotFile.isEmpty())
+        return zv::app::saveWindowPicture(window, options.screenshotFile);
     return app.exec();
 }

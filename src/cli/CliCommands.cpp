@@ -57,7 +57,8 @@ constexpr const char* kUsage =
     "  newsletter OUTDIR              write the newsletter pages (a1.html …) of the day's first "
     "date\n"
     "\n"
-    "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli.\n"
+    "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli (installed in a\n"
+    "read-only folder: $XDG_DATA_HOME/mrzv, by default ~/.local/share/mrzv).\n"
     "--database NAME reaches another history database (host:/path/ZV.FDB for a server;\n"
     "its user and password come from ISC_USER and ISC_PASSWORD).\n";
 

@@ -344,4 +344,48 @@ QPixmap windowIcon() {
     return pixmap;
 }
 
+QImage applicationIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 256-unit square; small sizes keep only what stays readable.
+    p.scale(size / 256.0, size / 256.0);
+    const QRectF body(8, 8, 240, 240);
+    QLinearGradient bg(0, body.top(), 0, body.bottom());
+    bg.setColorAt(0, QColor(0x17, 0x3F, 0x6B));
+    bg.setColorAt(0.6, kNavy);
+    bg.setColorAt(1, kTurf);
+    p.setPen(QPen(kGold, size < 32 ? 16 : 10));
+    p.setBrush(bg);
+    p.drawRoundedRect(body, 44, 44);
+    if (size >= 48) {
+        // The logo's horseshoe behind the letters.
+        const QRectF shoe(58, 30, 140, 150);
+        QPainterPath horseshoe;
+        horseshoe.arcMoveTo(shoe, -50);
+        horseshoe.arcTo(shoe, -50, 280);
+        p.setPen(QPen(QColor(0xF2, 0xC1, 0x4E, 110), 22, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(horseshoe);
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(118);
+    font.setBold(true);
+    font.setItalic(true);
+    QPainterPath text;
+    text.addText(0, 0, font, QStringLiteral("ZV"));
+    const QRectF bounds = text.boundingRect();
+    text.translate(128 - bounds.center().x(), 142 - bounds.center().y());
+    QLinearGradient fill(0, 90, 0, 190);
+    fill.setColorAt(0, QColor(0xFF, 0xF6, 0xD8));
+    fill.setColorAt(0.55, kGold);
+    fill.setColorAt(1, QColor(0xB9, 0x7A, 0x12));
+    p.setPen(size >= 48 ? QPen(QColor(0x3A, 0x22, 0x00), 4) : QPen(Qt::NoPen));
+    p.setBrush(fill);
+    p.drawPath(text);
+    p.end();
+    return image;
+}
+
 } // namespace zv::ui

@@ -3,6 +3,7 @@
 // pattern images and the tool button faces. Nothing is loaded from files.
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 
 namespace zv::ui {
@@ -32,5 +33,9 @@ QPixmap toolButtonPicture(int index, ButtonFace face);
 
 // A small window icon.
 QPixmap windowIcon();
+
+// The program's icon for the desktop, `size` × `size`: the logo's body, horseshoe and letters on
+// a square (the installed hicolor icons are made from it).
+QImage applicationIcon(int size);
 
 } // namespace zv::ui
