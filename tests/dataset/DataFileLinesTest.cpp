@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -23,6 +24,23 @@ std::vector<std::string> numbered(int count, const char* prefix) {
     for (int i = 0; i < count; ++i)
         lines.push_back(prefix + std::to_string(i));
     return lines;
+}
+
+// Splits `bytes` in memory, and as a file both read and mapped, and checks each result.
+void splitEveryWay(const std::string& bytes, int capacity,
+                   const std::function<void(const DataFileLines&)>& check) {
+    {
+        SCOPED_TRACE("in memory");
+        check(SplitDataFileLines(bytes, capacity));
+    }
+    TempDir dir;
+    writeFileBytes(dir.path() / "f", bytes);
+    for (const FileAccess access : {FileAccess::Copy, FileAccess::Map}) {
+        SCOPED_TRACE(access == FileAccess::Copy ? "read" : "mapped");
+        const auto file = ReadDataFileLines(dir.path() / "f", capacity, access);
+        ASSERT_TRUE(file.has_value()) << file.error().message;
+        check(*file);
+    }
 }
 
 // Bytes in memory, a file read into memory and a mapped file are split alike: line ends of every
@@ -53,20 +71,12 @@ TEST(DataFileLines, SplitAlikeInMemoryReadAndMapped) {
         {"CR LF split between reads", oversized, 1, {"a"}, 2},
         {"oversized", numberedLines(30000, "E") + "\r\n\r\n", 1000, numbered(1000, "E"), 29000},
     };
-    TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const DataFileLines inMemory = SplitDataFileLines(c.bytes, c.capacity);
-        EXPECT_EQ(texts(inMemory.lines), c.lines);
-        EXPECT_EQ(inMemory.dropped, c.dropped);
-        writeFileBytes(dir.path() / "f", c.bytes);
-        for (const FileAccess access : {FileAccess::Copy, FileAccess::Map}) {
-            SCOPED_TRACE(access == FileAccess::Copy ? "read" : "mapped");
-            const auto file = ReadDataFileLines(dir.path() / "f", c.capacity, access);
-            ASSERT_TRUE(file.has_value()) << file.error().message;
-            EXPECT_EQ(texts(file->lines), c.lines);
-            EXPECT_EQ(file->dropped, c.dropped);
-        }
+        splitEveryWay(c.bytes, c.capacity, [&](const DataFileLines& file) {
+            EXPECT_EQ(texts(file.lines), c.lines);
+            EXPECT_EQ(file.dropped, c.dropped);
+        });
     }
 }
 
@@ -97,22 +107,13 @@ TEST(DataFileLines, OverlongLinesAreCutAndCounted) {
         {"huge and last", huge, 10, {std::string(max, 'h')}, 1, 0},
         {"beyond the capacity, not counted", "a\r\n" + huge + "\r\n", 1, {"a"}, 0, -1},
     };
-    TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const DataFileLines inMemory = SplitDataFileLines(c.bytes, c.capacity);
-        EXPECT_EQ(texts(inMemory.lines), c.lines);
-        EXPECT_EQ(inMemory.overlong, c.overlong);
-        EXPECT_EQ(inMemory.firstOverlongLine, c.first);
-        writeFileBytes(dir.path() / "f", c.bytes);
-        for (const FileAccess access : {FileAccess::Copy, FileAccess::Map}) {
-            SCOPED_TRACE(access == FileAccess::Copy ? "read" : "mapped");
-            const auto file = ReadDataFileLines(dir.path() / "f", c.capacity, access);
-            ASSERT_TRUE(file.has_value()) << file.error().message;
-            EXPECT_EQ(texts(file->lines), c.lines);
-            EXPECT_EQ(file->overlong, c.overlong);
-            EXPECT_EQ(file->firstOverlongLine, c.first);
-        }
+        splitEveryWay(c.bytes, c.capacity, [&](const DataFileLines& file) {
+            EXPECT_EQ(texts(file.lines), c.lines);
+            EXPECT_EQ(file.overlong, c.overlong);
+            EXPECT_EQ(file.firstOverlongLine, c.first);
+        });
     }
 }
 
