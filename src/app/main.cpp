@@ -2,6 +2,7 @@
 
 #include "app/InstalledCopy.h"
 #include "app/MainWindow.h"
+#include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
 #include "app/Translations.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -20,12 +22,16 @@ int main(int argc, char* argv[]) {
     arguments.removeFirst();
     const zv::app::StartupOptions options = zv::app::parseStartupOptions(
         arguments, QApplication::applicationFilePath(), qEnvironmentVariable("ZV_HOME"));
-    zv::app::offerSampleDayAtFirstStart(options);
+
+    // Ended by the session (logout, shutdown, kill) rather than closed: the settings are saved
+    // all the same.
+    zv::app::quitOnTerminationSignals(app);
 
     // A second start hands its archive to the running copy, which imports it.
     zv::app::SingleInstance instance(zv::app::SingleInstance::defaultName());
     if (!instance.becomePrimary(options.arguments.value(0)))
         return 0;
+    zv::app::offerSampleDayAtFirstStart(options);
 
     zv::app::installToolTipTimings();
 
@@ -45,9 +51,19 @@ int main(int argc, char* argv[]) {
                      &zv::app::MainWindow::bringToFront);
     QObject::connect(&instance, &zv::app::SingleInstance::archiveHanded, &window,
                      &zv::app::MainWindow::openHandedArchive);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+        if (window.isVisible()) // closing has saved them already
+            window.saveSettings();
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.saveSettings(); });
     window.show();
     window.activateWindow();
     if (!options.screenshotFile.isEmpty())
         return zv::app::saveWindowPicture(window, options.screenshotFile);
+    if (zv::app::terminationRequested()) { // while it was starting
+        window.saveSettings();
+        return 0;
+    }
     return app.exec();
 }

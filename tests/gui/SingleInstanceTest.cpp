@@ -8,9 +8,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 using namespace zv;
 
@@ -18,6 +21,7 @@ class SingleInstanceTest : public QObject {
     Q_OBJECT
 private slots:
     void secondStartHandsItsArchiveOver();
+    void terminationSavesTheSettings();
 };
 
 void SingleInstanceTest::secondStartHandsItsArchiveOver() {
@@ -57,6 +61,39 @@ void SingleInstanceTest::secondStartHandsItsArchiveOver() {
     QVERIFY(main.raceDay().raceCount > 0);
     QVERIFY(QFile::exists(home.filePath(QStringLiteral("vxd_ods.qz2")))); // its odds came along
     QCOMPARE(reports, QStringList());
+}
+
+// A logout or `kill` ends the program with SIGTERM: it quits as if closed and keeps its settings.
+void SingleInstanceTest::terminationSavesTheSettings() {
+    QTemporaryDir home, store;
+    const QString settings = store.filePath(QStringLiteral("zv.ini"));
+    const QString user = QStringLiteral("zvterm%1").arg(QCoreApplication::applicationPid());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("USER"), user);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZV_APP_BINARY),
+                  {QStringLiteral("--home"), home.path(), QStringLiteral("--settings"), settings});
+    QVERIFY(program.waitForStarted());
+    // Running once it answers on its socket.
+    qputenv("USER", user.toUtf8());
+    const QString name = app::SingleInstance::defaultName();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            return probe.waitForConnected(100);
+        }(),
+        30000);
+    QVERIFY(!QFile::exists(settings));
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QSettings saved(settings, QSettings::IniFormat);
+    QVERIFY2(saved.childGroups().contains(QStringLiteral("frmMain")),
+             qPrintable(saved.childGroups().join(QLatin1Char(','))));
 }
 
 QTEST_MAIN(SingleInstanceTest)
