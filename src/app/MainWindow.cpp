@@ -617,7 +617,7 @@ bool MainWindow::loadProgramFolderDataSet() {
     dataStatus_->setText(
         QFileInfo::exists(folder + QString::fromLatin1(kOddsFileName))
             ? QString()
-            : QStringLiteral("%1 がありません。オッズ、O指数と印は表示されません。")
+            : QStringLiteral("%1 がありません。オッズ、R・O・ZV指数と印は表示されません。")
                   .arg(QString::fromLatin1(kOddsFileName)));
     const Result<LoadReport> report = LoadDataSet(day_, QFile::encodeName(folder).toStdString());
     rebuildRaceMenu();

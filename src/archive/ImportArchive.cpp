@@ -253,8 +253,12 @@ std::string NoDataMembersMessage() {
 }
 
 std::string ExtractionErrorMessage(const std::string& text) {
+    // The described text, then what the user can do: a damaged or cut archive is mended by a new
+    // download, and nothing of it was written.
     return ZV_SJ("データの展開でエラーが発生しました。\r\n") + text + "\r\n\r\n" +
-           ZV_SJ("開発元にお問い合わせください。");
+           ZV_SJ("開発元にお問い合わせください。") + "\r\n" +
+           ZV_SJ("書庫ファイルが壊れているか途中で切れている場合は、もう一度ダウンロードしてくださ"
+                 "い。読み込み済みのデータはそのまま残っています。");
 }
 
 std::string NotLoadedMessage() {

@@ -218,8 +218,10 @@ TEST(ImportArchive, RefusalsAndExtractionErrorsChangeNothing) {
     EXPECT_EQ(im.run(noData).outcome, ImportOutcome::ExtractionFailed);
     EXPECT_EQ(
         im.messages.back(),
-        toCp932("データの展開でエラーが発生しました。\r\n\r\n3 : vxd_ods.qz2: CRCエラー\r\n\r\n"
-                "開発元にお問い合わせください。"));
+        toCp932(
+            "データの展開でエラーが発生しました。\r\n\r\n3 : vxd_ods.qz2: CRCエラー\r\n\r\n"
+            "開発元にお問い合わせください。\r\n書庫ファイルが壊れているか途中で切れている場合は"
+            "、もう一度ダウンロードしてください。読み込み済みのデータはそのまま残っています。"));
 
     // Not an archive at all, and a missing file.
     EXPECT_EQ(im.run(im.put("x.lzh", "plain text, not an archive")).outcome,

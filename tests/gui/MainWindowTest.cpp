@@ -799,10 +799,10 @@ void MainWindowTest::missingFilesAreNamedInTheStatusBar_data() {
                             << QString::fromUtf8(
                                    "vxd_uma.qz2 がありません。レースは表示されません。")
                             << false;
-    QTest::newRow("odds") << "vxd_ods.qz2"
-                          << QString::fromUtf8(
-                                 "vxd_ods.qz2 がありません。オッズ、O指数と印は表示されません。")
-                          << true;
+    QTest::newRow("odds")
+        << "vxd_ods.qz2"
+        << QString::fromUtf8("vxd_ods.qz2 がありません。オッズ、R・O・ZV指数と印は表示されません。")
+        << true;
 }
 
 void MainWindowTest::missingFilesAreNamedInTheStatusBar() {
