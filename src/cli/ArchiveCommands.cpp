@@ -158,6 +158,14 @@ int RunImportCommand(const std::string& home, const std::vector<std::string>& ar
     if (args.size() != 1)
         return usage(err, "import needs one archive",
                      "usage: zv-cli [--home DIR] import ARCHIVE.lzh\n");
+    // A new program folder is made, as the window's first start makes its own.
+    std::error_code made;
+    std::filesystem::create_directories(home, made);
+    if (made) {
+        err << "zv-cli: " << fromCp932(ZV_SJ("プログラムフォルダを作成できません: ")) << home
+            << " (" << made.message() << ")\n";
+        return kExitFailure;
+    }
     ImportCallbacks callbacks;
     callbacks.showMessage = [&](const std::string& message) {
         std::string text = fromCp932(ReplaceAll(message, "\r\n", "\n"));

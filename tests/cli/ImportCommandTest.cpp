@@ -49,6 +49,20 @@ TEST(ImportCommand, TheSampleDayPairIntoAnEmptyFolder) {
         EXPECT_NE(err.find("no batch command"), std::string::npos) << err;
 }
 
+// A program folder named for the first time is made, as the window's first start makes its own.
+TEST(ImportCommand, IntoAFolderThatDoesNotExistYet) {
+    test::TempDir root;
+    const fs::path home = root.path() / "new" / "home";
+    std::string out, err;
+    ASSERT_EQ(
+        cli({"--home", home.string(), "import", (kArchives / "hb050709.lzh").string()}, &out, &err),
+        kExitOk)
+        << err;
+    EXPECT_EQ(test::readFileBytes(home / "vxd_ods.qz2"),
+              test::readFileBytes(fs::path(ZV_SAMPLES_DIR) / "vxd_ods.qz2"));
+    EXPECT_EQ(err.find("一時フォルダ"), std::string::npos) << err;
+}
+
 TEST(ImportCommand, ADamagedArchiveIsReportedAndChangesNothing) {
     test::TempDir root;
     const std::string bytes = test::readFileBytes(kArchives / "hb050709.lzh");
