@@ -359,9 +359,11 @@ Result<DataFileLines> ReadDataFileLines(const fs::path& path, int capacity, File
             const auto rest = skipRestOfLine(fd.get(), scratch);
             if (!rest)
                 return unreadable(path, errno);
-            makeRoom(rest->size());
-            std::memcpy(buffer.get() + used, rest->data(), rest->size());
-            used += rest->size();
+            if (!rest->empty()) { // at the end of the file there is nothing to copy from
+                makeRoom(rest->size());
+                std::memcpy(buffer.get() + used, rest->data(), rest->size());
+                used += rest->size();
+            }
             stop = collector.keep(std::string_view(buffer.get(), used), cut);
         }
     }
