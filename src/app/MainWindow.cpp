@@ -100,11 +100,6 @@ Qt::SortOrder toOrder(SortDirection direction) {
     return direction == SortDirection::Ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
 
-QString lblKaiName(int i) {
-    // The fifteenth label is spelled this way in the form; keep the name findable.
-    return i == 14 ? QStringLiteral("lblkai14") : QStringLiteral("lblKai%1").arg(i);
-}
-
 } // namespace
 
 void installToolTipTimings() {
@@ -268,21 +263,17 @@ void MainWindow::buildBand() {
     }
 
     const QFont panelFont = ui::proportionalFont(12);
-    for (int i = 0; i < 19; ++i) {
-        auto* label = new QLabel(band_);
-        label->setObjectName(lblKaiName(i));
-        label->setFont(panelFont);
-        label->hide();
-        picksLabels_[static_cast<size_t>(i)] = label;
-    }
-    // The nine labels of the three-by-three panel: 馬連 0-2, 3連複 5-7, 3連単 10-12.
-    for (int column = 0; column < 3; ++column) {
-        for (int row = 0; row < 3; ++row) {
-            QLabel* label = picksLabels_[static_cast<size_t>(column * 5 + row)];
-            label->setGeometry(kPanelColumnX[static_cast<size_t>(column)],
-                               kPanelRowY[static_cast<size_t>(row)], kPanelLabelWidth, 16);
+    for (size_t column = 0; column < 3; ++column) {
+        for (size_t line = 0; line < 3; ++line) {
+            auto* label = new QLabel(band_);
+            // The form's names: 馬連 lblKai0-2, 3連複 lblKai5-7, 3連単 lblKai10-12.
+            label->setObjectName(QStringLiteral("lblKai%1").arg(column * 5 + line));
+            label->setFont(panelFont);
+            label->setGeometry(kPanelColumnX[column], kPanelRowY[line], kPanelLabelWidth, 16);
             label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                     .arg(row == 2 ? kPanelSecondLineColour : kPanelTextColour));
+                                     .arg(line == 2 ? kPanelSecondLineColour : kPanelTextColour));
+            label->hide();
+            picksPanelLabels_[column][line] = label;
         }
     }
 
@@ -741,23 +732,29 @@ void MainWindow::setPatternImages(Pattern pattern) {
 void MainWindow::updatePicksPanel(bool visible) {
     for (QLabel* link : picksLinks_)
         link->hide();
-    for (int i = 0; i < 19; ++i) {
-        QLabel* label = picksLabels_[static_cast<size_t>(i)];
-        bool shown = false;
-        if (visible && view_) {
-            // A label the core left out of the panel is one the window hides.
-            const auto text = view_->panel.find(lblKaiName(i).toStdString());
-            if (text != view_->panel.end()) {
-                label->setText(ui::fromCp932(text->second));
-                shown = true;
-            }
+    const PicksPanel* panel = visible && view_ && view_->panel ? &*view_->panel : nullptr;
+    const std::array<const PicksColumn*, 3> columns{
+        panel ? &panel->quinella : nullptr, panel ? &panel->trio : nullptr,
+        panel && panel->trifecta ? &*panel->trifecta : nullptr};
+    for (size_t column = 0; column < 3; ++column) {
+        const PicksColumn* texts = columns[column];
+        // A column the core left out of the panel is one the window hides.
+        const std::array<const std::string*, 3> lines{texts ? &texts->heading : nullptr,
+                                                      texts ? &texts->first : nullptr,
+                                                      texts ? &texts->second : nullptr};
+        for (size_t line = 0; line < 3; ++line) {
+            QLabel* label = picksPanelLabels_[column][line];
+            if (lines[line])
+                label->setText(ui::fromCp932(*lines[line]));
+            label->setVisible(lines[line] != nullptr);
         }
-        label->setVisible(shown);
     }
-    if (visible && view_) {
+    if (panel) {
         const bool longShot = view_->evaluation.pattern == Pattern::LongShot;
-        picksLabels_[6]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1], kPanelRowY[1]);
-        picksLabels_[7]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1], kPanelRowY[2]);
+        picksPanelLabels_[1][1]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1],
+                                      kPanelRowY[1]);
+        picksPanelLabels_[1][2]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1],
+                                      kPanelRowY[2]);
     }
     refreshPicksDetail();
 }

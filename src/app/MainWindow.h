@@ -251,7 +251,9 @@ private:
     QLabel* titleLine2_ = nullptr;
     std::array<QLabel*, 4> patternImages_{};
     std::array<QLabel*, 4> picksLinks_{};
-    std::array<QLabel*, 19> picksLabels_{};
+    // The picks panel: [column][line], the columns 馬連, 3連複 and 3連単, the lines the heading
+    // and the two lines of horse numbers.
+    std::array<std::array<QLabel*, 3>, 3> picksPanelLabels_{};
     std::array<ui::ImageButton*, 10> toolButtons_{};
     ui::RaceGridView* raceGrid_ = nullptr;
     QLabel* fixedStatus_ = nullptr;

@@ -270,8 +270,20 @@ void WriteRaceJson(JsonWriter& w, const RaceDay& day, const RaceView& view) {
     w.member("oddsAvailable", ev.oddsAvailable);
     w.key("panel");
     w.beginObject();
-    for (const auto& [label, text] : view.panel) // a map: already in byte order
-        w.cp932Member(label, text);
+    // The panel under the names of its labels in the window, in byte order of the names.
+    if (const auto& panel = view.panel) {
+        w.cp932Member("lblKai0", panel->quinella.heading);
+        w.cp932Member("lblKai1", panel->quinella.first);
+        if (const auto& trifecta = panel->trifecta) {
+            w.cp932Member("lblKai10", trifecta->heading);
+            w.cp932Member("lblKai11", trifecta->first);
+            w.cp932Member("lblKai12", trifecta->second);
+        }
+        w.cp932Member("lblKai2", panel->quinella.second);
+        w.cp932Member("lblKai5", panel->trio.heading);
+        w.cp932Member("lblKai6", panel->trio.first);
+        w.cp932Member("lblKai7", panel->trio.second);
+    }
     w.endObject();
     w.member("pattern", static_cast<int>(ev.pattern));
     w.key("picks");

@@ -63,19 +63,19 @@ std::vector<std::string> PrintHeadingLines(const PrintHeadingInput& input) {
         return heading;
     heading = toLines(toText(heading) + toCp932(patternLine(input.pattern)) + kCrLf + kCrLf);
 
-    const auto label = [&input](int i) {
-        const auto found = input.panel.find("lblKai" + std::to_string(i));
-        return found == input.panel.end() ? std::string() : found->second;
-    };
+    const PicksPanel panel = input.panel.value_or(PicksPanel{});
+    const PicksColumn& quinella = panel.quinella;
+    const PicksColumn& trio = panel.trio;
     std::vector<std::string> picks;
-    if (input.raceNumber > 8 && !Trim(label(10)).empty()) {
-        picks = {pad(label(0)) + pad(label(5)) + label(10) + kCrLf,
-                 pad(fix(label(1))) + pad(fix(label(6))) + fix(label(11)) + kCrLf,
-                 pad(label(2)) + pad(label(7)) + label(12) + kCrLf};
+    if (input.raceNumber > 8 && panel.trifecta && !Trim(panel.trifecta->heading).empty()) {
+        const PicksColumn& trifecta = *panel.trifecta;
+        picks = {pad(quinella.heading) + pad(trio.heading) + trifecta.heading + kCrLf,
+                 pad(fix(quinella.first)) + pad(fix(trio.first)) + fix(trifecta.first) + kCrLf,
+                 pad(quinella.second) + pad(trio.second) + trifecta.second + kCrLf};
     } else {
-        picks = {pad(label(0)) + pad(label(5)) + kCrLf,
-                 pad(fix(label(1))) + pad(fix(label(6))) + kCrLf,
-                 pad(label(2)) + pad(label(7)) + kCrLf};
+        picks = {pad(quinella.heading) + pad(trio.heading) + kCrLf,
+                 pad(fix(quinella.first)) + pad(fix(trio.first)) + kCrLf,
+                 pad(quinella.second) + pad(trio.second) + kCrLf};
     }
     for (const std::string& line : picks)
         heading = toLines(Trim(toText(heading) + line));

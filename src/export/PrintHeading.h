@@ -3,7 +3,9 @@
 // race has picks, its pattern and three lines summing up the picks panel in two or three
 // columns of 32 bytes.
 
-#include <map>
+#include "picks/PickTexts.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ struct PrintHeadingInput {
     int firstMarkedHorse = 0; // H1; 0: no picks
     int pattern = 0;          // 1 本命 … 4 大穴
     int raceNumber = 0;
-    std::map<std::string, std::string> panel; // lblKai0 … lblKai12; an absent label is empty
+    std::optional<PicksPanel> panel; // none: the panel is hidden and its texts are empty
 };
 
 // The heading's lines (CP932), in print order.

@@ -48,11 +48,8 @@ std::string Heading(std::string_view prefix, size_t points) {
 }
 
 // The heading, first line and second line of one column of the panel.
-struct Column {
-    std::string heading, first, second;
-};
 
-Column QuinellaColumn(const PicksInput& e, size_t points) {
+PicksColumn QuinellaColumn(const PicksInput& e, size_t points) {
     const std::string& dot = ZV_SJ("・");
     switch (ChooseQuinellaForm(e)) {
     case QuinellaForm::Axis:
@@ -68,7 +65,7 @@ Column QuinellaColumn(const PicksInput& e, size_t points) {
             HorseLine(ZV_SJ("相手⇒"), e, 0, 6, dot)};
 }
 
-Column TrioColumn(const PicksInput& e, size_t points) {
+PicksColumn TrioColumn(const PicksInput& e, size_t points) {
     switch (ChooseTrioForm(e)) {
     case TrioForm::Formation: {
         const std::string& dot = ZV_SJ("･");
@@ -85,7 +82,7 @@ Column TrioColumn(const PicksInput& e, size_t points) {
     return {Heading(ZV_SJ("3連複(ボックス) 計"), points), HorseLine("", e, 0, 4, ZV_SJ("－")), ""};
 }
 
-Column TrifectaColumn(const PicksInput& e, size_t points) {
+PicksColumn TrifectaColumn(const PicksInput& e, size_t points) {
     const std::string& dot = ZV_SJ("・");
     switch (ChooseTrifectaForm(e)) {
     case TrifectaForm::FirstPlaceAxis:
@@ -154,38 +151,20 @@ void AddBlock(std::vector<std::string>& lines, const std::vector<std::string>& c
 
 } // namespace
 
-std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, int raceNumber) {
+std::optional<PicksPanel> MakePicksPanel(const PicksInput& input, int raceNumber) {
     if (!input.marksShown)
-        return {};
-    return PicksPanelTexts(input, GeneratePicks(input, raceNumber), raceNumber);
+        return std::nullopt;
+    return MakePicksPanel(input, GeneratePicks(input, raceNumber), raceNumber);
 }
 
-std::map<std::string, std::string> PicksPanelTexts(const PicksInput& input, const PickSet& picks,
-                                                   int raceNumber) {
-    std::map<std::string, std::string> panel;
+std::optional<PicksPanel> MakePicksPanel(const PicksInput& input, const PickSet& picks,
+                                         int raceNumber) {
     if (!input.marksShown)
-        return panel;
-    Column quinella = QuinellaColumn(input, picks.quinella.size());
-    Column trio = TrioColumn(input, picks.trio.size());
-    std::optional<Column> trifecta;
+        return std::nullopt;
+    PicksPanel panel{QuinellaColumn(input, picks.quinella.size()),
+                     TrioColumn(input, picks.trio.size()), std::nullopt};
     if (HasTrifectaPicks(raceNumber))
-        trifecta = TrifectaColumn(input, picks.trifecta.size());
-    // Put in the order of the names in the map ("lblKai1" < "lblKai10" < "lblKai2"), so that each
-    // goes at the end without a search.
-    const auto put = [&panel](std::string_view label, std::string& text) {
-        panel.emplace_hint(panel.end(), label, std::move(text));
-    };
-    put("lblKai0", quinella.heading);
-    put("lblKai1", quinella.first);
-    if (trifecta) {
-        put("lblKai10", trifecta->heading);
-        put("lblKai11", trifecta->first);
-        put("lblKai12", trifecta->second);
-    }
-    put("lblKai2", quinella.second);
-    put("lblKai5", trio.heading);
-    put("lblKai6", trio.first);
-    put("lblKai7", trio.second);
+        panel.trifecta = TrifectaColumn(input, picks.trifecta.size());
     return panel;
 }
 

@@ -340,7 +340,7 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
     const int raceNumber = ToIntOrZero(header.raceNumberText);
     const PicksInput picksInput = PicksInputOf(ev);
     view.picks = GeneratePicks(picksInput, raceNumber);
-    view.panel = PicksPanelTexts(picksInput, view.picks, raceNumber);
+    view.panel = MakePicksPanel(picksInput, view.picks, raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
     return result;
 }

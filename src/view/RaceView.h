@@ -9,6 +9,7 @@
 #include "eval/PastPerformance.h"
 #include "eval/RaceEvaluation.h"
 #include "picks/PickSet.h"
+#include "picks/PickTexts.h"
 #include "picks/PicksInput.h"
 #include "view/GridCells.h"
 #include "view/GridColumn.h"
@@ -124,8 +125,8 @@ struct RaceView {
     RaceEvaluation evaluation;
     std::vector<GridRow> rows; // horse-number order
     PickSet picks;
-    std::map<std::string, std::string> panel; // lblKai0 … lblKai12 → text; empty when no marks
-    std::vector<std::string> picksDetail;     // lines of the picks detail text
+    std::optional<PicksPanel> panel;      // none when the race shows no marks
+    std::vector<std::string> picksDetail; // lines of the picks detail text
     // Messages to show once while the race is still shown (a malformed statistics line, an
     // unreadable statistics folder).
     std::vector<std::string> notices;

@@ -202,7 +202,7 @@ void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vec
     }
     const int raceNumber = ToIntOrZero(header.raceNumberText);
     view.picks = GeneratePicks(PicksInputOf(ev), raceNumber);
-    view.panel = PicksPanelTexts(PicksInputOf(ev), view.picks, raceNumber);
+    view.panel = MakePicksPanel(PicksInputOf(ev), view.picks, raceNumber);
     view.picksDetail = PicksDetailLines(view.picks, raceNumber);
 }
 

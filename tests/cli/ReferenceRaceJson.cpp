@@ -164,8 +164,17 @@ json ReferenceRaceJson(const RaceDay& day, const RaceView& view) {
                   {"trifecta", view.picks.trifecta}};
     j["picksDetail"] = texts(view.picksDetail);
     json panel = json::object();
-    for (const auto& [label, text] : view.panel)
-        panel[label] = fromCp932(text);
+    if (view.panel) {
+        const auto column = [&panel](int first, const PicksColumn& c) {
+            panel["lblKai" + std::to_string(first)] = fromCp932(c.heading);
+            panel["lblKai" + std::to_string(first + 1)] = fromCp932(c.first);
+            panel["lblKai" + std::to_string(first + 2)] = fromCp932(c.second);
+        };
+        column(0, view.panel->quinella);
+        column(5, view.panel->trio);
+        if (view.panel->trifecta)
+            column(10, *view.panel->trifecta);
+    }
     j["panel"] = panel;
 
     json rows = json::array();

@@ -3,6 +3,7 @@
 #include "dataset/Cp932.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace zv {
 namespace {
@@ -21,8 +22,19 @@ PrintHeadingInput input(int raceNumber, std::map<std::string, std::string> panel
     in.firstMarkedHorse = 3;
     in.pattern = 2;
     in.raceNumber = raceNumber;
-    for (auto& [name, text] : panelUtf8)
-        in.panel[name] = toCp932(text);
+    // The texts as the window's labels name them: 馬連 0-2, 3連複 5-7, 3連単 10-12.
+    if (panelUtf8.empty())
+        return in;
+    const auto text = [&panelUtf8](int label) {
+        const auto found = panelUtf8.find("lblKai" + std::to_string(label));
+        return found == panelUtf8.end() ? std::string() : toCp932(found->second);
+    };
+    const auto column = [&text](int first) {
+        return PicksColumn{text(first), text(first + 1), text(first + 2)};
+    };
+    in.panel = PicksPanel{column(0), column(5), std::nullopt};
+    if (panelUtf8.count("lblKai10"))
+        in.panel->trifecta = column(10);
     return in;
 }
 

@@ -529,17 +529,26 @@ void MainWindowTest::picksPanelFollowsCore() {
     for (int r = 0; r < w->raceDay().raceCount; ++r) {
         QVERIFY(w->ShowRace(r));
         const RaceView& view = *w->raceView();
-        for (int i = 0; i <= 12; ++i) {
-            const QString name = QStringLiteral("lblKai%1").arg(i);
-            const auto text = view.panel.find(name.toStdString());
-            QLabel* label = w->label(name);
-            QVERIFY(label);
-            QCOMPARE(!label->isHidden(), text != view.panel.end());
-            if (text != view.panel.end())
-                QCOMPARE(label->text(), ui::fromCp932(text->second));
+        // The form's labels: 馬連 lblKai0-2, 3連複 lblKai5-7, 3連単 lblKai10-12.
+        const std::optional<PicksPanel>& panel = view.panel;
+        const std::array<const PicksColumn*, 3> columns{
+            panel ? &panel->quinella : nullptr, panel ? &panel->trio : nullptr,
+            panel && panel->trifecta ? &*panel->trifecta : nullptr};
+        for (int column = 0; column < 3; ++column) {
+            const PicksColumn* texts = columns[static_cast<size_t>(column)];
+            const QStringList expected =
+                texts ? QStringList{ui::fromCp932(texts->heading), ui::fromCp932(texts->first),
+                                    ui::fromCp932(texts->second)}
+                      : QStringList{};
+            for (int line = 0; line < 3; ++line) {
+                QLabel* label = w->label(QStringLiteral("lblKai%1").arg(column * 5 + line));
+                QVERIFY(label);
+                QCOMPARE(!label->isHidden(), texts != nullptr);
+                if (texts)
+                    QCOMPARE(label->text(), expected[line]);
+            }
         }
-        for (const char* name : {"lblKai3", "lblKai4", "lblKai8", "lblKai13", "lblkai14", "kai0"})
-            QVERIFY(w->label(QString::fromLatin1(name))->isHidden());
+        QVERIFY(w->label(QStringLiteral("kai0"))->isHidden());
         const int trioX = view.evaluation.pattern == Pattern::LongShot ? 627 : 631;
         if (view.evaluation.marksShown) {
             QCOMPARE(w->label(QStringLiteral("lblKai6"))->x(), trioX);

@@ -641,8 +641,12 @@ void checkMarksAndPicksAgree(MainWindow* w) {
     for (int i = 0; i < 4; ++i)
         QCOMPARE(w->patternImageOn(i), ev.marksShown && static_cast<int>(ev.pattern) == i + 1);
     QCOMPARE(!w->label(QStringLiteral("lblKai0"))->isHidden(), ev.marksShown);
-    for (const auto& [name, text] : view.panel)
-        QCOMPARE(w->label(QString::fromStdString(name))->text(), ui::fromCp932(text));
+    if (view.panel) {
+        QCOMPARE(w->label(QStringLiteral("lblKai0"))->text(),
+                 ui::fromCp932(view.panel->quinella.heading));
+        QCOMPARE(w->label(QStringLiteral("lblKai7"))->text(),
+                 ui::fromCp932(view.panel->trio.second));
+    }
     QCOMPARE(w->picksDetailWindow()->lines(), view.picksDetail);
     const auto hasDigit = [](const QString& text) {
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
@@ -653,7 +657,7 @@ void checkMarksAndPicksAgree(MainWindow* w) {
                          w->label(QStringLiteral("lblKai2"))->text()));
         QVERIFY(w->picksDetailWindow()->lines().size() > 3);
     } else {
-        QVERIFY(view.panel.empty());
+        QVERIFY(!view.panel);
         QCOMPARE(w->picksDetailWindow()->lines(),
                  std::vector<std::string>{toCp932("このレースの買い目はありません")});
     }

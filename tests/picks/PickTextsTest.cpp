@@ -3,8 +3,9 @@
 #include "dataset/Cp932.h"
 #include "picks/GeneratePicks.h"
 
+#include <array>
 #include <gtest/gtest.h>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@ namespace zv {
 namespace {
 
 using Lines = std::vector<std::string>;
-using Panel = std::map<std::string, std::string>;
 
 PicksInput Race(Pattern pattern, std::array<int, 6> marked, bool quinellaAxis = false,
                 bool trifectaAxis = false) {
@@ -26,10 +26,15 @@ PicksInput Race(Pattern pattern, std::array<int, 6> marked, bool quinellaAxis = 
 }
 
 // Test texts are written in UTF-8 and compared as CP932.
-Panel Sj(const std::map<std::string, std::string>& utf8) {
-    Panel panel;
-    for (const auto& [name, text] : utf8)
-        panel[name] = toCp932(text);
+std::optional<PicksPanel> Sj(const std::vector<std::array<std::string, 3>>& columns) {
+    if (columns.empty())
+        return std::nullopt;
+    const auto column = [&columns](size_t i) {
+        return PicksColumn{toCp932(columns[i][0]), toCp932(columns[i][1]), toCp932(columns[i][2])};
+    };
+    PicksPanel panel{column(0), column(1), std::nullopt};
+    if (columns.size() > 2)
+        panel.trifecta = column(2);
     return panel;
 }
 
@@ -49,87 +54,63 @@ TEST(PickTexts, PanelLabelsPerForm) {
         const char* name;
         PicksInput evaluation;
         int raceNumber;
-        std::map<std::string, std::string> expected; // UTF-8
+        // UTF-8 heading, first and second line of 馬連, 3連複 and (from race 9) 3連単; none: hidden
+        std::vector<std::array<std::string, 3>> expected;
     } cases[] = {
         {"boxes, race 9 shows the trifecta column",
          Race(Pattern::Favourite, kFavourite),
          9,
-         {{"lblKai0", "馬連(ボックス) 計6点"},
-          {"lblKai1", "5－3－12－1"},
-          {"lblKai2", ""},
-          {"lblKai5", "3連複(ボックス) 計4点"},
-          {"lblKai6", "5－3－12－1"},
-          {"lblKai7", ""},
-          {"lblKai10", "3連単(ボックス) 計24点"},
-          {"lblKai11", "5－3－12－1"},
-          {"lblKai12", ""}}},
+         {{"馬連(ボックス) 計6点", "5－3－12－1", ""},
+          {"3連複(ボックス) 計4点", "5－3－12－1", ""},
+          {"3連単(ボックス) 計24点", "5－3－12－1", ""}}},
         {"axis forms",
          Race(Pattern::Upset, kExpected, true, true),
          11,
-         {{"lblKai0", "馬連(流し) 計5点"},
-          {"lblKai1", " 軸　⇒4"},
-          {"lblKai2", "相手⇒9・2・14・6・11"},
-          {"lblKai5", "3連複(流し) 計10点"},
-          {"lblKai6", " 軸　⇒4"},
-          {"lblKai7", "相手⇒9・2・14・6・11"},
-          {"lblKai10", "3連単(1着軸流し) 計20点"},
-          {"lblKai11", " 軸　⇒4"},
-          {"lblKai12", "相手⇒9・2・14・6・11"}}},
+         {{"馬連(流し) 計5点", " 軸　⇒4", "相手⇒9・2・14・6・11"},
+          {"3連複(流し) 計10点", " 軸　⇒4", "相手⇒9・2・14・6・11"},
+          {"3連単(1着軸流し) 計20点", " 軸　⇒4", "相手⇒9・2・14・6・11"}}},
         {"formations without axis flags, race 8 hides the trifecta column",
          Race(Pattern::Expected, kExpected),
          8,
-         {{"lblKai0", "馬連(ﾌｫｰﾒｰｼｮﾝ) 計9点"},
-          {"lblKai1", " 軸　⇒4・9"},
-          {"lblKai2", "相手⇒4・9・2・14・6・11"},
-          {"lblKai5", "3連複(流し) 計10点"},
-          {"lblKai6", " 軸　⇒4"},
-          {"lblKai7", "相手⇒9・2・14・6・11"}}},
+         {{"馬連(ﾌｫｰﾒｰｼｮﾝ) 計9点", " 軸　⇒4・9", "相手⇒4・9・2・14・6・11"},
+          {"3連複(流し) 計10点", " 軸　⇒4", "相手⇒9・2・14・6・11"}}},
         {"long shot formations",
          Race(Pattern::LongShot, kLongShot, true, true),
          12,
-         {{"lblKai0", "馬連(ﾌｫｰﾒｰｼｮﾝ) 計9点"},
-          {"lblKai1", " 軸　⇒7・1"},
-          {"lblKai2", "相手⇒7・1・15・3・10・2"},
-          {"lblKai5", "3連複(ﾌｫｰﾒｰｼｮﾝ) 計16点"},
-          {"lblKai6", " 1頭目　⇒7･1"},
-          {"lblKai7", "2･3頭目⇒7･1･15･3･10･2"},
-          {"lblKai10", "3連単(ﾌｫｰﾒｰｼｮﾝ) 計40点"},
-          {"lblKai11", " 1着　⇒7・1"},
-          {"lblKai12", "2・3着⇒7・1・15・3・10・2"}}},
+         {{"馬連(ﾌｫｰﾒｰｼｮﾝ) 計9点", " 軸　⇒7・1", "相手⇒7・1・15・3・10・2"},
+          {"3連複(ﾌｫｰﾒｰｼｮﾝ) 計16点", " 1頭目　⇒7･1", "2･3頭目⇒7･1･15･3･10･2"},
+          {"3連単(ﾌｫｰﾒｰｼｮﾝ) 計40点", " 1着　⇒7・1", "2・3着⇒7・1・15・3・10・2"}}},
         {"five runners: the missing horse is not named and not counted",
          Race(Pattern::Expected, {4, 9, 2, 14, 6, 0}, true, false),
          11,
-         {{"lblKai0", "馬連(流し) 計4点"},
-          {"lblKai1", " 軸　⇒4"},
-          {"lblKai2", "相手⇒9・2・14・6"},
-          {"lblKai5", "3連複(流し) 計6点"},
-          {"lblKai6", " 軸　⇒4"},
-          {"lblKai7", "相手⇒9・2・14・6"},
-          {"lblKai10", "3連単(ﾌｫｰﾒｰｼｮﾝ) 計24点"},
-          {"lblKai11", " 1着　⇒4・9"},
-          {"lblKai12", "2・3着⇒4・9・2・14・6"}}},
+         {{"馬連(流し) 計4点", " 軸　⇒4", "相手⇒9・2・14・6"},
+          {"3連複(流し) 計6点", " 軸　⇒4", "相手⇒9・2・14・6"},
+          {"3連単(ﾌｫｰﾒｰｼｮﾝ) 計24点", " 1着　⇒4・9", "2・3着⇒4・9・2・14・6"}}},
         {"no marks: panel hidden", Race(Pattern::Expected, {0, 0, 0, 0, 0, 0}), 11, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PicksPanelTexts(c.evaluation, c.raceNumber), Sj(c.expected));
+        EXPECT_EQ(MakePicksPanel(c.evaluation, c.raceNumber), Sj(c.expected));
     }
 }
 
 TEST(PickTexts, PanelUsesTheExactCp932Characters) {
-    const Panel panel = PicksPanelTexts(Race(Pattern::LongShot, kLongShot), 11);
+    const std::optional<PicksPanel> panel = MakePicksPanel(Race(Pattern::LongShot, kLongShot), 11);
+    ASSERT_TRUE(panel && panel->trifecta);
     // " 1頭目　⇒7･1": full-width space, double arrow, half-width middle dot.
-    EXPECT_EQ(panel.at("lblKai6"), "\x20\x31\x93\xAA\x96\xDA\x81\x40\x81\xCB\x37\xA5\x31");
+    EXPECT_EQ(panel->trio.first, "\x20\x31\x93\xAA\x96\xDA\x81\x40\x81\xCB\x37\xA5\x31");
     // "2・3着⇒7・1・…": full-width middle dot.
-    EXPECT_EQ(panel.at("lblKai12").substr(0, 11), "\x32\x81\x45\x33\x92\x85\x81\xCB\x37\x81\x45");
-    const Panel box = PicksPanelTexts(Race(Pattern::Favourite, kFavourite), 11);
-    EXPECT_EQ(box.at("lblKai1"), "5\x81\x7C"
-                                 "3\x81\x7C"
-                                 "12\x81\x7C"
-                                 "1"); // full-width hyphen
+    EXPECT_EQ(panel->trifecta->second.substr(0, 11),
+              "\x32\x81\x45\x33\x92\x85\x81\xCB\x37\x81\x45");
+    const std::optional<PicksPanel> box = MakePicksPanel(Race(Pattern::Favourite, kFavourite), 11);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->quinella.first, "5\x81\x7C"
+                                   "3\x81\x7C"
+                                   "12\x81\x7C"
+                                   "1"); // full-width hyphen
     // "馬連(ﾌｫｰﾒｰｼｮﾝ) 計9点": half-width katakana.
-    EXPECT_EQ(panel.at("lblKai0"), "\x94\x6E\x98\x41(\xCC\xAB\xB0\xD2\xB0\xBC\xAE\xDD) \x8C\x76"
-                                   "9\x93\x5F");
+    EXPECT_EQ(panel->quinella.heading, "\x94\x6E\x98\x41(\xCC\xAB\xB0\xD2\xB0\xBC\xAE\xDD) \x8C\x76"
+                                       "9\x93\x5F");
 }
 
 TEST(PickTexts, DetailLines) {

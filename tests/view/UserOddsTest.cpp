@@ -157,7 +157,7 @@ TEST(UserOddsTest, HorseOneWithoutRankHidesMarksAndPicks) {
         EXPECT_EQ(row.cells[11], "");
         EXPECT_EQ(row.sortRow.markValue, 0);
     }
-    EXPECT_TRUE(view.panel.empty());
+    EXPECT_FALSE(view.panel.has_value());
     for (const std::string& code : view.picks.quinella)
         EXPECT_EQ(code, "000000");
 }
