@@ -2,6 +2,7 @@
 
 #include "archive/ImportArchive.h"
 #include "cli/CliCommands.h"
+#include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
 #include "dataset/TextHelpers.h"
@@ -43,12 +44,12 @@ std::optional<RaceDay> loadDay(const std::string& home, std::ostream& err) {
         return std::nullopt;
     }
     if (!report->loaded || day.raceCount == 0) {
-        err << "zv-cli: no race day in " << home << " (" << kHeaderFileName << ", "
-            << kEntryFileName << " and " << kHorseFileName << " are needed)\n";
+        err << "zv-cli: " << home << " にレースデータがありません (" << kHeaderFileName << "、"
+            << kEntryFileName << "、" << kHorseFileName << " が必要です)\n";
         return std::nullopt;
     }
-    for (const std::string& warning : HorseFileWarnings(*report))
-        err << "zv-cli: warning: " << warning << "\n";
+    PrintNotice(err, LoadNotice(*report));
+    PrintNotice(err, OddsMismatchNotice(day));
     return day;
 }
 
@@ -58,7 +59,7 @@ int write(const std::string& path, const std::vector<std::string>& lines, std::o
         err << "zv-cli: " << fromCp932(r.error().message) << "\n";
         return kExitFailure;
     }
-    out << "wrote " << lines.size() << " line(s) to " << path << "\n";
+    out << path << " に " << lines.size() << " 行を書き込みました\n";
     return kExitOk;
 }
 
@@ -67,15 +68,15 @@ int exportSingleRace(const std::string& home, const RaceDay& day, const std::str
     int race = 0;
     if (!TryToInt(raceText, race) || race < 0 ||
         raceText.find_first_not_of("0123456789") != std::string::npos)
-        return usage(err, "kmi needs a race index (0-based)", kExportUsage);
+        return usage(err, "kmi にはレース番号 (0から) を指定してください", kExportUsage);
     if (race >= day.raceCount) {
-        err << "zv-cli: race " << race << " does not exist; the day has " << day.raceCount
-            << " race(s)\n";
+        err << "zv-cli: レース " << race << " はありません。この日は " << day.raceCount
+            << " レース (0 から " << day.raceCount - 1 << ") です\n";
         return kExitFailure;
     }
     auto view = BuildRaceView(day, race, RaceViewOptions{home, {}, {}});
     if (!view) {
-        err << "zv-cli: race " << race << " cannot be shown: " << fromCp932(view.error().message)
+        err << "zv-cli: レース " << race << " は表示できません: " << fromCp932(view.error().message)
             << "\n";
         return kExitFailure;
     }
@@ -99,7 +100,7 @@ int exportWholeDay(const std::string& home, const RaceDay& day, const std::strin
     }
     auto run = ExportAllRaces(day, RaceViewOptions{home, {}, {}}, firstLine, step);
     if (!run) {
-        err << "zv-cli: " << fromCp932(run.error().message) << "; nothing written\n";
+        err << "zv-cli: " << fromCp932(run.error().message) << " (何も書き込んでいません)\n";
         return kExitFailure;
     }
     return write(path, run->lines, out, err);
@@ -110,15 +111,15 @@ int exportGapTickets(const std::string& home, const RaceDay& day, const std::str
     const std::string gapPath = DayGapFilePath(home, day);
     std::ifstream in(gapPath, std::ios::binary);
     if (!in) {
-        err << "zv-cli: there is no GAP data file " << gapPath
-            << " for this day; `zv-cli batch` makes it\n";
+        err << "zv-cli: この日のGAPデータファイル " << gapPath
+            << " がありません。`zv-cli batch` で作成できます\n";
         return kExitFailure;
     }
     std::ostringstream ss;
     ss << in.rdbuf();
     const auto rows = GapMapRows(SplitLines(ss.str()));
     if (rows.empty()) {
-        out << "the day has no GAP horses; no file written\n";
+        out << "この日にはGAP馬がいないため、ファイルは書き込みません\n";
         return kExitOk;
     }
     const int status = write(path, GapTicketLines(rows, LongDayDigits(day)), out, err);
@@ -134,14 +135,16 @@ int exportGapTickets(const std::string& home, const RaceDay& day, const std::str
 int RunExportCommand(const std::string& home, const std::vector<std::string>& args,
                      std::ostream& out, std::ostream& err) {
     if (args.size() < 2)
-        return usage(err, "export needs KIND and OUTFILE", kExportUsage);
+        return usage(err, "export には KIND と OUTFILE を指定してください", kExportUsage);
     const std::string& kind = args[0];
     const std::string& path = args[1];
     const bool single = kind == "kmi";
     if (!single && kind != "kmi-all" && kind != "idx" && kind != "csv" && kind != "gap-kmi")
-        return usage(err, "unknown export kind: " + kind, kExportUsage);
+        return usage(err, "不明な出力の種類です: " + kind, kExportUsage);
     if (single ? args.size() != 3 : args.size() != 2)
-        return usage(err, single ? "kmi needs OUTFILE and RACE" : kind + " takes only OUTFILE",
+        return usage(err,
+                     single ? "kmi には OUTFILE と RACE を指定してください"
+                            : kind + " に指定するのは OUTFILE だけです",
                      kExportUsage);
     auto day = loadDay(home, err);
     if (!day)
@@ -156,7 +159,7 @@ int RunExportCommand(const std::string& home, const std::vector<std::string>& ar
 int RunImportCommand(const std::string& home, const std::vector<std::string>& args,
                      std::ostream& out, std::ostream& err) {
     if (args.size() != 1)
-        return usage(err, "import needs one archive",
+        return usage(err, "import にはアーカイブを一つ指定してください",
                      "usage: zv-cli [--home DIR] import ARCHIVE.lzh\n");
     // A new program folder is made, as the window's first start makes its own.
     std::error_code made;
@@ -176,7 +179,8 @@ int RunImportCommand(const std::string& home, const std::vector<std::string>& ar
         std::ostringstream batchOut, batchErr;
         const int status = RunCli({"--home", home, "batch"}, batchOut, batchErr);
         if (status == kExitUsage) {
-            err << "zv-cli: " << gapPath << " is missing and this zv-cli has no batch command\n";
+            err << "zv-cli: " << gapPath
+                << " がなく、この zv-cli には batch コマンドがありません\n";
             return;
         }
         out << batchOut.str();
@@ -186,9 +190,9 @@ int RunImportCommand(const std::string& home, const std::vector<std::string>& ar
     if (result.outcome != ImportOutcome::Loaded)
         return kExitFailure;
     for (const std::string& archive : result.extractedArchives)
-        out << "extracted " << archive << "\n";
-    out << "loaded " << result.day.raceCount << " race(s) of "
-        << fromCp932(result.day.headers.front().dateText) << " into " << home << "\n";
+        out << archive << " を展開しました\n";
+    out << fromCp932(result.day.headers.front().dateText) << " の " << result.day.raceCount
+        << " レースを " << home << " に読み込みました\n";
     return kExitOk;
 }
 

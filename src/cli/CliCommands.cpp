@@ -62,6 +62,11 @@ constexpr const char* kUsage =
     "--database NAME reaches another history database (host:/path/ZV.FDB for a server;\n"
     "its user and password come from ISC_USER and ISC_PASSWORD).\n";
 
+constexpr const char* kServerLoginHint =
+    "zv-cli: サーバーのユーザー名とパスワードは環境変数 ISC_USER と ISC_PASSWORD で指定します\n";
+
+constexpr const char* kNoHistoryDatabase = "履歴データベースがないため、履歴は書き込みません\n";
+
 struct Context {
     std::string home;
     std::ostream& out;
@@ -96,41 +101,18 @@ std::optional<RaceDay> loadDay(const Context& c) {
         return std::nullopt;
     }
     if (!report->loaded) {
-        c.err << "zv-cli: no race day in " << c.home << ": " << report->notLoadedReason << " ("
-              << kHeaderFileName << ", " << kEntryFileName << " and " << kHorseFileName
-              << " are needed)\n";
+        c.err << "zv-cli: " << c.home << " にレースデータがありません: " << report->notLoadedReason
+              << " (" << kHeaderFileName << "、" << kEntryFileName << "、" << kHorseFileName
+              << " が必要です)\n";
         return std::nullopt;
     }
-    const struct {
-        const char* file;
-        int dropped;
-        int capacity;
-    } files[] = {{kHeaderFileName, report->droppedHeaderLines, RaceDay::kMaxRaces},
-                 {kEntryFileName, report->droppedEntryLines, RaceDay::kMaxEntryLines},
-                 {kHorseFileName, report->droppedHorseLines, RaceDay::kMaxHorseLines},
-                 {kOddsFileName, report->droppedOddsLines, RaceDay::kMaxOddsLines}};
-    for (const auto& f : files) {
-        if (f.dropped == 0)
-            continue;
-        c.err << "zv-cli: warning: " << f.file << ": " << f.dropped << " line(s) from line "
-              << f.capacity + 1 << " on were not loaded (at most " << f.capacity << ")";
-        if (f.file == kHeaderFileName)
-            c.err << "; " << f.dropped << " whole race(s) are left out";
-        else if (f.file == kEntryFileName)
-            c.err << "; races whose runners stand there cannot be shown";
-        c.err << "\n";
-    }
-    for (const std::string& warning : HorseFileWarnings(*report))
-        c.err << "zv-cli: warning: " << warning << "\n";
-    if (const std::string notice = OverlongLinesNotice(*report); !notice.empty())
-        c.err << "zv-cli: " << printable(notice) << "\n";
-    if (const std::string notice = OddsMismatchNotice(day); !notice.empty())
-        c.err << "zv-cli: " << printable(notice) << "\n";
+    PrintNotice(c.err, LoadNotice(*report));
+    PrintNotice(c.err, OddsMismatchNotice(day));
     return day;
 }
 
 std::string raceName(const RaceDay& day, int race) {
-    return "race " + std::to_string(race) + " (" +
+    return "レース " + std::to_string(race) + " (" +
            printable(day.headers[static_cast<size_t>(race)].venueName +
                      day.headers[static_cast<size_t>(race)].raceNumberText) +
            "R)";
@@ -142,8 +124,7 @@ void printHistoryError(const Context& c, const std::string& name, const HistoryE
     c.err << "zv-cli: " << fromCp932(error.message) << " (" << name << ": " << error.detail
           << ")\n";
     if (error.loginRefused)
-        c.err << "zv-cli: the server's user name and password come from ISC_USER and "
-                 "ISC_PASSWORD\n";
+        c.err << kServerLoginHint;
 }
 
 // The history store as the program opens it at start. Without --database, a program folder
@@ -175,8 +156,8 @@ int runUpgradeHistory(const Context& c) {
     const std::string name = HistoryDatabaseName(c.home, c.database);
     std::error_code ec;
     if (c.database.empty() && !std::filesystem::exists(name, ec)) {
-        c.err << "zv-cli: there is no history database " << name
-              << "; `zv-cli init-history` creates one\n";
+        c.err << "zv-cli: 履歴データベース " << name
+              << " がありません。`zv-cli init-history` で作成できます\n";
         return kExitFailure;
     }
     const auto upgraded = UpgradeHistoryDatabase(name);
@@ -186,11 +167,11 @@ int runUpgradeHistory(const Context& c) {
     }
     const HistoryUpgrade& done = std::get<HistoryUpgrade>(upgraded);
     if (done.hadKey)
-        c.out << "the history database " << name
-              << " has its key on (UMACODE, YMD) already; nothing removed\n";
+        c.out << "履歴データベース " << name
+              << " には (UMACODE, YMD) のキーがすでにあります。削除した行はありません\n";
     else
-        c.out << "upgraded the history database " << name << ": removed " << done.removedRows
-              << " duplicate row(s), added the key on (UMACODE, YMD)\n";
+        c.out << "履歴データベース " << name << " を更新しました: 重複行 " << done.removedRows
+              << " 行を削除し、(UMACODE, YMD) のキーを追加しました\n";
     return kExitOk;
 }
 
@@ -198,7 +179,7 @@ int runInitHistory(const Context& c, const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "--upgrade")
         return runUpgradeHistory(c);
     if (!args.empty())
-        return usageError(c.err, "unexpected argument: " + args[0]);
+        return usageError(c.err, "余分な引数です: " + args[0]);
     namespace fs = std::filesystem;
     std::string path = c.database;
     if (path.empty()) {
@@ -206,26 +187,26 @@ int runInitHistory(const Context& c, const std::vector<std::string>& args) {
         const fs::path folder = ChildPathIgnoringCase(c.home, kHistoryFolderName);
         fs::create_directories(folder, ec);
         if (ec) {
-            c.err << "zv-cli: cannot create " << folder.string() << ": " << ec.message() << "\n";
+            c.err << "zv-cli: フォルダ " << folder.string() << " を作成できません: " << ec.message()
+                  << "\n";
             return kExitFailure;
         }
         path = EmbeddedHistoryPath(c.home);
     }
     if (auto error = CreateHistoryDatabase(path)) {
-        c.err << "zv-cli: cannot create the history database " << path << ": " << error->detail
+        c.err << "zv-cli: 履歴データベース " << path << " を作成できません: " << error->detail
               << "\n";
         if (error->loginRefused)
-            c.err << "zv-cli: the server's user name and password come from ISC_USER and "
-                     "ISC_PASSWORD\n";
+            c.err << kServerLoginHint;
         return kExitFailure;
     }
-    c.out << "created the history database " << path << "\n";
+    c.out << "履歴データベース " << path << " を作成しました\n";
     return kExitOk;
 }
 
 int runBatch(const Context& c, const std::vector<std::string>& args) {
     if (!args.empty())
-        return usageError(c.err, "unexpected argument: " + args[0]);
+        return usageError(c.err, "余分な引数です: " + args[0]);
     auto day = loadDay(c);
     if (!day)
         return kExitFailure;
@@ -249,7 +230,8 @@ int runBatch(const Context& c, const std::vector<std::string>& args) {
             error = history->CheckWritable();
         if (error) {
             printHistoryError(c, name, *error);
-            c.err << "zv-cli: the batch did not run; no GAP data file written\n";
+            c.err
+                << "zv-cli: バッチ処理は行いませんでした。GAPデータファイルは書き込んでいません\n";
             return kExitFailure;
         }
     }
@@ -262,18 +244,19 @@ int runBatch(const Context& c, const std::vector<std::string>& args) {
     int status = kExitOk;
     for (const auto& [race, error] : result.skippedRaces) {
         c.err << "zv-cli: " << raceName(*day, race)
-              << " cannot be shown: " << fromCp932(error.message) << "\n";
+              << " は表示できません: " << fromCp932(error.message) << "\n";
         status = kExitRaceSkipped;
     }
     if (result.historyStoppedAt) {
-        c.err << "zv-cli: " << raceName(*day, *result.historyStoppedAt) << ": "
-              << result.history.refused << " history row(s) not written to " << name << ": "
-              << result.history.firstRefusal << "\n";
-        c.err << "zv-cli: the batch stopped there; each race before it is in the database whole ("
-              << result.history.written << " row(s) written";
+        c.err << "zv-cli: " << raceName(*day, *result.historyStoppedAt) << ": 履歴 "
+              << result.history.refused << " 行を " << name
+              << " に書き込めませんでした: " << result.history.firstRefusal << "\n";
+        c.err << "zv-cli: バッチ処理はここで止まりました。それより前のレースはそれぞれ全行が"
+                 "データベースにあります ("
+              << result.history.written << " 行書き込み";
         if (result.history.duplicates > 0)
-            c.err << ", " << result.history.duplicates << " there already";
-        c.err << "); no GAP data file written, so the batch runs again\n";
+            c.err << "、" << result.history.duplicates << " 行は既存";
+        c.err << ")。GAPデータファイルは書き込んでいないので、もう一度実行できます\n";
         closeHistory(c, history); // after the cause: a lost connection fails to close as well
         return kExitFailure;
     }
@@ -282,16 +265,16 @@ int runBatch(const Context& c, const std::vector<std::string>& args) {
         c.err << "zv-cli: " << fromCp932(result.fileError->message) << "\n";
         return kExitFailure;
     }
-    c.out << "wrote " << gapPath << " ("
-          << std::count(result.gapBytes.begin(), result.gapBytes.end(), '\n') << " GAP horse(s))\n";
+    c.out << gapPath << " を書き込みました (GAP馬 "
+          << std::count(result.gapBytes.begin(), result.gapBytes.end(), '\n') << " 頭)\n";
     if (!hadHistory) {
-        c.out << "no history database: history not written\n";
+        c.out << kNoHistoryDatabase;
         return status;
     }
-    c.out << "history: " << result.history.written << " row(s) written for " << result.historyRaces
-          << " race(s)";
+    c.out << "履歴: " << result.historyRaces << " レース分 " << result.history.written
+          << " 行を書き込みました";
     if (result.history.duplicates > 0)
-        c.out << ", " << result.history.duplicates << " there already (skipped)";
+        c.out << " (既存の " << result.history.duplicates << " 行は書き込みませんでした)";
     c.out << "\n";
     return status;
 }
@@ -333,7 +316,7 @@ bool removeStatisticsFiles(const std::string& folder, std::string& error) {
             files.push_back(it->path());
     for (const fs::path& file : files) {
         if (!fs::remove(file, ec) || ec) {
-            error = "cannot remove " + file.string() + ": " + ec.message();
+            error = file.string() + " を削除できません: " + ec.message();
             return false;
         }
     }
@@ -353,20 +336,20 @@ int runSample(const Context& c, const std::vector<std::string>& args) {
         } else if (args[i] == "--seed" && i + 1 < args.size()) {
             auto v = parseIndex(args[++i]);
             if (!v)
-                return usageError(c.err, "--seed needs a whole number");
+                return usageError(c.err, "--seed には整数を指定してください");
             seed = static_cast<unsigned>(*v);
         } else if (!outDir && args[i].rfind("--", 0) != 0) {
             outDir = args[i];
         } else {
-            return usageError(c.err, "unexpected argument: " + args[i]);
+            return usageError(c.err, "余分な引数です: " + args[i]);
         }
     }
     if (!outDir)
-        return usageError(c.err, "sample needs OUTDIR");
+        return usageError(c.err, "sample には OUTDIR を指定してください");
     if (const std::string found = raceDayIn(*outDir); !found.empty()) {
         if (!force) {
-            c.err << "zv-cli: " << *outDir << " already holds a race day (" << found
-                  << "); give --force to replace it\n";
+            c.err << "zv-cli: " << *outDir << " にはすでにレースデータがあります (" << found
+                  << ")。置き換えるには --force を指定してください\n";
             return kExitFailure;
         }
         if (std::string error; !removeStatisticsFiles(*outDir, error)) {
@@ -379,8 +362,8 @@ int runSample(const Context& c, const std::vector<std::string>& args) {
         c.err << "zv-cli: " << error << "\n";
         return kExitFailure;
     }
-    c.out << "wrote a sample race day (seed " << seed << (nextDay ? ", the day after" : "")
-          << ") to " << *outDir << "\n";
+    c.out << *outDir << " にサンプルのレースデータを書き込みました (シード " << seed
+          << (nextDay ? "、翌日" : "") << ")\n";
     return kExitOk;
 }
 
@@ -392,8 +375,9 @@ int runSampleSeason(const Context& c, const std::vector<std::string>& args) {
             const std::string& option = args[i];
             auto v = parseIndex(args[++i]);
             if (!v || (option == "--days" && (*v < 1 || *v > 500)))
-                return usageError(c.err, option == "--seed" ? "--seed needs a whole number"
-                                                            : "--days needs 1 to 500");
+                return usageError(c.err, option == "--seed"
+                                             ? "--seed には整数を指定してください"
+                                             : "--days には 1 から 500 を指定してください");
             if (option == "--seed")
                 options.seed = static_cast<unsigned>(*v);
             else
@@ -401,14 +385,15 @@ int runSampleSeason(const Context& c, const std::vector<std::string>& args) {
         } else if (!outDir && args[i].rfind("--", 0) != 0) {
             outDir = args[i];
         } else {
-            return usageError(c.err, "unexpected argument: " + args[i]);
+            return usageError(c.err, "余分な引数です: " + args[i]);
         }
     }
     if (!outDir)
-        return usageError(c.err, "sample-season needs OUTDIR");
+        return usageError(c.err, "sample-season には OUTDIR を指定してください");
     std::error_code ec;
     if (std::filesystem::exists(*outDir, ec) && !std::filesystem::is_empty(*outDir, ec)) {
-        c.err << "zv-cli: " << *outDir << " is not empty; a season goes into a new folder\n";
+        c.err << "zv-cli: " << *outDir
+              << " は空ではありません。シーズンは新しいフォルダに書き込みます\n";
         return kExitFailure;
     }
     std::string error;
@@ -416,8 +401,8 @@ int runSampleSeason(const Context& c, const std::vector<std::string>& args) {
         c.err << "zv-cli: " << error << "\n";
         return kExitFailure;
     }
-    c.out << "wrote a sample season of " << options.days << " race day(s) (seed " << options.seed
-          << ") to " << *outDir << "\n";
+    c.out << *outDir << " にサンプルのシーズン " << options.days
+          << " 開催日分を書き込みました (シード " << options.seed << ")\n";
     return kExitOk;
 }
 
@@ -430,17 +415,17 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
         } else if (args[i] == "--race" && i + 1 < args.size()) {
             onlyRace = parseIndex(args[++i]);
             if (!onlyRace)
-                return usageError(c.err, "--race needs a race index (0-based)");
+                return usageError(c.err, "--race にはレース番号 (0から) を指定してください");
         } else {
-            return usageError(c.err, "unexpected argument: " + args[i]);
+            return usageError(c.err, "余分な引数です: " + args[i]);
         }
     }
     auto day = loadDay(c);
     if (!day)
         return kExitFailure;
     if (onlyRace && *onlyRace >= day->raceCount) {
-        c.err << "zv-cli: race " << *onlyRace << " does not exist; the day has " << day->raceCount
-              << " race(s), 0 to " << day->raceCount - 1 << "\n";
+        c.err << "zv-cli: レース " << *onlyRace << " はありません。この日は " << day->raceCount
+              << " レース (0 から " << day->raceCount - 1 << ") です\n";
         return kExitFailure;
     }
     auto history = openHistory(c);
@@ -471,7 +456,7 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
             c.err << "zv-cli: " << raceName(*day, r) << ": " << fromCp932(message) << "\n";
         if (!view) {
             c.err << "zv-cli: " << raceName(*day, r)
-                  << " cannot be shown: " << printable(view.error().message) << "\n";
+                  << " は表示できません: " << printable(view.error().message) << "\n";
             status = kExitRaceSkipped;
             continue;
         }
@@ -497,22 +482,22 @@ int runEvaluate(const Context& c, const std::vector<std::string>& args) {
 
 int runPicks(const Context& c, const std::vector<std::string>& args) {
     if (args.size() != 1)
-        return usageError(c.err, "picks needs one race index (0-based)");
+        return usageError(c.err, "picks にはレース番号 (0から) を一つ指定してください");
     auto race = parseIndex(args[0]);
     if (!race)
-        return usageError(c.err, "picks needs one race index (0-based)");
+        return usageError(c.err, "picks にはレース番号 (0から) を一つ指定してください");
     auto day = loadDay(c);
     if (!day)
         return kExitFailure;
     if (*race >= day->raceCount) {
-        c.err << "zv-cli: race " << *race << " does not exist; the day has " << day->raceCount
-              << " race(s)\n";
+        c.err << "zv-cli: レース " << *race << " はありません。この日は " << day->raceCount
+              << " レース (0 から " << day->raceCount - 1 << ") です\n";
         return kExitFailure;
     }
     auto view = BuildRaceView(*day, *race, RaceViewOptions{c.home, {}, {}});
     if (!view) {
         c.err << "zv-cli: " << raceName(*day, *race)
-              << " cannot be shown: " << printable(view.error().message) << "\n";
+              << " は表示できません: " << printable(view.error().message) << "\n";
         return kExitRaceSkipped;
     }
     std::set<std::string> shownNotices;
@@ -526,7 +511,7 @@ int runPicks(const Context& c, const std::vector<std::string>& args) {
 
 int runNewsletter(const Context& c, const std::vector<std::string>& args) {
     if (args.size() != 1)
-        return usageError(c.err, "newsletter needs OUTDIR");
+        return usageError(c.err, "newsletter には OUTDIR を指定してください");
     auto day = loadDay(c);
     if (!day)
         return kExitFailure;
@@ -542,7 +527,7 @@ int runNewsletter(const Context& c, const std::vector<std::string>& args) {
         std::ofstream stream(path, std::ios::binary);
         stream.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
         if (!stream.flush()) {
-            c.err << "zv-cli: cannot write " << path.string() << "\n";
+            c.err << "zv-cli: " << path.string() << " を書き込めません\n";
             return kExitFailure;
         }
         c.out << path.string() << "\n";
@@ -562,14 +547,15 @@ int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::o
     for (size_t i = 0; i < argsIn.size(); ++i) {
         if (argsIn[i] == "--home") {
             if (i + 1 >= argsIn.size())
-                return usageError(err, "--home needs a folder");
+                return usageError(err, "--home にはフォルダを指定してください");
             home = argsIn[++i];
             // An empty name is a mistake (an unset shell variable), not a request for the default.
             if (home->empty())
-                return usageError(err, "--home needs a folder; an empty name is not one");
+                return usageError(err,
+                                  "--home にはフォルダを指定してください (空の名前は使えません)");
         } else if (argsIn[i] == "--database") {
             if (i + 1 >= argsIn.size())
-                return usageError(err, "--database needs a database name");
+                return usageError(err, "--database にはデータベース名を指定してください");
             database = argsIn[++i];
         } else if (argsIn[i] == "--help" || argsIn[i] == "-h") {
             out << kUsage;
@@ -579,9 +565,9 @@ int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::o
         }
     }
     if (!args.empty() && args.front().rfind("--", 0) == 0)
-        return usageError(err, "unknown option: " + args.front());
+        return usageError(err, "不明なオプションです: " + args.front());
     if (args.empty())
-        return usageError(err, "no command given");
+        return usageError(err, "コマンドがありません");
     const std::string command = args.front();
     args.erase(args.begin());
     const Context c{ResolveProgramFolder(home), out, err, database};
@@ -613,7 +599,7 @@ int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::o
         out << kUsage;
         return kExitOk;
     }
-    return usageError(err, "unknown command: " + command);
+    return usageError(err, "不明なコマンドです: " + command);
 }
 
 } // namespace

@@ -15,6 +15,11 @@ namespace zv {
 namespace {
 
 // A YYYYMMDD that names a calendar day (the month's length is not checked: a filter, not a date).
+constexpr const char* kNoToolRecordAdvice =
+    "  (履歴データベースに記録がなく、読んだフォルダでも評価していない出走です。\n"
+    "   過去の開催日のフォルダか .lzh アーカイブを集めたフォルダを FOLDER に指定するか、\n"
+    "   開催日ごとに `zv-cli batch` で履歴を書き込んでください)\n";
+
 std::optional<int> ParseDay(const std::string& text) {
     if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
@@ -32,30 +37,54 @@ std::string Percent(double rate) {
     return buf;
 }
 
-// `label` gives the key column (ASCII, so the columns line up on any terminal); `note` gives a
-// text after the numbers (a mark's symbol, whose width terminals disagree on).
+// The columns a terminal gives a UTF-8 text: two for the wide (CJK, full-width) characters.
+size_t DisplayWidth(std::string_view utf8) {
+    size_t width = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? b : b & (0x3F >> (length - 1));
+        for (size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+        width += wide ? 2 : 1;
+        i += length;
+    }
+    return width;
+}
+
+// `text` padded with blanks to `width` columns, on the right (`left`) or on the left.
+std::string Pad(const std::string& text, size_t width, bool left = false) {
+    const size_t have = DisplayWidth(text);
+    const std::string blanks(have < width ? width - have : 0, ' ');
+    return left ? text + blanks : blanks + text;
+}
+
+// `label` gives the key column; `note` gives a text after the numbers (a mark's symbol, whose
+// width terminals disagree on, so that it cannot shift the columns).
 void AppendTable(std::string& out, const std::string& heading, const char* keyTitle,
                  const std::vector<RateRow>& rows, const std::function<std::string(int)>& label,
                  const std::function<std::string(int)>& note = {}) {
     out += heading;
     out += "\n";
     if (rows.empty()) {
-        out += "  (no runs)\n\n";
+        out += "  (出走なし)\n\n";
         return;
     }
+    out += "  " + Pad(keyTitle, 6, true) + " " + Pad("出走数", 6) + " " + Pad("1着", 6) + "  " +
+           Pad("勝率", 5) + "  " + Pad("95%区間", 13, true) + " " + Pad("3着内", 6) + "  " +
+           Pad("率", 5) + "  95%区間\n";
     char line[160];
-    std::snprintf(line, sizeof line, "  %-6s %6s %6s  %5s  %-13s %6s  %5s  %s\n", keyTitle, "runs",
-                  "wins", "win%", "95% interval", "top3", "top3%", "95% interval");
-    out += line;
     for (const RateRow& row : rows) {
         const RateInterval win = row.winInterval();
         const RateInterval top3 = row.top3Interval();
-        std::snprintf(line, sizeof line, "  %-6s %6d %6d  %s  %s - %s %6d  %s  %s - %s",
-                      label(row.key).c_str(), row.runs, row.wins, Percent(row.winRate()).c_str(),
-                      Percent(win.low).c_str(), Percent(win.high).c_str(), row.top3,
-                      Percent(row.top3Rate()).c_str(), Percent(top3.low).c_str(),
-                      Percent(top3.high).c_str());
-        out += line;
+        std::snprintf(line, sizeof line, " %6d %6d  %s  %s - %s %6d  %s  %s - %s", row.runs,
+                      row.wins, Percent(row.winRate()).c_str(), Percent(win.low).c_str(),
+                      Percent(win.high).c_str(), row.top3, Percent(row.top3Rate()).c_str(),
+                      Percent(top3.low).c_str(), Percent(top3.high).c_str());
+        out += "  " + Pad(label(row.key), 6, true) + line;
         if (note)
             out += "  " + note(row.key);
         out += "\n";
@@ -92,37 +121,42 @@ void WriteRows(JsonWriter& json, std::string_view name, const char* keyName,
 } // namespace
 
 std::string HitRateReportText(const HitRateReport& report) {
-    std::string out = "Hit rates of the tool's ranks, marks and GAP horses\n";
-    out += "period: ";
+    std::string out = "予想の順位・印・GAP馬の的中率\n";
+    out += "期間: ";
     if (report.fromYmd == 0 && report.toYmd == 0)
-        out += "every day";
+        out += "全期間";
     else
-        out += (report.fromYmd ? std::to_string(report.fromYmd) : std::string("…")) + " to " +
+        out += (report.fromYmd ? std::to_string(report.fromYmd) : std::string("…")) + " ～ " +
                (report.toYmd ? std::to_string(report.toYmd) : std::string("…"));
     out += "\n";
-    out += "race days read: " + std::to_string(report.daysRead) +
-           "; runs seen: " + std::to_string(report.runsSeen) +
-           "; joined: " + std::to_string(report.runsJoined) +
-           " (race evaluated here: " + std::to_string(report.runsEvaluated) + ")\n";
-    out += "skipped:\n";
+    out += "読んだ開催日: " + std::to_string(report.daysRead) +
+           "　過去走にあった出走: " + std::to_string(report.runsSeen) +
+           "　集計した出走: " + std::to_string(report.runsJoined) +
+           " (うちここで評価したレース: " + std::to_string(report.runsEvaluated) + ")\n";
+    out += "集計しなかった出走:\n";
     for (int r = 0; r < kSkipReasonCount; ++r)
         out += "  " + std::to_string(report.skipped[static_cast<size_t>(r)]) + "  " +
                SkipReasonText(static_cast<SkipReason>(r)) + "\n";
+    // Most runs without the tool's record: the report was pointed at too little (often the
+    // program folder alone, whose one day's results stand in no later day's past runs).
+    const int withoutRecord = report.skipped[static_cast<size_t>(SkipReason::NoToolRecord)];
+    if (withoutRecord > 0 && withoutRecord >= report.runsJoined)
+        out += kNoToolRecordAdvice;
     for (const std::string& notice : report.notices)
-        out += "notice: " + TerminalSafe(notice) + "\n";
+        out += "お知らせ: " + TerminalSafe(notice) + "\n";
     out += "\n";
 
     auto number = [](int key) { return std::to_string(key); };
-    AppendTable(out, "By R rank (the rating's rank)", "rank", report.byRatingRank, number);
-    AppendTable(out, "By O rank (the odds' rank)", "rank", report.byOddsRank, number);
-    AppendTable(out, "GAP horses and the others (races evaluated here)", "", report.byGap,
-                [](int key) { return std::string(key == 1 ? "GAP" : "other"); });
-    AppendTable(out, "By mark (races evaluated here)", "mark", report.byMark, number,
+    AppendTable(out, "R順位別 (評価値の順位)", "順位", report.byRatingRank, number);
+    AppendTable(out, "O順位別 (オッズの順位)", "順位", report.byOddsRank, number);
+    AppendTable(out, "GAP馬とその他 (ここで評価したレース)", "", report.byGap,
+                [](int key) { return std::string(key == 1 ? "GAP馬" : "その他"); });
+    AppendTable(out, "印別 (ここで評価したレース)", "印", report.byMark, number,
                 [](int key) { return std::string(MarkLabel(key)); });
     for (const PatternRates& rates : report.byPattern) {
         const std::string name = PatternName(rates.pattern);
-        AppendTable(out, name + ": by R rank", "rank", rates.byRatingRank, number);
-        AppendTable(out, name + ": by O rank", "rank", rates.byOddsRank, number);
+        AppendTable(out, name + ": R順位別", "順位", rates.byRatingRank, number);
+        AppendTable(out, name + ": O順位別", "順位", rates.byOddsRank, number);
     }
     return out;
 }
@@ -178,7 +212,7 @@ int RunReportCommand(const std::string& home, const std::vector<std::string>& ar
                      HistoryStore* history, std::ostream& out, std::ostream& err) {
     auto usage = [&](const std::string& message) {
         err << "zv-cli: report: " << message
-            << "\nusage: zv-cli report [--from YYYYMMDD] [--to YYYYMMDD] [--json] [FOLDER]\n";
+            << "\n使い方: zv-cli report [--from YYYYMMDD] [--to YYYYMMDD] [--json] [FOLDER]\n";
         return kExitUsage;
     };
     ReportPeriod period;
@@ -191,25 +225,25 @@ int RunReportCommand(const std::string& home, const std::vector<std::string>& ar
         } else if (arg == "--from" || arg == "--to") {
             const auto day = i + 1 < args.size() ? ParseDay(args[i + 1]) : std::nullopt;
             if (!day)
-                return usage(arg + " needs a day as YYYYMMDD");
+                return usage(arg + " には日付を YYYYMMDD で指定してください");
             (arg == "--from" ? period.fromYmd : period.toYmd) = *day;
             ++i;
         } else if (arg.rfind("--", 0) == 0) {
-            return usage("unknown option: " + arg);
+            return usage("不明なオプションです: " + arg);
         } else if (folder) {
-            return usage("unexpected argument: " + arg);
+            return usage("余分な引数です: " + arg);
         } else {
             folder = arg;
         }
     }
     if (period.fromYmd && period.toYmd && period.fromYmd > period.toYmd)
-        return usage("--from is after --to");
+        return usage("--from が --to より後です");
 
     // Without a folder: the day of the program folder alone, whatever else lies there.
     std::vector<SeasonDay> days;
     if (folder) {
         if (!FolderExists(*folder)) {
-            err << "zv-cli: report: " << *folder << " is not a folder\n";
+            err << "zv-cli: report: " << *folder << " はフォルダではありません\n";
             return kExitFailure;
         }
         days = ListSeasonDays(*folder);
@@ -232,8 +266,9 @@ int RunReportCommand(const std::string& home, const std::vector<std::string>& ar
         return kExitFailure;
     }
     if (!historyFailure.empty())
-        err << "zv-cli: report: a history query failed (" << TerminalSafe(fromCp932(historyFailure))
-            << "); those runs count as without a history row\n";
+        err << "zv-cli: report: 履歴の検索に失敗しました ("
+            << TerminalSafe(fromCp932(historyFailure))
+            << ")。その出走は履歴データがないものとして集計します\n";
     out << (asJson ? HitRateReportJson(report) : HitRateReportText(report));
     return kExitOk;
 }

@@ -1,5 +1,7 @@
 #include "cli/TerminalText.h"
 
+#include "dataset/Cp932.h"
+
 #include <cstdio>
 
 namespace zv {
@@ -69,6 +71,24 @@ int TerminalSafeBuffer::sync() {
         return -1;
     afterC2_ = false;
     return target_->pubsync();
+}
+
+void PrintNotice(std::ostream& err, const std::string& cp932Notice) {
+    if (cp932Notice.empty())
+        return;
+    const std::string text = fromCp932(cp932Notice);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty())
+            err << "zv-cli: " << line << "\n";
+        start = end + 1;
+    }
 }
 
 } // namespace zv

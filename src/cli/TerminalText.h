@@ -16,6 +16,10 @@ std::string TerminalSafe(std::string_view utf8, bool keepLineFeeds = false);
 // A stream buffer that passes UTF-8 text on to `target` as TerminalSafe does, line feeds kept.
 // The command's error stream writes through one, so that no message, whatever text of the data
 // it quotes, can reach the terminal's control sequences.
+// A notice of the core (CP932, lines parted by CR LF, as the window shows it in a message box)
+// written as "zv-cli: " lines; an empty notice writes nothing.
+void PrintNotice(std::ostream& err, const std::string& cp932Notice);
+
 class TerminalSafeBuffer : public std::streambuf {
 public:
     explicit TerminalSafeBuffer(std::streambuf* target) : target_(target) {}

@@ -66,20 +66,21 @@ bool isFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// Why `p` cannot serve as a data set file; empty when it is a regular file.
+// Why `p` cannot serve as a data set file (UTF-8, for the reports); empty when it is a regular
+// file.
 std::string notAFile(const fs::path& p) {
     std::error_code ec;
     const fs::file_status status = fs::status(p, ec);
     const std::string name = p.filename().string();
     if (status.type() == fs::file_type::not_found)
-        return name + " is missing";
+        return name + " がありません";
     if (ec)
-        return name + " cannot be examined (" + ec.message() + ")";
+        return name + " を調べられません (" + ec.message() + ")";
     if (status.type() == fs::file_type::regular)
         return {};
     if (status.type() == fs::file_type::directory)
-        return name + " is a folder, not a file";
-    return name + " is not a regular file";
+        return name + " はファイルではなくフォルダです";
+    return name + " は通常のファイルではありません";
 }
 
 } // namespace
@@ -239,26 +240,6 @@ std::string HorseFileNotice(const LoadReport& report) {
     }
     line(ZV_SJ("「出馬表+競走馬」(VXD)データを読み込み直してください。"));
     return notice;
-}
-
-std::vector<std::string> HorseFileWarnings(const LoadReport& report) {
-    std::vector<std::string> warnings;
-    if (!report.loaded)
-        return warnings;
-    const std::string file = kHorseFileName;
-    if (report.horseFileEmpty) {
-        warnings.push_back(file + " is empty; no horse has its data (name, pedigree, past runs)");
-        return warnings;
-    }
-    if (report.lastHorseLineCut)
-        warnings.push_back(file + " ends inside its last line (the file was cut short); that " +
-                           "horse's data is incomplete");
-    if (report.horsesMissing > 0)
-        warnings.push_back(file + " has " + std::to_string(report.horsesMissing) +
-                           " line(s) fewer than " + kEntryFileName + "; " +
-                           std::to_string(report.horsesMissing) +
-                           " horse(s) have no data (name, pedigree, past runs)");
-    return warnings;
 }
 
 std::string LoadNotice(const LoadReport& report) {

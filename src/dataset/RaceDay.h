@@ -78,8 +78,6 @@ std::string OverlongLinesNotice(const LoadReport& report);
 std::string OddsMismatchNotice(const RaceDay& day);
 // What the user is told when the horses file is damaged (see LoadReport); empty when it is not.
 std::string HorseFileNotice(const LoadReport& report);
-// The same in English lines for the command line, one per fault.
-std::vector<std::string> HorseFileWarnings(const LoadReport& report);
 // Everything a load has to tell the user: the left-out lines, the over-long lines, then the horses
 // file's damage.
 std::string LoadNotice(const LoadReport& report);

@@ -122,7 +122,7 @@ std::optional<HistoryError> HistoryStore::OpenHistory() {
 std::optional<HistoryError> HistoryStore::CheckWritable() {
     std::lock_guard lock(mutex_);
     if (!connection_)
-        return HistoryError{HistoryConnectMessage(), "not connected"};
+        return HistoryError{HistoryConnectMessage(), "接続していません"};
     Connection& c = *connection_;
     auto select = c.database.prepare(c.reading, "SELECT MON$READ_ONLY FROM MON$DATABASE");
     if (auto* failure = std::get_if<fb::Failure>(&select))
@@ -329,7 +329,7 @@ std::optional<HistoryError> CreateHistoryDatabase(const std::string& path,
     const bool server = fb::IsServerName(path);
     std::error_code ec;
     if (!server && std::filesystem::exists(path, ec))
-        return HistoryError{HistoryConnectMessage(), "the file already exists: " + path};
+        return HistoryError{HistoryConnectMessage(), "ファイルがすでにあります: " + path};
     fb::Database database;
     if (auto failure = database.create(path, Options(path, credentials)))
         return ErrorOf(HistoryConnectMessage(), *failure);

@@ -25,8 +25,8 @@ const std::string& HistoryQueryMessage();   // DataSet Error...
 const std::string& HistoryCloseMessage();   // データベースの終了に失敗しました。
 
 struct HistoryError {
-    std::string message; // CP932, exactly what the user is shown
-    std::string detail;  // the engine's own words (ASCII), for the command line and bug reports
+    std::string message;       // CP932, exactly what the user is shown
+    std::string detail;        // the engine's own words (or ours, UTF-8), for the command line
     bool loginRefused = false; // the server did not accept the user name and password
 };
 

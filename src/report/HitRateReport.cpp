@@ -40,15 +40,15 @@ const char* SkipReasonKey(SkipReason reason) {
 const char* SkipReasonText(SkipReason reason) {
     switch (reason) {
     case SkipReason::OutsidePeriod:
-        return "outside the period";
+        return "期間外";
     case SkipReason::NoToolRecord:
-        return "no history row and the day was not evaluated";
+        return "履歴データがなく、その日の評価もない";
     case SkipReason::NoRanks:
-        return "no ranks that day (no rating or no odds)";
+        return "その日の順位がない（評価値またはオッズなし）";
     case SkipReason::Withdrawn:
-        return "scratched or excluded";
+        return "取消・除外";
     case SkipReason::NoFinish:
-        return "no finishing position";
+        return "着順がない";
     }
     return "";
 }

@@ -48,7 +48,7 @@ enum class SkipReason {
 };
 inline constexpr int kSkipReasonCount = 5;
 const char* SkipReasonKey(SkipReason reason);  // "outsidePeriod", … (JSON keys)
-const char* SkipReasonText(SkipReason reason); // English words for the text report
+const char* SkipReasonText(SkipReason reason); // Japanese words (UTF-8) for the reports
 
 // The name the mark table gives a mark position (UTF-8): ◎ … ×, or 無印 for 0 (unmarked); ""
 // for anything else. Patterns are named by PatternName.

@@ -78,8 +78,8 @@ std::vector<SeasonDay> ListSeasonDays(const std::string& folder) {
 }
 
 std::string NoSeasonDaysMessage(const std::string& folder) {
-    return "no race days in " + folder + " (folders holding " + kHeaderFileName +
-           ", or .lzh archives)";
+    return folder + " に開催日がありません (" + kHeaderFileName +
+           " のあるフォルダか .lzh アーカイブを集めたフォルダを指定してください)";
 }
 
 HitRateReport ReportSeason(const std::vector<SeasonDay>& days, ReportPeriod period,
@@ -93,7 +93,7 @@ HitRateReport ReportSeason(const std::vector<SeasonDay>& days, ReportPeriod peri
         if (source.archive) {
             TemporaryFolder folder;
             if (folder.path().empty()) {
-                collector.AddNotice(source.path + ": no temporary folder to extract it into");
+                collector.AddNotice(source.path + ": 展開用の一時フォルダを作成できません");
             } else {
                 std::string message;
                 ImportCallbacks quiet;
@@ -104,7 +104,7 @@ HitRateReport ReportSeason(const std::vector<SeasonDay>& days, ReportPeriod peri
                 else
                     collector.AddNotice(
                         source.path + ": " +
-                        (message.empty() ? "no race day in it" : fromCp932(message)));
+                        (message.empty() ? "開催日のデータがありません" : fromCp932(message)));
             }
         } else {
             RaceDay day;

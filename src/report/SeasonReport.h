@@ -23,7 +23,7 @@ std::vector<SeasonDay> ListSeasonDays(const std::string& folder);
 // What the report says when `folder` gives no day, and when none of its days could be read
 // (UTF-8; the program and zv-cli show the same words).
 std::string NoSeasonDaysMessage(const std::string& folder);
-inline constexpr const char* kNoSeasonDayReadMessage = "no race day could be read";
+inline constexpr const char* kNoSeasonDayReadMessage = "読める開催日がありませんでした";
 
 struct SeasonCallbacks {
     std::function<void(int done, int total)> progress; // after each day; may be empty

@@ -51,16 +51,6 @@ const char* const kTabNames[] = {"grdRatingRank", "grdOddsRank", "grdGap",     "
 const char* const kRateColumns[] = {"出走数", "1着",     "勝率",           "勝率 95%区間",
                                     "3着内",  "3着内率", "3着内率 95%区間"};
 
-// Japanese words for the reasons, in SkipReason's order.
-const char* const kSkipReasonTexts[] = {
-    "期間外",
-    "履歴データがなく、その日の評価もない",
-    "その日の順位がない（評価値またはオッズなし）",
-    "取消・除外",
-    "着順がない",
-};
-static_assert(std::size(kSkipReasonTexts) == static_cast<size_t>(kSkipReasonCount));
-
 QString percent(double rate) {
     return QString::asprintf("%.1f%%", rate * 100);
 }
@@ -485,7 +475,8 @@ void HitRateWindow::fillSkippedTable() {
     table->setRowCount(kSkipReasonCount);
     for (int r = 0; r < kSkipReasonCount; ++r) {
         QTableWidgetItem* reason =
-            cell(QString::fromUtf8(kSkipReasonTexts[r]), {}, Qt::AlignLeft | Qt::AlignVCenter);
+            cell(QString::fromUtf8(SkipReasonText(static_cast<SkipReason>(r))), {},
+                 Qt::AlignLeft | Qt::AlignVCenter);
         reason->setData(Qt::UserRole, QString::fromLatin1(SkipReasonKey(SkipReason(r))));
         table->setItem(r, 0, reason);
         const int skipped = report_.skipped[static_cast<size_t>(r)];

@@ -82,7 +82,7 @@ TEST(Cli, OneRaceTextAndPicks) {
     EXPECT_EQ(r.status, kExitOk) << r.err;
     r = cli({"--home", home.dir.str(), "evaluate", "--race", "99"});
     EXPECT_EQ(r.status, kExitFailure);
-    EXPECT_NE(r.err.find("race 99 does not exist"), std::string::npos);
+    EXPECT_NE(r.err.find("レース 99 はありません"), std::string::npos);
 }
 
 // The race view hands the picks its header's race number (not the race's index in the day) and
@@ -144,15 +144,15 @@ TEST(Cli, PicksFollowTheRaceNumberAndTheMarks) {
 TEST(Cli, ArgumentErrorsAndMissingDay) {
     TempDir empty;
     ExpectCliErrors({
-        {{}, kExitUsage, "no command given"},
-        {{"frobnicate"}, kExitUsage, "unknown command"},
-        {{"--home", empty.str(), "evaluate", "--race", "x"}, kExitUsage, "--race needs"},
-        {{"--home", empty.str(), "picks"}, kExitUsage, "picks needs"},
-        {{"sample"}, kExitUsage, "sample needs OUTDIR"},
-        {{"--home", empty.str(), "evaluate"}, kExitFailure, "no race day in"},
-        {{"evaluate", "--home", empty.str()}, kExitFailure, "no race day in"},
-        {{"evaluate", "--home"}, kExitUsage, "--home needs a folder"},
-        {{"--verbose", "evaluate"}, kExitUsage, "unknown option"},
+        {{}, kExitUsage, "コマンドがありません"},
+        {{"frobnicate"}, kExitUsage, "不明なコマンドです: frobnicate"},
+        {{"--home", empty.str(), "evaluate", "--race", "x"}, kExitUsage, "--race にはレース番号"},
+        {{"--home", empty.str(), "picks"}, kExitUsage, "picks にはレース番号"},
+        {{"sample"}, kExitUsage, "sample には OUTDIR を指定してください"},
+        {{"--home", empty.str(), "evaluate"}, kExitFailure, "にレースデータがありません"},
+        {{"evaluate", "--home", empty.str()}, kExitFailure, "にレースデータがありません"},
+        {{"evaluate", "--home"}, kExitUsage, "--home にはフォルダを指定してください"},
+        {{"--verbose", "evaluate"}, kExitUsage, "不明なオプションです: --verbose"},
     });
 }
 
@@ -171,7 +171,8 @@ TEST(Cli, RaceWithBadRunnerCountIsReportedAndLeftOut) {
     test::writeFileBytes(home.dir.path() / kHeaderFileName, headers);
     const CliRun r = cli({"--home", home.dir.str(), "evaluate", "--json"});
     EXPECT_EQ(r.status, kExitRaceSkipped);
-    EXPECT_NE(r.err.find("race " + std::to_string(day.raceCount - 1)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("レース " + std::to_string(day.raceCount - 1)), std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("'ab' is not a valid integer value"), std::string::npos) << r.err;
     EXPECT_EQ(json::parse(r.out)["races"].size(), static_cast<size_t>(day.raceCount - 1));
 }

@@ -116,9 +116,11 @@ const Case kCases[] = {
      },
      {"evaluate", "--json"},
      kExitRaceSkipped,
-     {"race 5 (中山06R) cannot be shown: '  ' is not a valid integer value (vxd_den1.qz2 line 6, "
+     {"レース 5 (中山06R) は表示できません: '  ' is not a valid integer value (vxd_den1.qz2 line "
+      "6, "
       "race 5, runnerCount at positions 337-338)\n",
-      "race 6 (中山07R) cannot be shown: '  ' is not a valid integer value (vxd_den1.qz2 line 6, "
+      "レース 6 (中山07R) は表示できません: '  ' is not a valid integer value (vxd_den1.qz2 line "
+      "6, "
       "race 5, runnerCount at positions 337-338; the runners of the races after it cannot be "
       "found)\n"},
      5},
@@ -135,12 +137,12 @@ const Case kCases[] = {
      },
      {"evaluate", "--race", "0"},
      kExitOk,
-     {"race 0 (中山01R): the course statistics folder", "cannot be read (Not a directory)"}},
+     {"レース 0 (中山01R): the course statistics folder", "cannot be read (Not a directory)"}},
     {"missing entries file",
      [](DamagedHome& h) { fs::remove(h.path(kEntryFileName)); },
      {"evaluate"},
      kExitFailure,
-     {"no race day in", ": vxd_den2.qz2 is missing ("}},
+     {"にレースデータがありません", ": vxd_den2.qz2 がありません ("}},
     {"horses file is a folder",
      [](DamagedHome& h) {
          fs::remove(h.path(kHorseFileName));
@@ -148,7 +150,7 @@ const Case kCases[] = {
      },
      {"picks", "0"},
      kExitFailure,
-     {": vxd_uma.qz2 is a folder, not a file ("}},
+     {": vxd_uma.qz2 はファイルではなくフォルダです ("}},
     {"control bytes in data are escaped",
      [](DamagedHome& h) {
          test::put(h.day.entryLines, 0, EntryRecord::weightCarried.pos, std::string("5\0\x1b", 3));
@@ -167,14 +169,13 @@ const Case kCases[] = {
      },
      {"picks", "0"},
      kExitOk,
-     {"warning: vxd_den1.qz2: 2 line(s) from line 40 on were not loaded (at most 39); 2 whole "
-      "race(s) are left out\n"}},
+     {"zv-cli: vxd_den1.qz2: 40行目から2行 (2レースが表示されません)\n"}},
     {"an empty horses file is said, not shown as blank names",
      [](DamagedHome& h) { test::writeFileBytes(h.path(kHorseFileName), ""); },
      {"picks", "0"},
      kExitOk,
-     {"zv-cli: warning: vxd_uma.qz2 is empty; no horse has its data (name, pedigree, past "
-      "runs)\n"}},
+     {"zv-cli: vxd_uma.qz2 が空です。競走馬のデータ (馬名、血統、過去の成績) "
+      "は表示されません。\n"}},
     {"a horses file cut inside a line names the horses left without data",
      [](DamagedHome& h) {
          const std::string bytes = test::readFileBytes(h.path(kHorseFileName));
@@ -183,9 +184,8 @@ const Case kCases[] = {
      },
      {"evaluate", "--json"},
      kExitOk,
-     {"zv-cli: warning: vxd_uma.qz2 ends inside its last line (the file was cut short); that "
-      "horse's data is incomplete\n",
-      " line(s) fewer than vxd_den2.qz2; "},
+     {"zv-cli: vxd_uma.qz2 は途中で切れています。最後の行の競走馬のデータは一部しかありません。\n",
+      "zv-cli: vxd_uma.qz2 の行数が出走馬データより少ないため、"},
      12},
 };
 
@@ -207,7 +207,8 @@ TEST(CliSample, RefusesAnExistingDayAndReplacesItWholeWithForce) {
     CliRun r = cli({"sample", home.dir.str(), "--seed", "1"});
     EXPECT_EQ(r.status, kExitFailure);
     EXPECT_EQ(r.err, "zv-cli: " + home.dir.str() +
-                         " already holds a race day (vxd_den1.qz2); give --force to replace it\n");
+                         " にはすでにレースデータがあります (vxd_den1.qz2)。置き換えるには --force "
+                         "を指定してください\n");
     EXPECT_EQ(test::readFileBytes(home.path(kHeaderFileName)), before);
 
     r = cli({"sample", home.dir.str(), "--seed", "1", "--force"});
@@ -237,7 +238,9 @@ TEST(CliArguments, EmptyHomeIsAnArgumentError) {
           std::vector<std::string>{"evaluate", "--home", ""}}) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.status, kExitUsage);
-        EXPECT_EQ(r.err.rfind("zv-cli: --home needs a folder; an empty name is not one\n", 0), 0u)
+        EXPECT_EQ(r.err.rfind(
+                      "zv-cli: --home にはフォルダを指定してください (空の名前は使えません)\n", 0),
+                  0u)
             << r.err;
     }
 }

@@ -37,7 +37,7 @@ TEST(ImportCommand, TheSampleDayPairIntoAnEmptyFolder) {
                   &out, &err),
               kExitOk)
         << err;
-    EXPECT_NE(out.find("loaded 24 race(s) of 2005/07/09"), std::string::npos) << out;
+    EXPECT_NE(out.find("2005/07/09(土) の 24 レースを "), std::string::npos) << out;
     for (const char* name : {"vxd_den1.qz2", "vxd_den2.qz2", "vxd_uma.qz2", "vxd_ods.qz2"})
         EXPECT_EQ(test::readFileBytes(home / name),
                   test::readFileBytes(fs::path(ZV_SAMPLES_DIR) / name));
@@ -46,7 +46,7 @@ TEST(ImportCommand, TheSampleDayPairIntoAnEmptyFolder) {
     if (cli({"--home", empty.str(), "batch"}) != kExitUsage)
         EXPECT_TRUE(fs::exists(home / "Gap" / "050709.gap")) << err;
     else
-        EXPECT_NE(err.find("no batch command"), std::string::npos) << err;
+        EXPECT_NE(err.find("batch コマンドがありません"), std::string::npos) << err;
 }
 
 // A program folder named for the first time is made, as the window's first start makes its own.

@@ -23,17 +23,23 @@ TEST(ReportCli, ArgumentAndFolderErrors) {
     TempDir full;
     std::filesystem::create_directory(full.path() / "x");
     ExpectCliErrors({
-        {{"report", "--from", "2010013"}, kExitUsage, "--from needs a day as YYYYMMDD"},
-        {{"report", "--to", "20101301"}, kExitUsage, "--to needs a day"},
-        {{"report", "--from"}, kExitUsage, "--from needs a day"},
-        {{"report", "--from", "20100301", "--to", "20100101"}, kExitUsage, "--from is after --to"},
-        {{"report", "--csv"}, kExitUsage, "unknown option: --csv"},
-        {{"report", empty.str()}, kExitFailure, "no race days in"},
-        {{"report", (empty.path() / "missing").string()}, kExitFailure, "is not a folder"},
-        {{"--home", empty.str(), "report"}, kExitFailure, "no race day could be read"},
-        {{"sample-season"}, kExitUsage, "sample-season needs OUTDIR"},
-        {{"sample-season", empty.str(), "--days", "0"}, kExitUsage, "--days needs 1 to 500"},
-        {{"sample-season", full.str()}, kExitFailure, "is not empty"},
+        {{"report", "--from", "2010013"},
+         kExitUsage,
+         "--from には日付を YYYYMMDD で指定してください"},
+        {{"report", "--to", "20101301"}, kExitUsage, "--to には日付を"},
+        {{"report", "--from"}, kExitUsage, "--from には日付を"},
+        {{"report", "--from", "20100301", "--to", "20100101"},
+         kExitUsage,
+         "--from が --to より後です"},
+        {{"report", "--csv"}, kExitUsage, "不明なオプションです: --csv"},
+        {{"report", empty.str()}, kExitFailure, "に開催日がありません"},
+        {{"report", (empty.path() / "missing").string()}, kExitFailure, "はフォルダではありません"},
+        {{"--home", empty.str(), "report"}, kExitFailure, "読める開催日がありませんでした"},
+        {{"sample-season"}, kExitUsage, "sample-season には OUTDIR を指定してください"},
+        {{"sample-season", empty.str(), "--days", "0"},
+         kExitUsage,
+         "--days には 1 から 500 を指定してください"},
+        {{"sample-season", full.str()}, kExitFailure, "は空ではありません"},
     });
 }
 
@@ -64,7 +70,7 @@ TEST(ReportCli, JsonAndTextTellTheSameRates) {
 
     const CliRun asText = cli({"--home", dir.str(), "report", season});
     ASSERT_EQ(asText.status, kExitOk) << asText.err;
-    EXPECT_NE(asText.out.find("joined: " + std::to_string(joined)), std::string::npos)
+    EXPECT_NE(asText.out.find("集計した出走: " + std::to_string(joined)), std::string::npos)
         << asText.out;
     const json& first = report["byRatingRank"][0];
     char line[64];

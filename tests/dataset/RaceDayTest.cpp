@@ -172,19 +172,19 @@ TEST(RaceDay, MissingOrUnusableFileIsNamed) {
         std::string reason;
     } cases[] = {
         {"missing entries", [](auto& dir) { std::filesystem::remove(dir / kEntryFileName); },
-         "vxd_den2.qz2 is missing"},
+         "vxd_den2.qz2 がありません"},
         {"horses file is a folder",
          [](auto& dir) {
              std::filesystem::remove(dir / kHorseFileName);
              std::filesystem::create_directory(dir / kHorseFileName);
          },
-         "vxd_uma.qz2 is a folder, not a file"},
+         "vxd_uma.qz2 はファイルではなくフォルダです"},
         {"header file is a FIFO",
          [](auto& dir) {
              std::filesystem::remove(dir / kHeaderFileName);
              ASSERT_EQ(mkfifo((dir / kHeaderFileName).c_str(), 0600), 0);
          },
-         "vxd_den1.qz2 is not a regular file"},
+         "vxd_den1.qz2 は通常のファイルではありません"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

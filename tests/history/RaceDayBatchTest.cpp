@@ -241,7 +241,7 @@ TEST(RaceDayBatch, ADatabaseThatCannotBeUsedIsAnErrorAndLeavesNoGapFile) {
                   std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("no GAP data file written"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("GAPデータファイルは書き込んでい"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(home.gapPath));
         EXPECT_EQ(test::readFileBytes(home.database), before);
     }
@@ -279,10 +279,10 @@ TEST(RaceDayBatch, WithoutAHistoryDatabaseTheBatchSaysSoOnceAndSucceeds) {
     EXPECT_EQ(run.status, kExitOk) << run.err;
     EXPECT_TRUE(fs::exists(home.gapPath));
     EXPECT_EQ(run.err, "");
-    const std::string said = "no history database: history not written\n";
+    const std::string said = "履歴データベースがないため、履歴は書き込みません\n";
     ASSERT_GE(run.out.size(), said.size());
     EXPECT_EQ(run.out.substr(run.out.size() - said.size()), said) << run.out;
-    EXPECT_EQ(run.out.find("history"), run.out.size() - said.size() + 3) << run.out;
+    EXPECT_EQ(run.out.find("履歴"), run.out.size() - said.size()) << run.out;
 }
 
 // The engine refuses a race's rows for another reason than a duplicate (a trigger here, a full
@@ -318,10 +318,11 @@ TEST(RaceDayBatch, RefusedRowsStopTheBatchAndASecondRunCompletesIt) {
 
     const CliRun stopped = runCli({"--home", home.dir.str(), "batch"});
     EXPECT_EQ(stopped.status, kExitFailure);
-    EXPECT_NE(stopped.err.find("race " + std::to_string(stopRace) + " ("), std::string::npos)
+    EXPECT_NE(stopped.err.find("レース " + std::to_string(stopRace) + " ("), std::string::npos)
         << stopped.err;
     EXPECT_NE(stopped.err.find("no room"), std::string::npos) << stopped.err;
-    EXPECT_NE(stopped.err.find("no GAP data file written"), std::string::npos) << stopped.err;
+    EXPECT_NE(stopped.err.find("GAPデータファイルは書き込んでい"), std::string::npos)
+        << stopped.err;
     EXPECT_FALSE(fs::exists(home.gapPath));
     {
         HistoryStore store(home.database);
@@ -341,7 +342,7 @@ TEST(RaceDayBatch, RefusedRowsStopTheBatchAndASecondRunCompletesIt) {
     HistoryStore store(home.database);
     ASSERT_FALSE(store.OpenHistory().has_value());
     EXPECT_EQ(rowCount(store, home.day), expectedRows);
-    EXPECT_NE(completed.out.find("there already (skipped)"), std::string::npos) << completed.out;
+    EXPECT_NE(completed.out.find("行は書き込みませんでした)"), std::string::npos) << completed.out;
 }
 
 // A database made before the key doubles a day run twice; the upgrade removes the doubles and
@@ -363,18 +364,18 @@ TEST(RaceDayBatch, TheUpgradeRemovesTheRowsOfADayRunTwice) {
 
     const CliRun upgraded = runCli({"--home", home.dir.str(), "init-history", "--upgrade"});
     EXPECT_EQ(upgraded.status, kExitOk) << upgraded.err;
-    EXPECT_EQ(upgraded.out, "upgraded the history database " + home.database + ": removed " +
+    EXPECT_EQ(upgraded.out, "履歴データベース " + home.database + " を更新しました: 重複行 " +
                                 std::to_string(rows / 2) +
-                                " duplicate row(s), added the key on (UMACODE, YMD)\n");
+                                " 行を削除し、(UMACODE, YMD) のキーを追加しました\n");
     const CliRun third = runCli({"--home", home.dir.str(), "batch"});
     EXPECT_EQ(third.status, kExitOk) << third.err;
-    EXPECT_NE(third.out.find("history: 0 row(s) written"), std::string::npos) << third.out;
+    EXPECT_NE(third.out.find("レース分 0 行を書き込みました"), std::string::npos) << third.out;
     HistoryStore store(home.database);
     ASSERT_FALSE(store.OpenHistory().has_value());
     EXPECT_EQ(rowCount(store, home.day), rows / 2);
     const CliRun again = runCli({"--home", home.dir.str(), "init-history", "--upgrade"});
     EXPECT_EQ(again.status, kExitOk);
-    EXPECT_NE(again.out.find("nothing removed"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("削除した行はありません"), std::string::npos) << again.out;
 }
 
 } // namespace

@@ -35,7 +35,8 @@ protected:
         database = server.databaseName("ZV.FDB");
         const ProcessResult made = zvCli({"--database", database, "init-history"});
         ASSERT_EQ(made.status, 0) << made.err;
-        ASSERT_NE(made.out.find("created the history database " + database), std::string::npos);
+        ASSERT_NE(made.out.find("履歴データベース " + database + " を作成しました"),
+                  std::string::npos);
     }
 
     ProcessResult zvCli(std::vector<std::string> args, std::vector<std::string> environment = {}) {
@@ -107,7 +108,7 @@ TEST_F(SharedHistory, TwoBatchesAtOnceThenAThirdProcessSeesBothDays) {
         for (ChildProcess* p : {&a, &b}) {
             const ProcessResult done = p->wait();
             EXPECT_EQ(done.status, 0) << done.err;
-            EXPECT_NE(done.out.find("row(s) written"), std::string::npos) << done.out;
+            EXPECT_NE(done.out.find(" 行を書き込みました"), std::string::npos) << done.out;
         }
     }
     EXPECT_TRUE(fs::exists(first.gapPath()));
@@ -194,11 +195,12 @@ TEST_F(SharedHistory, AServerLostMidBatchLeavesWholeRacesAndASecondRunCompletes)
 
     const ProcessResult lost = batch.wait();
     EXPECT_EQ(lost.status, 1) << lost.out;
-    EXPECT_NE(lost.err.find("race " + std::to_string(lostRace) + " ("), std::string::npos)
+    EXPECT_NE(lost.err.find("レース " + std::to_string(lostRace) + " ("), std::string::npos)
         << lost.err;
-    EXPECT_NE(lost.err.find("not written to " + database + ": "), std::string::npos) << lost.err;
+    EXPECT_NE(lost.err.find(" 行を " + database + " に書き込めませんでした: "), std::string::npos)
+        << lost.err;
     EXPECT_NE(lost.err.find("connection"), std::string::npos) << lost.err;
-    EXPECT_NE(lost.err.find("no GAP data file written"), std::string::npos) << lost.err;
+    EXPECT_NE(lost.err.find("GAPデータファイルは書き込んでい"), std::string::npos) << lost.err;
     EXPECT_FALSE(fs::exists(home.gapPath()));
 
     ASSERT_TRUE(server.start(error)) << error;
@@ -221,7 +223,7 @@ TEST_F(SharedHistory, AServerLostMidBatchLeavesWholeRacesAndASecondRunCompletes)
     const ProcessResult again = zvCli({"--home", home.home, "--database", database, "batch"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(fs::exists(home.gapPath()));
-    EXPECT_NE(again.out.find("there already (skipped)"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("行は書き込みませんでした)"), std::string::npos) << again.out;
     for (int race : predicted)
         EXPECT_EQ(rowsOfRace(race), std::vector<size_t>(home.evaluation(race).entries.size(), 1))
             << "race " << race;
@@ -243,7 +245,7 @@ TEST_F(SharedHistory, AWrongPasswordAndAnUnknownDatabaseAreToldClearly) {
         {"wrong password",
          database,
          {"ISC_USER=" + server.user(), "ISC_PASSWORD=not" + server.password()},
-         {"user name and password are not defined", "ISC_USER and ISC_PASSWORD"}},
+         {"user name and password are not defined", "ISC_USER と ISC_PASSWORD"}},
         {"unknown user",
          database,
          {"ISC_USER=NOBODY", "ISC_PASSWORD=" + server.password()},
