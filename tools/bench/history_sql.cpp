@@ -39,8 +39,8 @@ int Inserts(const std::string& folder) {
             continue;
         for (const zv::RunnerEvaluation& e : view->evaluation.entries) {
             std::printf("INSERT INTO ZV_DB VALUES(%d, %s, %s, %d, %d, %d);\n", e.horseCode,
-                        header.dateDigits.c_str(), Quoted(e.oddsText).c_str(), e.oddsRank,
-                        e.rating, e.ratingRank);
+                        header.dateDigits.c_str(), Quoted(e.oddsText).c_str(), e.oddsRank, e.rating,
+                        e.ratingRank);
             ++rows;
         }
         std::printf("COMMIT;\n");
