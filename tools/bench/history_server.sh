@@ -29,9 +29,9 @@ if [ "${1:-}" = "--" ]; then shift; fi
 rows=${ZV_BENCH_HISTORY_ROWS:-1000000}
 season_days=${ZV_BENCH_SEASON_DAYS:-50}
 pool=${ZV_BENCH_POOL:-$((runs + 1))}
-cli=$(realpath "$build/bin/zv-cli")
-make_day=$(realpath "$build/bin/make_bench_day")
-history_sql=$(realpath "$build/bin/history_sql")
+cli=$(realpath -m "$build/bin/zv-cli")
+make_day=$(realpath -m "$build/bin/make_bench_day")
+history_sql=$(realpath -m "$build/bin/history_sql")
 server_binary=/usr/sbin/firebird
 system_root=/usr/lib/x86_64-linux-gnu/firebird/3.0
 for tool in "$cli" "$make_day" "$history_sql" "$server_binary" "$(command -v isql-fb || echo isql-fb)"; do
