@@ -1,8 +1,11 @@
 // Writes a race day of a chosen size for whole-process timings: the races of generated sample
 // days (seeds 9, 13, 8, … in turn) until RACES races, with every course statistics file they use.
 // With --capacity the entry and horse files are filled up to their load capacity (1000 lines)
-// and 200 lines beyond, which a load must leave unread.
+// and 200 lines beyond, which a load must leave unread. With --horse-codes N the runners are
+// renumbered N, N+1, … in entry order, so that days made with different N give the history
+// rows of different horses (a batch timed again and again then inserts every time).
 #include "dataset/RaceDay.h"
+#include "dataset/Records.h"
 #include "sample/SampleDay.h"
 
 #include <cstdio>
@@ -15,6 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where an entry line repeats its horse's code (the sample day writes it there).
+constexpr zv::FieldPos kEntryHorseCode{26, 7};
 
 bool writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -33,13 +39,30 @@ std::string joinLines(const std::vector<std::string>& lines) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* usage = "usage: make_bench_day OUTDIR RACES [--capacity] [--horse-codes N]\n";
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_bench_day OUTDIR RACES [--capacity]\n");
+        std::fprintf(stderr, "%s", usage);
         return 2;
     }
     const fs::path out = argv[1];
     const int races = std::atoi(argv[2]);
-    const bool capacity = argc > 3 && std::string(argv[3]) == "--capacity";
+    bool capacity = false;
+    long firstCode = 0;
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--capacity") {
+            capacity = true;
+        } else if (option == "--horse-codes" && i + 1 < argc) {
+            firstCode = std::atol(argv[++i]);
+            if (firstCode < 1 || firstCode > 9000000) {
+                std::fprintf(stderr, "make_bench_day: N must be 1 to 9000000\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "%s", usage);
+            return 2;
+        }
+    }
     if (races < 1 || races > zv::RaceDay::kMaxRaces) {
         std::fprintf(stderr, "make_bench_day: RACES must be 1 to 39\n");
         return 2;
@@ -76,6 +99,16 @@ int main(int argc, char** argv) {
         for (size_t i = 0; entries.size() < zv::RaceDay::kMaxEntryLines + 200u; ++i) {
             entries.push_back(entries[i]);
             horses.push_back(horses[i]);
+        }
+    }
+    if (firstCode > 0) {
+        // Entries and horses pair up by position; the code stands in both (7 digits).
+        for (size_t i = 0; i < entries.size(); ++i) {
+            char code[24];
+            std::snprintf(code, sizeof code, "%07ld", firstCode + static_cast<long>(i));
+            entries[i].replace(kEntryHorseCode.pos - 1, kEntryHorseCode.len, code);
+            horses[i].replace(zv::HorseRecord::horseCode.pos - 1, zv::HorseRecord::horseCode.len,
+                              code);
         }
     }
     bool ok = writeFile(out / zv::kHeaderFileName, joinLines(headers)) &&
