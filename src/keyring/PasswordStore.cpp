@@ -32,6 +32,7 @@ struct SecretLibrary {
     decltype(&g_error_free) errorFree = nullptr;
     decltype(&g_bus_get_sync) busGetSync = nullptr;
     decltype(&g_dbus_connection_call_sync) callSync = nullptr;
+    decltype(&g_dbus_connection_set_exit_on_close) setExitOnClose = nullptr;
     decltype(&g_variant_new) variantNew = nullptr;
     decltype(&g_variant_unref) variantUnref = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
@@ -71,6 +72,7 @@ const SecretLibrary& secretLibrary() {
         find(handle, "g_error_free", l.errorFree, l.missing);
         find(handle, "g_bus_get_sync", l.busGetSync, l.missing);
         find(handle, "g_dbus_connection_call_sync", l.callSync, l.missing);
+        find(handle, "g_dbus_connection_set_exit_on_close", l.setExitOnClose, l.missing);
         find(handle, "g_variant_new", l.variantNew, l.missing);
         find(handle, "g_variant_unref", l.variantUnref, l.missing);
         find(handle, "g_object_unref", l.objectUnref, l.missing);
@@ -157,6 +159,10 @@ std::string serviceMissing(const SecretLibrary& l) {
         if (!bus) {
             missing = "the D-Bus session bus cannot be reached: " + takeMessage(l, error);
         } else {
+            // GLib keeps this connection for the whole process and, by default, ends the
+            // process when the bus goes away (a session ending, a test's private bus stopped):
+            // the program decides that itself.
+            l.setExitOnClose(bus, FALSE);
             // The service's own property: only a Secret Service answers it. D-Bus starts an
             // installed service that is not running yet.
             GVariant* reply = l.callSync(
