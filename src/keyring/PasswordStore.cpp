@@ -1,5 +1,6 @@
 #include "keyring/PasswordStore.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -38,6 +39,7 @@ struct SecretLibrary {
     decltype(&g_object_unref) objectUnref = nullptr;
     decltype(&g_cancellable_new) cancellableNew = nullptr;
     decltype(&g_cancellable_cancel) cancellableCancel = nullptr;
+    decltype(&g_cancellable_is_cancelled) isCancelled = nullptr;
 };
 
 template <typename F> bool find(void* handle, const char* name, F& function, std::string& missing) {
@@ -78,6 +80,7 @@ const SecretLibrary& secretLibrary() {
         find(handle, "g_object_unref", l.objectUnref, l.missing);
         find(handle, "g_cancellable_new", l.cancellableNew, l.missing);
         find(handle, "g_cancellable_cancel", l.cancellableCancel, l.missing);
+        find(handle, "g_cancellable_is_cancelled", l.isCancelled, l.missing);
         return l;
     }();
     return library;
@@ -177,6 +180,8 @@ std::string serviceMissing(const SecretLibrary& l) {
             l.objectUnref(bus);
         }
     }
+    if (!missing.empty() && l.isCancelled(cancellable))
+        missing += " (no answer within " + std::to_string(kProbeMilliseconds / 1000) + " s)";
     l.objectUnref(cancellable);
     return missing;
 }

@@ -1,13 +1,15 @@
 // Without a keyring the password stays usable, enciphered in the settings, and no call waits for
 // a service that is not there: no session bus at all, a bus address naming nothing, a bus on
 // which nobody answers the connection, a bus without a Secret Service. Each test changes this
-// process's bus, so each needs a process of its own (ctest gives it one).
+// process's bus, so each needs a process of its own (ctest gives it one). A Secret Service that
+// holds its name and never answers is played by a connection of the test's own.
 #include "PrivateSessionBus.h"
 #include "download/PasswordCipher.h"
 #include "keyring/PasswordStore.h"
 #include "keyring/ServicePassword.h"
 
 #include <cstdlib>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -68,7 +70,7 @@ TEST(NoKeyringTest, BusThatNeverAnswers) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(::listen(fd, 16), 0);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
-    expectFallback("the D-Bus session bus cannot be reached", false);
+    expectFallback("no answer within 3 s", false);
     ::close(fd);
 }
 
@@ -76,6 +78,42 @@ TEST(NoKeyringTest, BusWithoutSecretService) {
     test::PrivateSessionBus bus(test::PrivateSessionBus::With::NothingElse);
     ASSERT_EQ(bus.error(), "");
     expectFallback("no Secret Service answers on the session bus");
+}
+
+// Drops every method call that reaches the connection: no reply, no error.
+GDBusMessage* dropCalls(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) {
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+        g_object_unref(message);
+        return nullptr;
+    }
+    return message;
+}
+
+TEST(NoKeyringTest, SecretServiceThatNeverAnswers) {
+    test::PrivateSessionBus bus(test::PrivateSessionBus::With::NothingElse);
+    ASSERT_EQ(bus.error(), "");
+    GError* error = nullptr;
+    GDBusConnection* silent = g_dbus_connection_new_for_address_sync(
+        bus.address().c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    ASSERT_TRUE(silent) << error->message;
+    g_dbus_connection_set_exit_on_close(silent, FALSE);
+    g_dbus_connection_add_filter(silent, dropCalls, nullptr, nullptr);
+    GVariant* owned = g_dbus_connection_call_sync(
+        silent, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u /* do not queue */),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    ASSERT_TRUE(owned) << error->message;
+    guint32 answer = 0;
+    g_variant_get(owned, "(u)", &answer);
+    g_variant_unref(owned);
+    ASSERT_EQ(answer, 1u); // the primary owner
+
+    expectFallback("no Secret Service answers on the session bus", false);
+    g_dbus_connection_close_sync(silent, nullptr, nullptr);
+    g_object_unref(silent);
 }
 
 } // namespace
