@@ -5,7 +5,6 @@
 #include "archive/DownloadedArchives.h"
 #include "archive/ImportArchive.h"
 #include "download/DownloadRun.h"
-#include "download/PasswordCipher.h"
 #include "export/BuyTicket.h"
 #include "export/CsvExport.h"
 #include "export/DayFileNames.h"
@@ -13,6 +12,7 @@
 #include "export/TextFile.h"
 #include "history/HistoryStore.h"
 #include "history/RaceDayBatch.h"
+#include "keyring/ServicePassword.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/DownloadContext.h"
 #include "ui/GapMapWindow.h"
@@ -62,26 +62,35 @@ ui::DownloadContext MainWindow::downloadContext() {
     context.proxy = &proxy_;
     context.prompts = prompts;
     context.report = report;
-    context.readLogin = [this](QString* error) {
+    context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
+    // The password in the desktop keyring when one runs; enciphered in the settings only where
+    // none does. A value left there from before is moved to the keyring at the next login.
+    context.readLogin = [this, host = context.configHost](QString* error) {
         ui::StoredLogin login;
         login.provider = settings_.readInt(Setting::LoginProvider, -1);
         login.userId = settings_.readText(Setting::LoginUserId);
-        const QString stored = settings_.readText(Setting::LoginPassword);
-        if (!stored.isEmpty()) {
-            const Result<std::string> password = DecipherPassword(stored.toStdString());
-            if (password)
-                login.password = ui::fromCp932(*password);
-            else if (error)
-                *error = ui::fromCp932(password.error().message);
-        }
+        const StoredServicePassword stored =
+            ReadServicePassword(host.toStdString(), login.userId.toStdString(),
+                                settings_.readText(Setting::LoginPassword).toStdString());
+        login.password = QString::fromStdString(stored.password);
+        if (!stored.error.empty() && error)
+            *error = QString::fromStdString(stored.error);
         return login;
     };
-    context.writeLogin = [this](const ui::StoredLogin& login) {
+    context.writeLogin = [this, host = context.configHost](const ui::StoredLogin& login) {
         settings_.writeInt(Setting::LoginProvider, login.provider);
         settings_.writeText(Setting::LoginUserId, login.userId);
-        settings_.writeText(Setting::LoginPassword,
-                            QString::fromStdString(EncipherPassword(ui::toCp932(login.password))));
+        const SavedServicePassword saved = SaveServicePassword(
+            host.toStdString(), login.userId.toStdString(), login.password.toStdString());
+        if (saved.inKeyring)
+            settings_.remove(Setting::LoginPassword);
+        else
+            settings_.writeText(Setting::LoginPassword, QString::fromStdString(saved.enciphered));
         settings_.sync();
+        if (!saved.keyringError.empty() && report)
+            report(QStringLiteral("パスワードをキーリングに保存できませんでした。"
+                                  "暗号化して設定ファイルに保存しました。\r\n\r\n") +
+                   QString::fromStdString(saved.keyringError));
     };
     context.readSaveFolder = [this] {
         return settings_.readText(Setting::DataDir, ui::fromPathBytes(DefaultSaveFolder(
@@ -92,7 +101,6 @@ ui::DownloadContext MainWindow::downloadContext() {
         settings_.sync();
     };
     context.importArchive = [this](const QString& path) { importDownloadedArchive(path); };
-    context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
     context.caFile = readOptionText(options_.optionFile, QStringLiteral("CaFile"));
     // Plain HTTP for the configuration file only when the option file asks for it.
     context.configHttps =

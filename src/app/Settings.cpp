@@ -110,6 +110,10 @@ void SettingsStore::writeText(Setting setting, const QString& value) {
     settings_->setValue(path(setting), value);
 }
 
+void SettingsStore::remove(Setting setting) {
+    settings_->remove(path(setting));
+}
+
 void SettingsStore::sync() {
     settings_->sync();
 }

@@ -27,7 +27,7 @@ enum class Setting {
     DataDir,
     LoginProvider,
     LoginUserId,
-    LoginPassword, // enciphered
+    LoginPassword, // enciphered; only where no keyring runs (keyring/ServicePassword.h)
     GraphTop,
     GraphLeft,
     GraphShowPattern,
@@ -62,6 +62,7 @@ public:
     // Booleans are stored as 1 and 0, as the registry ini class writes them.
     void writeBool(Setting setting, bool value);
     void writeText(Setting setting, const QString& value);
+    void remove(Setting setting);
     void sync();
 
     QString location() const;

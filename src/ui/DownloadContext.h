@@ -11,7 +11,8 @@
 
 namespace zv::ui {
 
-// The login data kept between runs, the password in clear (enciphered only where it is stored).
+// The login data kept between runs, the password in clear (kept in the desktop keyring, or
+// enciphered in the settings where no keyring runs).
 struct StoredLogin {
     int provider = -1; // 0 "BIGLOBE", 1 "@nifty", -1 none chosen
     QString userId;
@@ -24,8 +25,8 @@ struct DownloadContext {
     Prompts prompts;
     // The application's general error report.
     std::function<void(const QString&)> report;
-    // The stored login data; a stored password that cannot be deciphered gives its message in
-    // `error` and an empty password.
+    // The stored login data; a stored password that cannot be read (an enciphered value that
+    // cannot be deciphered, a keyring that refuses) gives its message in `error`.
     std::function<StoredLogin(QString* error)> readLogin;
     std::function<void(const StoredLogin&)> writeLogin;
     // The save folder ("Dir"), with the program folder + "VXD" when nothing is stored.

@@ -1,7 +1,7 @@
 #pragma once
 // LoginWindow: the user authentication with the data service through one of its two providers.
-// The login data are stored (password enciphered) before the login is tried; a successful
-// sign-in opens the download window.
+// The login data are stored (the password in the keyring, or enciphered) before the login is
+// tried; a successful sign-in opens the download window.
 
 #include "ui/DownloadContext.h"
 #include "ui/DownloadWindow.h"
