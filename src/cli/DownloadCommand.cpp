@@ -199,7 +199,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
             o.json = true;
         else if (a == "--newest")
             o.newest = true;
-        else if (a == "--yes" || a == "-y")
+        else if (a == "--yes")
             o.yes = true;
         else if (a.rfind("-", 0) == 0) {
             status = usage(err, "unknown option: " + a);

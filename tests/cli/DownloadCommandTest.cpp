@@ -203,6 +203,13 @@ TEST_F(DownloadCommandTest, NothingIsBoughtOrLoggedWhenItIsNotWholeOrNotConfirme
          [] {},
          "zv-cli: hb990101.lzhは購入できるファイルの一覧にありません。",
          true},
+        {"an option file without the service's address",
+         {"--newest", "--yes"},
+         {},
+         [this] { writeFileBytes(optionFile(), "[Option]\r\n"); },
+         "zv-cli: データサービスのアドレスが設定されていません。\nオプションファイル " +
+             optionFile().string() + " の[Option]セクションにServiceHost=",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
