@@ -178,7 +178,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
         const std::string& a = args[i];
         const auto value = [&](std::string& into) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
-                status = usage(err, a + " needs a value");
+                status = usage(err, a + " には値が必要です");
                 return false;
             }
             into = args[++i];
@@ -202,23 +202,24 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::ostream&
         else if (a == "--yes")
             o.yes = true;
         else if (a.rfind("-", 0) == 0) {
-            status = usage(err, "unknown option: " + a);
+            status = usage(err, "不明なオプションです: " + a);
             return std::nullopt;
         } else
             o.files.push_back(a);
     }
     const int ways = (o.list ? 1 : 0) + (o.newest ? 1 : 0) + (o.files.empty() ? 0 : 1);
     if (ways != 1) {
-        status = usage(err, ways == 0 ? "download needs --list, --newest or file names"
-                                      : "--list, --newest and file names go one at a time");
+        status =
+            usage(err, ways == 0 ? "--list、--newest、ファイル名のいずれかを指定してください"
+                                 : "--list、--newest、ファイル名は一度にひとつだけ指定できます");
         return std::nullopt;
     }
     if (o.json && !o.list) {
-        status = usage(err, "--json goes with --list");
+        status = usage(err, "--json は --list と一緒に指定してください");
         return std::nullopt;
     }
     if (!o.provider.empty() && o.provider != kProviderBiglobe && o.provider != kProviderNifty) {
-        status = usage(err, "--provider is BIGLOBE or @nifty");
+        status = usage(err, "--provider には BIGLOBE か @nifty を指定してください");
         return std::nullopt;
     }
     return o;
