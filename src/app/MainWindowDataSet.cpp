@@ -113,14 +113,10 @@ ui::DownloadContext MainWindow::downloadContext() {
 void MainWindow::importDownloadedArchive(const QString& path) {
     // Odds bought alone for another day than the loaded one would show the loaded race cards
     // with every odds column blank: they are kept in the save folder, not imported.
-    const std::string file = pathBytes(path);
-    if (IsOddsArchiveName(file) && day_.raceCount > 0) {
-        const std::string loadedDay = ShortDayDigits(day_);
-        const auto odds = ChooseArchiveToImport({file});
-        if (odds && !odds->dayDigits.empty() && odds->dayDigits != loadedDay) {
-            showCoreError(OddsOfAnotherDayMessage(*odds, loadedDay));
-            return;
-        }
+    const std::string loadedDay = day_.raceCount > 0 ? ShortDayDigits(day_) : std::string();
+    if (const auto refusal = RefuseOddsOfAnotherDay(pathBytes(path), loadedDay)) {
+        showCoreError(*refusal);
+        return;
     }
     importArchive(path);
 }

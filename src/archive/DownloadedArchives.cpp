@@ -65,4 +65,14 @@ std::string OddsOfAnotherDayMessage(const ArchiveToImport& odds,
            ZV_SJ("(予想オッズは保存先フォルダに残っています)");
 }
 
+std::optional<std::string> RefuseOddsOfAnotherDay(const std::string& archivePath,
+                                                  const std::string& loadedDayDigits) {
+    if (!IsOddsArchiveName(archivePath) || loadedDayDigits.empty())
+        return std::nullopt;
+    const auto odds = ChooseArchiveToImport({archivePath});
+    if (!odds || odds->dayDigits.empty() || odds->dayDigits == loadedDayDigits)
+        return std::nullopt;
+    return OddsOfAnotherDayMessage(*odds, loadedDayDigits);
+}
+
 } // namespace zv

@@ -34,4 +34,11 @@ ChooseArchiveToImport(const std::vector<std::string>& downloadedPaths);
 std::string OddsOfAnotherDayMessage(const ArchiveToImport& odds,
                                     const std::string& loadedDayDigits);
 
+// Whether the downloaded archive chosen for the import may go over the loaded day
+// (`loadedDayDigits` YYMMDD, empty when none is loaded): odds bought alone for another day would
+// show the loaded race cards with every odds column blank, so they are kept in the save folder
+// and not imported. The message to tell the user then; nullopt when the import goes ahead.
+std::optional<std::string> RefuseOddsOfAnotherDay(const std::string& archivePath,
+                                                  const std::string& loadedDayDigits);
+
 } // namespace zv

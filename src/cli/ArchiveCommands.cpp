@@ -156,18 +156,17 @@ int RunExportCommand(const std::string& home, const std::vector<std::string>& ar
     return exportWholeDay(home, *day, kind, path, out, err);
 }
 
-int RunImportCommand(const std::string& home, const std::vector<std::string>& args,
-                     std::ostream& out, std::ostream& err) {
-    if (args.size() != 1)
-        return usage(err, "import にはアーカイブを一つ指定してください",
-                     "usage: zv-cli [--home DIR] import ARCHIVE.lzh\n");
+ImportResult ImportIntoProgramFolder(const std::string& home, const std::string& archive,
+                                     std::ostream& out, std::ostream& err) {
     // A new program folder is made, as the window's first start makes its own.
     std::error_code made;
     std::filesystem::create_directories(home, made);
     if (made) {
         err << "zv-cli: " << fromCp932(ZV_SJ("プログラムフォルダを作成できません: ")) << home
             << " (" << made.message() << ")\n";
-        return kExitFailure;
+        ImportResult failed;
+        failed.outcome = ImportOutcome::NotLoaded;
+        return failed;
     }
     ImportCallbacks callbacks;
     callbacks.showMessage = [&](const std::string& message) {
@@ -186,7 +185,15 @@ int RunImportCommand(const std::string& home, const std::vector<std::string>& ar
         out << batchOut.str();
         err << batchErr.str();
     };
-    const ImportResult result = ImportArchive(args[0], home, callbacks);
+    return ImportArchive(archive, home, callbacks);
+}
+
+int RunImportCommand(const std::string& home, const std::vector<std::string>& args,
+                     std::ostream& out, std::ostream& err) {
+    if (args.size() != 1)
+        return usage(err, "import にはアーカイブを一つ指定してください",
+                     "usage: zv-cli [--home DIR] import ARCHIVE.lzh\n");
+    const ImportResult result = ImportIntoProgramFolder(home, args[0], out, err);
     if (result.outcome != ImportOutcome::Loaded)
         return kExitFailure;
     for (const std::string& archive : result.extractedArchives)

@@ -56,6 +56,13 @@ constexpr const char* kUsage =
     "                                 with their results in later days' past runs\n"
     "  newsletter OUTDIR              write the newsletter pages (a1.html …) of the day's first "
     "date\n"
+    "  download [--user ID] [--provider BIGLOBE|@nifty] (--list [--json] | --newest | FILE…)\n"
+    "           [--yes] [--dir FOLDER] [--options FILE] [--settings FILE]\n"
+    "                                 データサービスからの購入 / buy from the data service: list "
+    "the\n"
+    "                                 offers, or buy the newest day's race cards and odds or the\n"
+    "                                 named files, log them in kakin.log and import the day;\n"
+    "                                 `zv-cli download --help` tells more\n"
     "\n"
     "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli (installed in a\n"
     "read-only folder: $XDG_DATA_HOME/mrzv, by default ~/.local/share/mrzv).\n"
@@ -539,7 +546,8 @@ int runNewsletter(const Context& c, const std::vector<std::string>& args) {
 
 namespace {
 
-int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
+int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err,
+               const CliEnvironment& environment) {
     std::vector<std::string> args;
     std::optional<std::string> home;
     std::string database;
@@ -557,7 +565,8 @@ int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::o
             if (i + 1 >= argsIn.size())
                 return usageError(err, "--database にはデータベース名を指定してください");
             database = argsIn[++i];
-        } else if (argsIn[i] == "--help" || argsIn[i] == "-h") {
+        } else if ((argsIn[i] == "--help" || argsIn[i] == "-h") &&
+                   (args.empty() || args.front() != "download")) {
             out << kUsage;
             return kExitOk;
         } else {
@@ -595,6 +604,14 @@ int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::o
         return RunImportCommand(c.home, args, out, err);
     if (command == "newsletter")
         return runNewsletter(c, args);
+    if (command == "download") {
+        if (!environment.download) {
+            err << "zv-cli: "
+                << "このzv-cliにはdownloadコマンドがありません(zv-cli-downloadが必要です)\n";
+            return kExitFailure;
+        }
+        return environment.download(c.home, args, out, err, environment.terminal);
+    }
     if (command == "help") {
         out << kUsage;
         return kExitOk;
@@ -604,10 +621,11 @@ int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::o
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err,
+           const CliEnvironment& environment) {
     TerminalSafeBuffer safe(err.rdbuf());
     std::ostream safeErr(&safe);
-    const int status = runCommand(argsIn, out, safeErr);
+    const int status = runCommand(argsIn, out, safeErr, environment);
     safeErr.flush();
     return status;
 }

@@ -1,6 +1,11 @@
 #include "cli/CliCommands.h"
+#include "cli/TerminalInput.h"
+#include "dataset/ProgramFolder.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -16,6 +21,38 @@ extern "C" void onFileCutShort(int) {
     ::_exit(zv::kExitFailure);
 }
 
+// `download` runs in zv-cli-download, beside zv-cli in a build folder, in
+// ../libexec/mrzv/ when installed. It is given the program folder decided here and the window's
+// option file beside zv-cli, which its own place would not find.
+int startDownload(const std::string& home, const std::vector<std::string>& args, std::ostream& out,
+                  std::ostream& err, const zv::Terminal&) {
+    namespace fs = std::filesystem;
+    const fs::path folder = zv::ExecutableFolder();
+    std::error_code ec;
+    fs::path helper = folder / "zv-cli-download";
+    if (!fs::exists(helper, ec))
+        helper = folder.parent_path() / "libexec" / "mrzv" / "zv-cli-download";
+    std::vector<std::string> argv = {helper.string(), "--home", home, "download"};
+    bool optionsGiven = false;
+    for (const std::string& arg : args)
+        optionsGiven = optionsGiven || arg == "--options";
+    if (!optionsGiven) {
+        argv.push_back("--options");
+        argv.push_back((folder / "MrZV.ini").string());
+    }
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    out.flush();
+    err.flush();
+    ::execv(pointers[0], pointers.data());
+    err << "zv-cli: ダウンロード用のプログラムを起動できません: " << helper.string() << " ("
+        << std::strerror(errno) << ")\n";
+    return zv::kExitFailure;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -25,5 +62,8 @@ int main(int argc, char** argv) {
     sigaction(SIGBUS, &action, nullptr);
 
     std::vector<std::string> args(argv + 1, argv + argc);
-    return zv::RunCli(args, std::cout, std::cerr);
+    zv::CliEnvironment environment;
+    environment.terminal = zv::ProcessTerminal();
+    environment.download = startDownload;
+    return zv::RunCli(args, std::cout, std::cerr, environment);
 }

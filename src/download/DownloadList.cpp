@@ -1,5 +1,6 @@
 #include "download/DownloadList.h"
 
+#include "archive/DownloadedArchives.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 
@@ -71,6 +72,47 @@ DownloadList FillList(const std::vector<Offer>& offers,
             ? ZV_SJ("現在ダウンロードできるファイルはありません")
             : ZV_SJ("ダウンロードしたいファイルにチェックをしてOKボタンを押してください");
     return list;
+}
+
+std::string OddsKindText() {
+    return ZV_SJ("予想オッズ");
+}
+
+NewestDay ChooseNewestDay(const std::vector<Offer>& offers, const std::vector<DownloadRow>& rows) {
+    NewestDay newest;
+    for (const auto& offer : offers) {
+        const std::string day = ArchiveDayDigits(offer.fileName);
+        if (day > newest.dayDigits)
+            newest.dayDigits = day;
+    }
+    if (newest.dayDigits.empty())
+        return newest;
+    const std::string odds = OddsKindText();
+    for (const bool wantOdds : {false, true}) {
+        const auto ofKind = [&](const std::string& kindText) {
+            return (kindText == odds) == wantOdds;
+        };
+        const auto listed = [&](const std::string& fileName) {
+            return std::any_of(rows.begin(), rows.end(),
+                               [&](const DownloadRow& r) { return r.fileName == fileName; });
+        };
+        // An offer of the day and kind that FillList left out is in the save folder.
+        const bool saved = std::any_of(offers.begin(), offers.end(), [&](const Offer& o) {
+            return ofKind(o.kindText) && ArchiveDayDigits(o.fileName) == newest.dayDigits &&
+                   IsPlainFileName(o.fileName) && !listed(o.fileName);
+        });
+        if (saved)
+            continue;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (ofKind(rows[i].kindText) &&
+                ArchiveDayDigits(rows[i].fileName) == newest.dayDigits) {
+                newest.rows.push_back(i);
+                break;
+            }
+        }
+    }
+    std::sort(newest.rows.begin(), newest.rows.end());
+    return newest;
 }
 
 bool OkEnabled(const std::vector<DownloadRow>& rows, const std::string& saveFolder) {

@@ -39,6 +39,21 @@ std::string EncodeFileNameForUrl(const std::string& fileName);
 // in the save folder left out, and an "hb" offer left out when its "hz" namesake is there.
 DownloadList FillList(const std::vector<Offer>& offers, const std::vector<std::string>& savedNames);
 
+// The kind text of the forecast odds product ("予想オッズ"); every other kind is race cards.
+std::string OddsKindText();
+
+// What `--newest` buys: the race-card and odds archives of the newest race day the service
+// offers (the day an offer's name carries, YYMMDD; see ArchiveDayDigits).
+struct NewestDay {
+    std::string dayDigits;    // empty when no offer's name carries a day
+    std::vector<size_t> rows; // indices into the list, top first; empty when nothing is new
+};
+
+// The first race-card row and the first odds row of the newest day, each only when no offer of
+// that day and kind is in the save folder already (left out of the list): a day's race cards
+// are bought once, whichever product sells them.
+NewestDay ChooseNewestDay(const std::vector<Offer>& offers, const std::vector<DownloadRow>& rows);
+
 // The OK button's rule after a click or key in the list: a row checked and a save folder given.
 bool OkEnabled(const std::vector<DownloadRow>& rows, const std::string& saveFolder);
 

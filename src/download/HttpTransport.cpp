@@ -209,8 +209,14 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, settings.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 15L);
-    // The Authorization header goes to the host asked for only, never on to the host of a
-    // redirect (libcurl drops it there unless this is on).
+    // Basic authentication by libcurl, sent with the first request. The Authorization header
+    // goes to the host asked for only (the same host, port and scheme), never on to the host of
+    // a redirect: libcurl drops it there unless CURLOPT_UNRESTRICTED_AUTH is on, which it never is.
+    if (settings.credentials) {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(c, CURLOPT_USERNAME, settings.credentials->userId.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, settings.credentials->password.c_str());
+    }
     curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
     // Only the proxy the user gave: an empty value also keeps environment proxies out.
     curl_easy_setopt(c, CURLOPT_PROXY, settings.proxy ? settings.proxy->c_str() : "");

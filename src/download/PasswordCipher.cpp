@@ -1,7 +1,6 @@
 #include "download/PasswordCipher.h"
 
-#include "download/Base64.h"
-
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <openssl/crypto.h>
@@ -49,6 +48,44 @@ std::string RunCipher(std::string_view input, bool encipher) {
     return out;
 }
 
+// Standard Base64 with "=" padding and no line breaks.
+std::string ToBase64(const std::string& bytes) {
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0'); // EVP_EncodeBlock adds a NUL
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+bool InAlphabet(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+// The stored text read as it always was: "=" and every byte outside the alphabet are skipped,
+// each four characters give three bytes, a tail of two or three gives one or two, a lone
+// character at the end no whole byte. EVP_DecodeBlock wants whole padded quads and decodes
+// each "=" of the padding to a zero byte, which is trimmed again.
+std::string FromBase64(std::string_view stored) {
+    std::string text;
+    std::copy_if(stored.begin(), stored.end(), std::back_inserter(text), InAlphabet);
+    if (text.size() % 4 == 1)
+        text.pop_back();
+    const size_t padding = (4 - text.size() % 4) % 4;
+    text.append(padding, '=');
+    if (text.empty())
+        return {};
+    std::string bytes(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0) // cannot happen for the alphabet alone; nothing read is nothing deciphered
+        return {};
+    bytes.resize(static_cast<size_t>(n) - padding);
+    return bytes;
+}
+
 } // namespace
 
 std::string EncipherPassword(std::string_view password) {
@@ -59,11 +96,11 @@ std::string EncipherPassword(std::string_view password) {
     padded.append(n, static_cast<char>(n));
     std::string enciphered = RunCipher(padded, true);
     OPENSSL_cleanse(padded.data(), padded.size());
-    return Base64Encode(enciphered);
+    return ToBase64(enciphered);
 }
 
 Result<std::string> DecipherPassword(std::string_view stored) {
-    std::string bytes = Base64Decode(stored);
+    std::string bytes = FromBase64(stored);
     if (bytes.size() < kBlock)
         return Error{ErrorCode::InvalidData, "Rijndael: Input not valid - too short"};
     // Only whole blocks are deciphered; a ragged tail carries no block.

@@ -13,7 +13,8 @@ namespace zv {
 // The password's bytes enciphered and Base64-encoded; an empty password gives an empty text.
 std::string EncipherPassword(std::string_view password);
 
-// The stored text back to the password. Fewer than 16 bytes after Base64 is the error
+// The stored text back to the password; its Base64 is read skipping "=" and any byte outside
+// the alphabet. Fewer than 16 bytes after Base64 is the error
 // "Rijndael: Input not valid - too short"; a last deciphered byte outside 1..16 gives an
 // empty password without an error.
 Result<std::string> DecipherPassword(std::string_view stored);

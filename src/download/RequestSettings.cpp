@@ -1,7 +1,6 @@
 #include "download/RequestSettings.h"
 
 #include "dataset/TextHelpers.h"
-#include "download/Base64.h"
 
 namespace zv {
 
@@ -16,7 +15,7 @@ RequestSettings BuildRequestSettings(RequestKind kind, const std::string& provid
     const bool sendCredentials =
         kind == RequestKind::File || (!userId.empty() && !password.empty());
     if (sendCredentials)
-        s.headers.push_back("Authorization: Basic " + Base64Encode(userId + ":" + password));
+        s.credentials = ServerCredentials{userId, password};
     if (s.method == "POST")
         s.headers.push_back("Content-Length: 0");
     if (!Trim(proxy.address).empty()) {

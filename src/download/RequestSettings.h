@@ -27,11 +27,20 @@ struct ProxyCredentials {
     std::string password;
 };
 
+// Basic credentials for the server asked: libcurl builds the Authorization header from them, and
+// drops it on a redirect to another host.
+struct ServerCredentials {
+    std::string userId;
+    std::string password;
+    bool operator==(const ServerCredentials&) const = default;
+};
+
 struct RequestSettings {
-    std::string method;               // "GET", or "POST" with an empty body
-    bool http10 = false;              // HTTP 1.0 instead of 1.1
-    std::vector<std::string> headers; // complete header lines, in sending order
-    std::optional<std::string> proxy; // proxy host as typed; nullopt: no proxy at all
+    std::string method;                           // "GET", or "POST" with an empty body
+    bool http10 = false;                          // HTTP 1.0 instead of 1.1
+    std::vector<std::string> headers;             // complete header lines, in sending order
+    std::optional<ServerCredentials> credentials; // sent as Basic authentication
+    std::optional<std::string> proxy;             // proxy host as typed; nullopt: no proxy at all
     int proxyPort = 0;
     std::optional<ProxyCredentials> proxyCredentials; // answered only when the proxy asks
     bool followRedirects = true;

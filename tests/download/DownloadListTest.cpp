@@ -71,6 +71,55 @@ TEST(DownloadList, FileNamesAreEscapedInAddressesOnlyWhereNeeded) {
     EXPECT_EQ(EncodeFileNameForUrl(toCp932("馬.lzh")), "%94n.lzh");
 }
 
+TEST(DownloadList, TheNewestDayIsItsFirstRaceCardsAndOddsNotYetSaved) {
+    const std::string cards = toCp932("出馬表+競走馬");
+    const std::string sunday = toCp932("出馬表+競走馬(日曜重賞付)");
+    const std::string odds = OddsKindText();
+    const std::vector<Offer> offers = {O("hb061203.lzh", cards), O("hb061210.lzh", cards),
+                                       O("hz061210.lzh", sunday), O("j061203.lzh", odds),
+                                       O("j061210.lzh", odds)};
+    struct Case {
+        const char* name;
+        std::vector<Offer> offers;
+        std::vector<std::string> saved;
+        std::string day;
+        std::vector<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"nothing saved: one race-card archive and the odds",
+         offers,
+         {},
+         "061210",
+         {"hb061210.lzh", "j061210.lzh"}},
+        {"race cards saved, odds still to come",
+         offers,
+         {"hb061210.lzh"},
+         "061210",
+         {"j061210.lzh"}},
+        {"the other product's race cards saved",
+         offers,
+         {"hz061210.lzh"},
+         "061210",
+         {"j061210.lzh"}},
+        {"the newest day all saved: an older one is not bought",
+         offers,
+         {"hb061210.lzh", "j061210.lzh"},
+         "061210",
+         {}},
+        {"no name carries a day", {O("readme.lzh", cards)}, {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DownloadList list = FillList(c.offers, c.saved);
+        const NewestDay newest = ChooseNewestDay(c.offers, list.rows);
+        EXPECT_EQ(newest.dayDigits, c.day);
+        std::vector<std::string> chosen;
+        for (const size_t i : newest.rows)
+            chosen.push_back(list.rows.at(i).fileName);
+        EXPECT_EQ(chosen, c.chosen);
+    }
+}
+
 TEST(DownloadList, OkNeedsACheckedRowAndASaveFolder) {
     std::vector<DownloadRow> rows = {{"a", "k", "315", "u", false}, {"b", "k", "210", "u", false}};
     EXPECT_FALSE(OkEnabled(rows, "/save"));

@@ -3,8 +3,8 @@
 #include "download/PasswordCipher.h"
 
 #include "dataset/Cp932.h"
-#include "download/Base64.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -31,10 +31,15 @@ TEST(PasswordCipher, EnciphersAsAes256EcbWithCountPaddingAndBase64) {
     }
 }
 
+// Bytes under a padded Base64 text: three per four characters, less one per "=".
+size_t DecodedSize(const std::string& text) {
+    return text.size() / 4 * 3 - static_cast<size_t>(std::count(text.begin(), text.end(), '='));
+}
+
 TEST(PasswordCipher, SixteenBytesGetAWholePadBlockFifteenDoNot) {
-    EXPECT_EQ(Base64Decode(EncipherPassword(std::string(16, 'x'))).size(), 32u);
+    EXPECT_EQ(DecodedSize(EncipherPassword(std::string(16, 'x'))), 32u);
     EXPECT_EQ(EncipherPassword(std::string(16, 'x')).size(), 44u);
-    EXPECT_EQ(Base64Decode(EncipherPassword(std::string(15, 'x'))).size(), 16u);
+    EXPECT_EQ(DecodedSize(EncipherPassword(std::string(15, 'x'))), 16u);
     EXPECT_EQ(EncipherPassword(std::string(15, 'x')).size(), 24u);
     EXPECT_EQ(EncipherPassword(""), "");
 }
@@ -73,17 +78,25 @@ TEST(PasswordCipher, OnlyTheLastPadByteIsRead) {
     EXPECT_EQ(*back, "abcdefghijklm");
 }
 
-TEST(Base64, EncodesWithPaddingAndDecodesSkippingEqualSigns) {
-    const std::pair<std::string, std::string> cases[] = {{"", ""},
-                                                         {"f", "Zg=="},
-                                                         {"fo", "Zm8="},
-                                                         {"foo", "Zm9v"},
-                                                         {std::string("\xff\xfe\0", 3), "//4A"}};
-    for (const auto& [bytes, text] : cases) {
-        EXPECT_EQ(Base64Encode(bytes), text);
-        EXPECT_EQ(Base64Decode(text), bytes);
+TEST(PasswordCipher, StoredBase64IsReadSkippingEqualSignsAndStrayBytes) {
+    // "abc" as stored, then as a hand-edited settings file may hold it: the padding gone, a
+    // line break or blanks inside, "=" in the middle. A lone character left at the end carries
+    // no whole byte.
+    const std::string stored = "zCQTo3pVL9z85AnJ6RYFTQ==";
+    const std::string texts[] = {stored, "zCQTo3pVL9z85AnJ6RYFTQ",
+                                 "zCQTo3pV\r\nL9z85AnJ 6RYFTQ==", "zCQT=o3pVL9z85AnJ6RYFTQ",
+                                 "zCQTo3pVL9z85AnJ6RYFTQ==Q"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto back = DecipherPassword(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, "abc");
     }
-    EXPECT_EQ(Base64Decode("Zm=9v="), "foo");
+    // Two blocks less the last character: only the whole first block is deciphered.
+    const std::string two = EncipherPassword(std::string(16, 'x'));
+    const auto cut = DecipherPassword(two.substr(0, 22));
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(cut->size(), 0u); // its last byte is an 'x' (0x78), outside 1..16
 }
 
 } // namespace

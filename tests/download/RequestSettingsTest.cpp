@@ -10,58 +10,43 @@ namespace {
 const std::string kAccept = "Accept: text/html, */*";
 const std::string kAgent = "User-Agent: Mozilla/3.0 (compatible; Indy Library)";
 
+// The Authorization header itself is libcurl's: TransportTest reads it where the server got it.
 TEST(RequestSettings, MethodVersionAndCredentialsPerProviderAndKind) {
+    using Credentials = std::optional<ServerCredentials>;
     struct Case {
         RequestKind kind;
         std::string provider, user, password;
         std::string method;
         bool http10;
+        Credentials credentials;
         std::vector<std::string> headers;
     };
+    const std::vector<std::string> plain = {kAccept, kAgent};
     const Case cases[] = {
-        {RequestKind::Page,
-         "BIGLOBE",
-         "u1",
-         "pw",
-         "GET",
-         false,
-         {kAccept, kAgent, "Authorization: Basic dTE6cHc="}},
-        {RequestKind::Page, "BIGLOBE", "u1", "", "GET", false, {kAccept, kAgent}},
-        {RequestKind::Page, "@nifty", "", "pw", "GET", true, {kAccept, kAgent}},
-        {RequestKind::Page,
-         "@nifty",
-         "u1",
-         "pw",
-         "GET",
-         true,
-         {kAccept, kAgent, "Authorization: Basic dTE6cHc="}},
-        {RequestKind::File,
-         "BIGLOBE",
-         "",
-         "",
-         "GET",
-         false,
-         {kAccept, kAgent, "Authorization: Basic Og=="}},
+        {RequestKind::Page, "BIGLOBE", "u1", "pw", "GET", false, ServerCredentials{"u1", "pw"},
+         plain},
+        {RequestKind::Page, "BIGLOBE", "u1", "", "GET", false, std::nullopt, plain},
+        {RequestKind::Page, "@nifty", "", "pw", "GET", true, std::nullopt, plain},
+        {RequestKind::Page, "@nifty", "u1", "pw", "GET", true, ServerCredentials{"u1", "pw"},
+         plain},
+        {RequestKind::File, "BIGLOBE", "", "", "GET", false, ServerCredentials{"", ""}, plain},
         {RequestKind::File,
          "@nifty",
          "u1",
          "pw",
          "POST",
          true,
-         {kAccept, kAgent, "Authorization: Basic dTE6cHc=", "Content-Length: 0"}},
-        {RequestKind::File,
-         "nifty",
-         "u1",
-         "pw",
-         "GET",
-         false,
-         {kAccept, kAgent, "Authorization: Basic dTE6cHc="}},
+         ServerCredentials{"u1", "pw"},
+         {kAccept, kAgent, "Content-Length: 0"}},
+        {RequestKind::File, "nifty", "u1", "pw", "GET", false, ServerCredentials{"u1", "pw"},
+         plain},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.provider + " " + c.user + ":" + c.password);
         const auto s = BuildRequestSettings(c.kind, c.provider, c.user, c.password, {});
         EXPECT_EQ(s.method, c.method);
         EXPECT_EQ(s.http10, c.http10);
+        EXPECT_EQ(s.credentials, c.credentials);
         EXPECT_EQ(s.headers, c.headers);
         EXPECT_TRUE(s.followRedirects);
         EXPECT_FALSE(s.proxy.has_value());

@@ -1,10 +1,14 @@
 // The service configuration file and the login answer come from the network: whatever their
 // bytes, the readers give offers or a number Error, page texts with CR LF line ends, and a
-// stored password deciphers or reports that it is too short. Nothing crashes.
+// stored password deciphers or reports that it is too short, the window's settings file read
+// by zv-cli download gives a login, and the newest day's choice stays within the list. Nothing
+// crashes.
 
+#include "download/DownloadList.h"
 #include "download/HttpTransport.h"
 #include "download/PasswordCipher.h"
 #include "download/SignIn.h"
+#include "download/StoredLogin.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(offer.baseUrl.rfind("https://", 0) == 0);
                 check(offer.fileName.find_first_of("\r\n") == std::string::npos);
             }
+            const auto rows = zv::FillList(*offers, {}).rows;
+            const auto newest = zv::ChooseNewestDay(*offers, rows);
+            check(newest.rows.size() <= 2);
+            for (const size_t row : newest.rows)
+                check(row < rows.size());
         }
 
     const std::string page = zv::JoinLinesCrLf(bytes);
@@ -51,6 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(i > 0 && page[i - 1] == '\r');
     }
     zv::JudgeLoginAnswer("BIGLOBE", page);
+
+    const zv::StoredLogin login = zv::ReadStoredLogin(bytes);
+    check(login.provider.empty() || login.provider == "BIGLOBE" || login.provider == "@nifty");
+    const auto stored = zv::StoredPassword(login);
+    if (!stored)
+        check(stored.error().message == "Rijndael: Input not valid - too short");
+    // An escape never takes more bytes than it stands for.
+    check(zv::IniValueText(bytes).size() <= bytes.size());
 
     const auto password = zv::DecipherPassword(bytes);
     if (!password)

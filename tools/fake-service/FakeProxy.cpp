@@ -1,5 +1,4 @@
 #include "FakeService.h"
-#include "download/Base64.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -175,7 +174,7 @@ void FakeProxy::serve(int client) {
             seen_.push_back(r);
         }
         if (!user_.empty()) {
-            const std::string expected = "Basic " + Base64Encode(user_ + ":" + password_);
+            const std::string expected = BasicAuthorization(user_, password_);
             if (r.header("proxy-authorization") != expected) {
                 SendAll(client, "HTTP/1.1 407 Proxy Authentication Required\r\n"
                                 "Proxy-Authenticate: Basic realm=\"fake proxy\"\r\n"

@@ -1,7 +1,6 @@
 #include "FakeService.h"
 
 #include "dataset/Cp932.h"
-#include "download/Base64.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +8,42 @@
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
+#include <openssl/evp.h>
 #include <stdexcept>
 
 namespace zv::fake {
+
+// The service reads the header with OpenSSL's coder, as a server would with its own: the client
+// must have sent standard Base64.
+std::string BasicAuthorization(const std::string& user, const std::string& password) {
+    const std::string pair = user + ":" + password;
+    std::string text(4 * ((pair.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                  reinterpret_cast<const unsigned char*>(pair.data()),
+                                  static_cast<int>(pair.size()));
+    text.resize(static_cast<size_t>(n));
+    return "Basic " + text;
+}
+
+std::string BasicCredentialsOf(const std::string& headerValue) {
+    if (headerValue.rfind("Basic ", 0) != 0)
+        return {};
+    const std::string text = headerValue.substr(6);
+    if (text.empty() || text.size() % 4 != 0)
+        return {};
+    std::string pair(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(pair.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0)
+        return {};
+    // Each "=" of the padding decodes to a zero byte that is not part of the pair.
+    size_t padding = 0;
+    for (size_t i = text.size(); i-- > 0 && text[i] == '=';)
+        ++padding;
+    pair.resize(static_cast<size_t>(n) - std::min<size_t>(padding, 2));
+    return pair;
+}
 
 std::string SeenRequest::header(const std::string& lowerName) const {
     auto it = headers.find(lowerName);
@@ -88,10 +120,7 @@ struct FakeService::Impl {
 
     // The account whose basic credentials came with the request, for this provider.
     const Account* credentials(const httplib::Request& req, const std::string& provider) {
-        const std::string auth = req.get_header_value("Authorization");
-        if (auth.rfind("Basic ", 0) != 0)
-            return nullptr;
-        const std::string pair = Base64Decode(auth.substr(6));
+        const std::string pair = BasicCredentialsOf(req.get_header_value("Authorization"));
         const size_t colon = pair.find(':');
         if (colon == std::string::npos)
             return nullptr;

@@ -39,6 +39,11 @@ struct Product {
     std::vector<std::string> files;
 };
 
+// The value of a Basic Authorization header for user and password ("Basic dTE6cHc="), and the
+// user:password pair back from one (empty when it is not Basic or not Base64).
+std::string BasicAuthorization(const std::string& user, const std::string& password);
+std::string BasicCredentialsOf(const std::string& headerValue);
+
 // Certificates made by the openssl command: a CA and a server certificate for 127.0.0.1 and
 // localhost signed by it. Throws when openssl fails.
 struct TestCertificates {

@@ -1,0 +1,35 @@
+#pragma once
+// The login data the window keeps between runs, read without Qt from its settings file (an ini
+// file as QSettings writes it, group "Data": "Provider", "UserID", "Password" enciphered, "Dir"),
+// so that a command without a window signs in with the same login.
+
+#include "dataset/Result.h"
+
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+struct StoredLogin {
+    std::string provider;   // "BIGLOBE", "@nifty", or empty when none was chosen
+    std::string userId;     // CP932
+    std::string enciphered; // the stored password text, empty when none
+    std::string saveFolder; // "Dir" (file-system bytes), empty when none is stored
+};
+
+// Reads the settings file's text; missing values stay empty.
+StoredLogin ReadStoredLogin(std::string_view settingsText);
+
+// A value as QSettings writes it into an ini file back to its text (UTF-8): quotes removed,
+// backslash escapes ("\\\\", "\\"", "\\n", "\\xHHHH" …) resolved, a leading "@@" as "@".
+std::string IniValueText(std::string_view raw);
+
+// The window's settings file on this system: $XDG_CONFIG_HOME/zv.ini, or ~/.config/zv.ini
+// when XDG_CONFIG_HOME is unset, empty or relative. Empty without either.
+std::string DefaultSettingsFile(const std::string& xdgConfigHome, const std::string& home);
+
+// The password stored for `login`, in clear (CP932); empty when none is stored. Where the stored
+// password lives is decided here alone: today the enciphered value of the settings file.
+Result<std::string> StoredPassword(const StoredLogin& login);
+
+} // namespace zv
