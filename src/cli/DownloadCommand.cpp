@@ -12,6 +12,7 @@
 #include "download/SignIn.h"
 #include "download/StoredLogin.h"
 #include "export/DayFileNames.h"
+#include "keyring/ServicePassword.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -153,17 +154,19 @@ bool canAsk(const Terminal& terminal) {
 }
 
 // The password for the login, the first found: $ZV_PASSWORD, the password stored with the
-// window's login when it is that user's, typed at the terminal without echo. Empty when none.
-std::string passwordFor(const std::string& userId, const StoredLogin& stored,
-                        const Terminal& terminal, std::ostream& err) {
+// window's login when it is that user's (in the keyring, else enciphered in the settings), typed
+// at the terminal without echo. Empty when none.
+std::string passwordFor(const std::string& configHost, const std::string& userId,
+                        const StoredLogin& stored, const Terminal& terminal, std::ostream& err) {
     if (const char* env = std::getenv("ZV_PASSWORD"); env && *env)
         return toCp932(env);
     if (!stored.userId.empty() && stored.userId == userId) {
-        const Result<std::string> password = StoredPassword(stored);
-        if (password && !password->empty())
-            return *password;
-        if (!password)
-            say(err, password.error().message);
+        const StoredServicePassword password =
+            ReadServicePassword(configHost, fromCp932(stored.userId), stored.enciphered);
+        if (!password.password.empty())
+            return toCp932(password.password);
+        if (!password.error.empty())
+            err << "zv-cli: " << TerminalSafe(password.error) << "\n";
     }
     if (!canAsk(terminal))
         return {};
@@ -373,7 +376,7 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
     const std::string provider = !o.provider.empty()        ? o.provider
                                  : !stored.provider.empty() ? stored.provider
                                                             : std::string(kProviderBiglobe);
-    const std::string password = passwordFor(userId, stored, terminal, err);
+    const std::string password = passwordFor(connection.configHost, userId, stored, terminal, err);
     if (password.empty()) {
         say(err, ZV_SJ("パスワードがありません。環境変数ZV_PASSWORDで渡すか、"
                        "端末から実行して入力してください。"));

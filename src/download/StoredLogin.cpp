@@ -1,7 +1,6 @@
 #include "download/StoredLogin.h"
 
 #include "dataset/Cp932.h"
-#include "download/PasswordCipher.h"
 #include "download/RequestSettings.h"
 #include "download/ServiceConfig.h"
 
@@ -127,12 +126,6 @@ std::string DefaultSettingsFile(const std::string& xdgConfigHome, const std::str
     if (!home.empty())
         return home + "/.config/zv.ini";
     return {};
-}
-
-Result<std::string> StoredPassword(const StoredLogin& login) {
-    if (login.enciphered.empty())
-        return std::string();
-    return DecipherPassword(login.enciphered);
 }
 
 } // namespace zv

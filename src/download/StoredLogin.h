@@ -3,8 +3,6 @@
 // file as QSettings writes it, group "Data": "Provider", "UserID", "Password" enciphered, "Dir"),
 // so that a command without a window signs in with the same login.
 
-#include "dataset/Result.h"
-
 #include <string>
 #include <string_view>
 
@@ -13,7 +11,7 @@ namespace zv {
 struct StoredLogin {
     std::string provider;   // "BIGLOBE", "@nifty", or empty when none was chosen
     std::string userId;     // CP932
-    std::string enciphered; // the stored password text, empty when none
+    std::string enciphered; // the password's fallback value (keyring/ServicePassword.h), or empty
     std::string saveFolder; // "Dir" (file-system bytes), empty when none is stored
 };
 
@@ -27,9 +25,5 @@ std::string IniValueText(std::string_view raw);
 // The window's settings file on this system: $XDG_CONFIG_HOME/zv.ini, or ~/.config/zv.ini
 // when XDG_CONFIG_HOME is unset, empty or relative. Empty without either.
 std::string DefaultSettingsFile(const std::string& xdgConfigHome, const std::string& home);
-
-// The password stored for `login`, in clear (CP932); empty when none is stored. Where the stored
-// password lives is decided here alone: today the enciphered value of the settings file.
-Result<std::string> StoredPassword(const StoredLogin& login);
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "download/StoredLogin.h"
 
 #include "dataset/Cp932.h"
+#include "download/PasswordCipher.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,18 @@ TEST(StoredLogin, ReadsTheWindowsSettingsFileAsQtWroteIt) {
     EXPECT_EQ(login.userId, toCp932("ユーザー,\"a\"\\b"));
     EXPECT_EQ(login.enciphered, "zCQTo3pVL9z85AnJ6RYFTQ==");
     EXPECT_EQ(login.saveFolder, "/home/u/競馬 データ/VXD\t@x");
-    const auto password = StoredPassword(login);
+    const auto password = DecipherPassword(login.enciphered);
     ASSERT_TRUE(password.has_value());
     EXPECT_EQ(*password, "abc");
 
     const StoredLogin none = ReadStoredLogin("[Data]\nProvider=-1\n");
     EXPECT_EQ(none.provider, "");
     EXPECT_EQ(none.userId, "");
-    EXPECT_EQ(StoredPassword(none).value(), "");
+    EXPECT_EQ(none.enciphered, "");
     const StoredLogin damaged = ReadStoredLogin("[Data]\nPassword=QUJD\n");
-    ASSERT_FALSE(StoredPassword(damaged).has_value());
-    EXPECT_EQ(StoredPassword(damaged).error().message, "Rijndael: Input not valid - too short");
+    ASSERT_FALSE(DecipherPassword(damaged.enciphered).has_value());
+    EXPECT_EQ(DecipherPassword(damaged.enciphered).error().message,
+              "Rijndael: Input not valid - too short");
 }
 
 TEST(StoredLogin, IniValuesLoseTheirQuotesAndEscapes) {

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const zv::StoredLogin login = zv::ReadStoredLogin(bytes);
     check(login.provider.empty() || login.provider == "BIGLOBE" || login.provider == "@nifty");
-    const auto stored = zv::StoredPassword(login);
+    const auto stored = zv::DecipherPassword(login.enciphered);
     if (!stored)
         check(stored.error().message == "Rijndael: Input not valid - too short");
     // An escape never takes more bytes than it stands for.
