@@ -6,7 +6,9 @@
 #include "dataset/Cp932.h"
 #include "download/DownloadRun.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace zv::test {
 namespace {
@@ -43,6 +45,32 @@ const fake::TestCertificates& ForeignCertificates() {
     return made;
 }
 
+// A certificate of the CA the client trusts, but for a name the client never asks for, made once.
+const fake::TestCertificates& MisnamedCertificates() {
+    static TempDir dir;
+    static const fake::TestCertificates made = [] {
+        const fake::TestCertificates& trusted = SharedCertificates();
+        const fs::path ca = fs::path(trusted.caFile).parent_path() / "ca";
+        const fs::path out = dir.path();
+        fake::TestCertificates c{trusted.caFile, (out / "server.pem").string(),
+                                 (out / "server.key").string()};
+        writeFileBytes(out / "ext.cnf", "subjectAltName=DNS:data.example.org\n");
+        const std::string script =
+            "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" +
+            c.keyFile + "' -out '" + (out / "csr").string() +
+            "' -subj /CN=data.example.org && openssl x509 -req -in '" + (out / "csr").string() +
+            "' -CA '" + trusted.caFile + "' -CAkey '" + ca.string() + ".key' -CAcreateserial" +
+            " -CAserial '" + (out / "serial").string() + "' -out '" + c.certFile +
+            "' -days 2 -extfile '" + (out / "ext.cnf").string() + "' >/dev/null 2>&1";
+        if (std::system(script.c_str()) != 0)
+            throw std::runtime_error("openssl could not make the misnamed certificate");
+        return c;
+    }();
+    return made;
+}
+
+enum class Certificate { Trusted, OtherAuthority, OtherName };
+
 class HostileServiceTest : public ServiceTest {
 protected:
     // Limits small enough that a server that never ends is cut off quickly.
@@ -54,8 +82,11 @@ protected:
         c.http.archive = {256 * 1024, 2};
         return c;
     }
-    std::unique_ptr<HostileServer> Serve(Behaviour behaviour, bool trusted = true) const {
-        const auto& certs = trusted ? SharedCertificates() : ForeignCertificates();
+    std::unique_ptr<HostileServer> Serve(Behaviour behaviour,
+                                         Certificate certificate = Certificate::Trusted) const {
+        const auto& certs = certificate == Certificate::Trusted     ? SharedCertificates()
+                            : certificate == Certificate::OtherName ? MisnamedCertificates()
+                                                                    : ForeignCertificates();
         return std::make_unique<HostileServer>(std::move(behaviour), certs.certFile, certs.keyFile);
     }
     std::vector<std::string> SavedNames() const {
@@ -71,7 +102,7 @@ struct DownloadCase {
     const char* name;
     std::function<void(HostileConnection&, const std::string& archive)> serve;
     const char* cause; // what the message must say
-    bool trusted = true;
+    Certificate certificate = Certificate::Trusted;
 };
 
 TEST_F(HostileServiceTest, AnArchiveThatIsNotWholeIsNeitherKeptNorLogged) {
@@ -132,14 +163,19 @@ TEST_F(HostileServiceTest, AnArchiveThatIsNotWholeIsNeitherKeptNorLogged) {
          [](HostileConnection& c, const std::string& a) {
              c.send(HttpHead(200, "OK", {Length(a.size())}) + a);
          },
-         "の証明書を確認できませんでした", false},
+         "の証明書を確認できませんでした", Certificate::OtherAuthority},
+        {"a certificate of the trusted authority for another name",
+         [](HostileConnection& c, const std::string& a) {
+             c.send(HttpHead(200, "OK", {Length(a.size())}) + a);
+         },
+         "の証明書を確認できませんでした", Certificate::OtherName},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         fs::remove_all(DefaultSaveFolder(home.str()));
         auto server =
             Serve([&](HostileConnection& c, const HostileRequest&) { row.serve(c, archive); },
-                  row.trusted);
+                  row.certificate);
         DownloadWindowState state;
         state.login = {
             "BIGLOBE", "u1", "pw", 1, toCp932("u1はBIGLOBEメンバーとして認証されています"), {}, {}};
@@ -169,7 +205,7 @@ TEST_F(HostileServiceTest, AnArchiveThatIsNotWholeIsNeitherKeptNorLogged) {
         EXPECT_FALSE(imported);
         EXPECT_EQ(state.rows.size(), 1u);
         // Three attempts, each answered by the server (the untrusted one sees no request).
-        EXPECT_EQ(server->requests().size(), row.trusted ? 3u : 0u);
+        EXPECT_EQ(server->requests().size(), row.certificate == Certificate::Trusted ? 3u : 0u);
     }
 }
 
@@ -202,7 +238,7 @@ struct SignInCase {
     Behaviour login;  // empty: the login host's port is closed
     const char* start;
     const char* cause;
-    bool trusted = true;
+    Certificate certificate = Certificate::Trusted;
 };
 
 TEST_F(HostileServiceTest, AFailedLoginSaysWhatHappened) {
@@ -239,7 +275,12 @@ TEST_F(HostileServiceTest, AFailedLoginSaysWhatHappened) {
          [](HostileConnection& c, const HostileRequest&) {
              c.send(HttpHead(200, "OK", {Length(0)}));
          },
-         notSignedIn, "の証明書を確認できませんでした", false},
+         notSignedIn, "の証明書を確認できませんでした", Certificate::OtherAuthority},
+        {"login host with a certificate for another name", goodConfig,
+         [](HostileConnection& c, const HostileRequest&) {
+             c.send(HttpHead(200, "OK", {Length(0)}));
+         },
+         notSignedIn, "の証明書を確認できませんでした", Certificate::OtherName},
         {"login page: the server's error", goodConfig,
          [](HostileConnection& c, const HostileRequest&) {
              c.send(HttpHead(503, "Service Unavailable", {Length(0)}));
@@ -273,7 +314,7 @@ TEST_F(HostileServiceTest, AFailedLoginSaysWhatHappened) {
         std::unique_ptr<HostileServer> loginServer;
         loginHost = "127.0.0.1:" + std::to_string(ClosedPort());
         if (row.login) {
-            loginServer = Serve(row.login, row.trusted);
+            loginServer = Serve(row.login, row.certificate);
             loginHost = loginServer->host();
         }
         std::unique_ptr<HostileServer> configServer;
@@ -291,7 +332,7 @@ TEST_F(HostileServiceTest, AFailedLoginSaysWhatHappened) {
         if (row.cause[0]) {
             EXPECT_EQ(message.find("ユーザーIDとパスワード"), std::string::npos) << message;
         }
-        if (row.login && !row.trusted) {
+        if (row.login && row.certificate != Certificate::Trusted) {
             EXPECT_TRUE(loginServer->requests().empty()); // the credentials never left
         }
         if (std::string(row.start) == configLost) {
