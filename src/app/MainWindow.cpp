@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/WindowPlacement.h"
 #include "dataset/Cp932.h"
 #include "dataset/RaceList.h"
 #include "history/HistoryStore.h"
@@ -205,12 +206,7 @@ void MainWindow::createControls() {
     const int width = std::clamp(settings_.readInt(Setting::MainWidth, kDefaultWidth),
                                  kMinimumWidth, kMaximumWidth);
     resize(width, height);
-    QSize screen(1024, 768);
-    if (const QScreen* primary = QGuiApplication::primaryScreen())
-        screen = primary->geometry().size();
-    const int top = settings_.readInt(Setting::MainTop, screen.height() / 2 - this->height() / 2);
-    const int left = settings_.readInt(Setting::MainLeft, screen.width() / 2 - this->width() / 2);
-    move(left, top);
+    RestoreWindowPosition(*this, settings_, kMainWindowPosition, PrimaryScreenCentre());
     fitToScreen();
     threePastRuns_ = settings_.readBool(Setting::Show3Sou, false);
     autoResize_ = settings_.readBool(Setting::AutoResize, true);
@@ -221,12 +217,8 @@ void MainWindow::createControls() {
     picksDetail_->setSaveFolder(options_.programFolder);
     connect(picksDetail_, &ui::PicksDetailWindow::shownChanged, this,
             [this](bool shown) { picksDetailShown_ = shown; });
-    const int kaimeTop =
-        settings_.readInt(Setting::KaimeTop, screen.height() / 2 - picksDetail_->height() / 2);
-    const int kaimeLeft =
-        settings_.readInt(Setting::KaimeLeft, screen.width() / 2 - picksDetail_->width() / 2);
-    picksDetail_->move(kaimeLeft, kaimeTop);
-    createSecondaryWindows(screen);
+    RestoreWindowPosition(*picksDetail_, settings_, kPicksDetailPosition, PrimaryScreenCentre());
+    createSecondaryWindows();
 
     openHistory();
 }
@@ -799,9 +791,13 @@ void MainWindow::fitToScreen(std::optional<QSize> wanted) {
                        std::min(current.height(), room.height()));
     if (fitted != size())
         resize(fitted);
+    // Before the first show the position is the one the window was closed at, already kept on
+    // the screen; moving it by a guessed frame would drift it at every start.
+    if (!isVisible())
+        return;
     // The whole window stays on the screen: the last rows and the status bar remain reachable.
     const QSize outer = fitted + decoration;
-    const QPoint from = isVisible() ? frame.topLeft() : pos();
+    const QPoint from = frame.topLeft();
     const QPoint to(std::clamp(from.x(), available.left(),
                                std::max(available.left(), available.right() + 1 - outer.width())),
                     std::clamp(from.y(), available.top(),
@@ -995,8 +991,7 @@ void MainWindow::openHandedArchive(const QString& path) {
 }
 
 void MainWindow::saveSettings() {
-    settings_.writeInt(Setting::MainTop, y());
-    settings_.writeInt(Setting::MainLeft, x());
+    SaveWindowPosition(pos(), settings_, kMainWindowPosition);
     settings_.writeInt(Setting::MainHeight, height());
     settings_.writeInt(Setting::MainHeight2, height2_);
     settings_.writeInt(Setting::MainWidth, width());
@@ -1004,8 +999,7 @@ void MainWindow::saveSettings() {
     settings_.writeBool(Setting::Show3Sou, threePastRuns_);
     settings_.writeBool(Setting::UserOddsMode, userOddsMode_);
     saveSecondaryWindows();
-    settings_.writeInt(Setting::KaimeLeft, picksDetail_->x());
-    settings_.writeInt(Setting::KaimeTop, picksDetail_->y());
+    SaveWindowPosition(picksDetail_->pos(), settings_, kPicksDetailPosition);
     settings_.sync();
 }
 

@@ -278,7 +278,7 @@ private:
     // leaving the mode gives the data set's ranks and cells back.
     std::shared_ptr<const RaceView> deliveredView_;
     std::vector<int> enteredRanks_;
-    void createSecondaryWindows(const QSize& screen);
+    void createSecondaryWindows();
     void refreshSecondaryWindows();
     std::vector<int> storedUserOdds(const RaceView& view);
     std::shared_ptr<const RaceView> userOddsShownView(RaceView delivered);

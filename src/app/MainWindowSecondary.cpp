@@ -2,6 +2,7 @@
 // printing, the popularity entry mode and the newsletter pages.
 
 #include "app/MainWindow.h"
+#include "app/WindowPlacement.h"
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
 #include "export/DayFileNames.h"
@@ -76,18 +77,14 @@ ui::GapMapWindow* MainWindow::gapMapWindow() const {
     return gapMap_;
 }
 
-void MainWindow::createSecondaryWindows(const QSize& screen) {
+void MainWindow::createSecondaryWindows() {
     // The horse detail window lives from start to end; closing only hides it.
     horseDetail_ = new ui::HorseDetailWindow(this);
     horseDetail_->report = [this](const QString& message) { report(message); };
     connect(horseDetail_, &ui::HorseDetailWindow::shownChanged, this,
             [this](bool shown) { detailShown_ = shown; });
     horseDetail_->adjustSize();
-    const int top = settings_.readInt(Setting::DetailTop,
-                                      screen.height() / 2 - horseDetail_->sizeHint().height() / 2);
-    const int left = settings_.readInt(Setting::DetailLeft,
-                                       screen.width() / 2 - horseDetail_->sizeHint().width() / 2);
-    horseDetail_->move(left, top);
+    RestoreWindowPosition(*horseDetail_, settings_, kHorseDetailPosition, PrimaryScreenCentre());
 
     // The popularity drop-down of column 6 drops as soon as a cell is clicked in the mode.
     userOddsList_ = new DropDownList(raceGrid_->viewport());
@@ -124,12 +121,9 @@ void MainWindow::createSecondaryWindows(const QSize& screen) {
 }
 
 void MainWindow::saveSecondaryWindows() {
-    settings_.writeInt(Setting::DetailLeft, horseDetail_->x());
-    settings_.writeInt(Setting::DetailTop, horseDetail_->y());
-    if (hitRate_) {
-        settings_.writeInt(Setting::HitRateLeft, hitRate_->x());
-        settings_.writeInt(Setting::HitRateTop, hitRate_->y());
-    }
+    SaveWindowPosition(horseDetail_->pos(), settings_, kHorseDetailPosition);
+    if (hitRate_)
+        SaveWindowPosition(hitRate_->pos(), settings_, kHitRatePosition);
 }
 
 void MainWindow::closeSecondaryWindows() {
@@ -171,15 +165,12 @@ void MainWindow::showDevelopmentMap() {
         return;
     }
     developmentChart_ = new ui::DevelopmentChartWindow(this);
-    const QPoint centre = geometry().center();
-    developmentChart_->move(
-        settings_.readInt(Setting::GraphLeft, centre.x() - developmentChart_->width() / 2),
-        settings_.readInt(Setting::GraphTop, centre.y() - developmentChart_->height() / 2));
+    RestoreWindowPosition(*developmentChart_, settings_, kDevelopmentChartPosition,
+                          geometry().center());
     developmentChart_->setShowPattern(settings_.readBool(Setting::GraphShowPattern, false));
     connect(developmentChart_, &ui::DevelopmentChartWindow::closing, this,
             [this](const QPoint& position, bool showPattern) {
-                settings_.writeInt(Setting::GraphTop, position.y());
-                settings_.writeInt(Setting::GraphLeft, position.x());
+                SaveWindowPosition(position, settings_, kDevelopmentChartPosition);
                 settings_.writeBool(Setting::GraphShowPattern, showPattern);
             });
     if (view_ && currentRace_ >= 0)
@@ -209,12 +200,9 @@ void MainWindow::showHitRateReport() {
     };
     hitRate_->setPeriod(dateOf(settings_.readInt(Setting::HitRateFrom, 0)),
                         dateOf(settings_.readInt(Setting::HitRateTo, 0)));
-    const QPoint centre = geometry().center();
-    hitRate_->move(settings_.readInt(Setting::HitRateLeft, centre.x() - hitRate_->width() / 2),
-                   settings_.readInt(Setting::HitRateTop, centre.y() - hitRate_->height() / 2));
+    RestoreWindowPosition(*hitRate_, settings_, kHitRatePosition, geometry().center());
     connect(hitRate_, &ui::HitRateWindow::closing, this, [this](const QPoint& position) {
-        settings_.writeInt(Setting::HitRateTop, position.y());
-        settings_.writeInt(Setting::HitRateLeft, position.x());
+        SaveWindowPosition(position, settings_, kHitRatePosition);
     });
     hitRate_->report = [this](const QString& message) { report(message); };
     hitRate_->historyLookup = [this](std::string* firstFailure) -> HistoryRowLookup {
@@ -279,16 +267,10 @@ void MainWindow::showGapHorseMap() {
                 openHorseDetail(horse);
         });
         connect(gapMap_, &ui::GapMapWindow::closing, this, [this](const QPoint& position) {
-            settings_.writeInt(Setting::GapTop, position.y());
-            settings_.writeInt(Setting::GapLeft, position.x());
+            SaveWindowPosition(position, settings_, kGapMapPosition);
         });
         gapMap_->loadGapFile(path, day_.headers.front().dateText);
-        QSize screen(1024, 768);
-        if (const QScreen* primary = QGuiApplication::primaryScreen())
-            screen = primary->geometry().size();
-        gapMap_->move(
-            settings_.readInt(Setting::GapLeft, screen.width() / 2 - gapMap_->width() / 2),
-            settings_.readInt(Setting::GapTop, screen.height() / 2 - gapMap_->height() / 2));
+        RestoreWindowPosition(*gapMap_, settings_, kGapMapPosition, PrimaryScreenCentre());
     } else {
         gapMap_->loadGapFile(path, day_.headers.front().dateText);
     }

@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
+#include "app/WindowPlacement.h"
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
 #include "support/SmallRace.h"
@@ -106,6 +107,8 @@ private slots:
     void menuBarOffersEveryCommand();
     void damagedRaceIsReported();
     void tallRaceStaysOnTheScreen();
+    void positionsComeBackOnTheScreen_data();
+    void positionsComeBackOnTheScreen();
 
 private:
     std::unique_ptr<test::GuiHome> home_;
@@ -942,6 +945,46 @@ void MainWindowTest::damagedRaceIsReported() {
     // Race 0 is unharmed: the damage of a later race does not reach it.
     QVERIFY(w->ShowRace(0));
     QCOMPARE(w->grid()->raceModel()->rowCount(), 8);
+}
+
+void MainWindowTest::positionsComeBackOnTheScreen_data() {
+    // How the window comes back: where it was closed, or kept on the screen at one edge.
+    enum Back { AsClosed, AtTop, AtRight, AtBottom, AtLeft };
+    QTest::addColumn<QPoint>("closedAt");
+    QTest::addColumn<int>("back");
+    QTest::newRow("top-left corner") << QPoint(0, 0) << int(AsClosed);
+    QTest::newRow("inside the screen") << QPoint(300, 40) << int(AsClosed);
+    QTest::newRow("title bar above the screen") << QPoint(200, -60) << int(AtTop);
+    QTest::newRow("beyond the right edge") << QPoint(5000, 100) << int(AtRight);
+    QTest::newRow("beyond the bottom edge") << QPoint(100, 5000) << int(AtBottom);
+    QTest::newRow("on a screen that is gone, to the left") << QPoint(-3000, 60) << int(AtLeft);
+}
+
+// The window is closed somewhere, the program starts again: the window comes back where it was,
+// or, where that would leave its title bar off the screen, moved just enough to be grabbed.
+// (Run on a 1366 x 768 screen as gui_window_positions_laptop_screen.)
+void MainWindowTest::positionsComeBackOnTheScreen() {
+    QFETCH(QPoint, closedAt);
+    QFETCH(int, back);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        auto w = openWindow(false);
+        w->move(closedAt);
+        w->close();
+    }
+    auto again = openWindow(false);
+    const QPoint at = again->pos();
+    const QPoint expected[] = {
+        closedAt,
+        {closedAt.x(), area.top()},
+        {area.right() + 1 - kGrabWidth, closedAt.y()},
+        {closedAt.x(), area.bottom() + 1 - kTitleBarHeight},
+        {area.left() + kGrabWidth - again->width(), closedAt.y()},
+    };
+    QCOMPARE(at, expected[back]);
+    const QRect titleBar(at, QSize(again->width(), kTitleBarHeight));
+    QVERIFY(titleBar.intersected(area).width() >= kGrabWidth);
+    QCOMPARE(titleBar.intersected(area).height(), kTitleBarHeight);
 }
 
 void MainWindowTest::tallRaceStaysOnTheScreen() {
