@@ -2,6 +2,7 @@
 # Regenerates the pictures of docs/shots that the user manual and the README show, on a 1366 x 768
 # screen with the IPA fonts, without a display (Qt's offscreen platform; under xvfb-run it runs
 # the same). Usage: tools/shots.sh [BUILD_DIR] [OUT_DIR]   (defaults: build, docs/shots)
+# SCREEN=fullhd (or large) draws them on another screen of tests/gui/screens, for checking.
 # The screenshot tool renders each window of the program on a copy of the bundled sample day; the
 # horse detail and the main window show race 9, one of its 18-runner races.
 set -euo pipefail
@@ -20,7 +21,7 @@ cp -r "$root/samples" "$work/home"
 mkdir -p "$work/archives/2025"
 cp "$root/tests/fixtures/archive/hb050709.lzh" "$root/tests/fixtures/archive/j050709.lzh" "$work/archives/"
 
-export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/screens/laptop.json"
+export QT_QPA_PLATFORM="offscreen:configfile=$root/tests/gui/screens/${SCREEN:-laptop}.json"
 # A Japanese session, as the program's users have: dates and file types in the file dialog.
 export LANG=ja_JP.UTF-8
 unset LC_ALL
