@@ -43,6 +43,7 @@ shot gap-map.png gap-map
 shot development-chart.png development-chart
 shot picks-detail.png kaime
 shot open-archive-dialog.png open-archive
+shot picks-save-dialog-ja.png save-picks
 shot login.png login
 shot download.png download
 shot options.png options
