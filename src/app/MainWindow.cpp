@@ -138,7 +138,7 @@ void MainWindow::createControls() {
     gapFolder_ = options_.programFolder + QStringLiteral("Gap/");
     if (!QDir().mkpath(gapFolder_))
         startError_ = QStringLiteral("I/O error: %1").arg(QDir::toNativeSeparators(gapFolder_));
-    helpFile_ = options_.programFolder + QStringLiteral("ZV.chm");
+    helpFile_ = options_.manualFile;
 
     currentRace_ = -1;
     sortMode_ = SortMode::HorseNumber;
@@ -761,7 +761,9 @@ void MainWindow::refreshPicksDetail() {
 void MainWindow::applyDisplayOptions() {
     if (!autoResize_)
         return;
-    const int rows = raceGrid_->raceModel()->rowCount() + 1;
+    // The window fits the day's largest field, not the race on screen: it keeps its height from
+    // race to race instead of jumping at every change, and every race of the day fits it.
+    const int rows = std::max(LargestField(day_), raceGrid_->raceModel()->rowCount()) + 1;
     raceGrid_->setColumnWidth(static_cast<int>(GridColumn::PastRun3),
                               threePastRuns_ ? kPastRunColumnWidth : 0);
     // One resize: the window laid out at a height the screen cannot hold and then again at the
@@ -927,10 +929,19 @@ void MainWindow::toggleAutomaticResize() {
 }
 
 void MainWindow::showHelp() {
-    // F1 must not pass in silence when the help file is missing or nothing can show it.
-    if (!QFileInfo::exists(helpFile_) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
-        report(QStringLiteral("ヘルプファイル %1 を開けません。")
-                   .arg(QDir::toNativeSeparators(helpFile_)));
+    // F1 must not pass in silence when the manual is missing or nothing can show it.
+    const QString cannotOpen =
+        QStringLiteral("ヘルプファイル %1 を開けません。").arg(QDir::toNativeSeparators(helpFile_));
+    if (helpFile_.isEmpty() || !QFileInfo::exists(helpFile_)) {
+        report(cannotOpen +
+               QStringLiteral("\nマニュアルがインストールされていません。Mr.ZV "
+                              "をインストールし直してください（ソースからビルドした場合は "
+                              "cmake --build でマニュアルもビルドフォルダに置かれます）。"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
+        report(cannotOpen + QStringLiteral("\nこのファイルを表示するブラウザが見つかりません。"
+                                           "ブラウザでこのファイルを直接開いてください。"));
 }
 
 void MainWindow::openProductWebPage() {

@@ -18,6 +18,18 @@ QString withTrailingSlash(const QString& folder) {
 
 } // namespace
 
+QString findManual(const QString& executableFolder) {
+    const std::string folder = QFile::encodeName(executableFolder).toStdString();
+    const QString beside = executableFolder + QStringLiteral("/manual/index.html");
+    const QString bundled =
+        QFile::decodeName(BundledDataFolder(folder).c_str()) + QStringLiteral("/manual/index.html");
+    if (QFileInfo::exists(beside))
+        return beside;
+    if (QFileInfo::exists(bundled) || IsInstalledCopy(folder))
+        return bundled;
+    return beside;
+}
+
 StartupOptions parseStartupOptions(const QStringList& arguments, const QString& executablePath,
                                    const QString& environmentHome) {
     StartupOptions options;
@@ -44,6 +56,7 @@ StartupOptions parseStartupOptions(const QStringList& arguments, const QString& 
     if (!installed.empty() && chosen == installed)
         options.sampleFolder =
             QFile::decodeName((BundledDataFolder(executableFolder) + "/sample").c_str());
+    options.manualFile = findManual(executable.absolutePath());
     options.optionFile = executable.absolutePath() + QLatin1Char('/') +
                          executable.completeBaseName() + QStringLiteral(".ini");
     return options;

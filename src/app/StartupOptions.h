@@ -17,7 +17,14 @@ struct StartupOptions {
     // may offer at first start. Empty for a build folder or a folder named by ZV_HOME or --home.
     QString sampleFolder;
     QString screenshotFile; // draw the window into this PNG file once shown, then quit
+    // The user manual's first page (manual/index.html): beside the executable in a build folder,
+    // in the bundled data folder (share/mrzv/manual) of an installed copy; the place where it
+    // belongs when it is in neither, so that a message can name it.
+    QString manualFile;
 };
+
+// Where the manual of an executable in `executableFolder` is, as in StartupOptions::manualFile.
+QString findManual(const QString& executableFolder);
 
 // Reads `arguments` (argv without the program name) for an executable at `executablePath`.
 // --home DIR wins over the environment variable ZV_HOME, which wins over the executable's folder

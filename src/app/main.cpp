@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
     // No display name: Qt would append it to every window caption ("買い目の詳細 — Mr.ZV").
     QApplication::setApplicationName(QStringLiteral("Mr.ZV"));
     zv::app::installQtTranslations(app);
+    zv::app::installFileDialogFitting(app);
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -261,6 +261,16 @@ std::string LinePlace(std::string_view fileName, size_t lineIndex) {
     return std::string(fileName) + " line " + std::to_string(lineIndex + 1);
 }
 
+int LargestField(const RaceDay& day) {
+    int largest = 0;
+    for (int r = 0; r < day.raceCount && r < static_cast<int>(day.headerLines.size()); ++r) {
+        int count = 0;
+        if (TryToInt(Field(day.headerLines[r], HeaderRecord::runnerCount), count) && count <= 18)
+            largest = std::max(largest, count);
+    }
+    return largest;
+}
+
 Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race) {
     if (race < 0 || race >= day.raceCount)
         return Error{ErrorCode::RaceUnavailable,

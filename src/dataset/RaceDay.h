@@ -114,6 +114,10 @@ struct RunnerLineSet {
 // in) or r is out of range.
 Result<RunnerLineSet> RunnerLines(const RaceDay& day, int race);
 
+// The most runners any race of the day has; a runner count that does not read as a whole number
+// from 0 to 18 is passed over.
+int LargestField(const RaceDay& day);
+
 // Odds line r when its race key equals that of header line r.
 std::optional<std::string_view> OddsFor(const RaceDay& day, int race);
 

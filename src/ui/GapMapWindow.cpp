@@ -9,17 +9,27 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <array>
 
 namespace zv::ui {
 namespace {
 
 constexpr int kBannerHeight = 60;
+// The columns' widths when every text fits them: venue, race, horse.
+constexpr std::array<int, 3> kColumnWidths{60, 200, 180};
+// Blank pixels on either side of a cell's text.
+constexpr int kCellMargin = 6;
+// The frame a desktop draws above a window, kept free on the screen.
+constexpr int kTitleBarHeight = 40;
 const QColor kWorkspace(0x80, 0x80, 0x80); // the application-workspace colour
 
 QPixmap exportPicture(ButtonFace face) {
@@ -89,9 +99,8 @@ GapMapWindow::GapMapWindow(QWidget* parent)
     grid_->setHorizontalHeaderLabels(
         {QStringLiteral("開催場"), QStringLiteral("レース名"), QStringLiteral("馬　名")});
     grid_->verticalHeader()->hide();
-    grid_->setColumnWidth(0, 60);
-    grid_->setColumnWidth(1, 200);
-    grid_->setColumnWidth(2, 180);
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        grid_->setColumnWidth(c, kColumnWidths[static_cast<size_t>(c)]);
     grid_->horizontalHeader()->setFixedHeight(18);
     grid_->verticalHeader()->setDefaultSectionSize(18);
     grid_->setStyleSheet(QStringLiteral("QTableWidget { background: #808080; }"));
@@ -141,11 +150,30 @@ void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText)
         if (map_.venueBorder[static_cast<size_t>(r)])
             grid_->setTopBorder(r, true);
     }
-    setFixedHeight(map_.windowHeight);
+    fitToRows();
     if (grid_->rowCount() > 0)
         grid_->setCurrentCell(0, 0);
     if (const std::string notice = GapMalformedNotice(map_.malformedLines); !notice.empty())
         report(fromCp932(notice));
+}
+
+void GapMapWindow::fitToRows() {
+    // Every venue, race and horse name whole: a column follows its longest cell and its heading,
+    // never narrower than the map always was; the window takes their sum, with room for the
+    // scroll bar.
+    int width = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        grid_->resizeColumnToContents(c);
+        const int column =
+            std::max(kColumnWidths[static_cast<size_t>(c)], grid_->columnWidth(c) + kCellMargin);
+        grid_->setColumnWidth(c, column);
+        width += column;
+    }
+    // A day of many GAP horses scrolls instead of running off the screen.
+    int height = map_.windowHeight;
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        height = std::min(height, screen->availableGeometry().height() - kTitleBarHeight);
+    setFixedSize(std::max(kWidth, width), height);
 }
 
 void GapMapWindow::anchorClicked(int row, int column, const QString& target) {

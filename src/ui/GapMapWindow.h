@@ -54,6 +54,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Sizes the columns and the window to the loaded rows.
+    void fitToRows();
+
     GapMap map_;
     QLabel* logo_;
     ImageButton* exportButton_;

@@ -573,7 +573,8 @@ QStringList HitRateWindow::summaryLines() const {
         QStringLiteral("期間: %1 ～ %2　読んだ開催日: %3")
             .arg(ymdText(r.fromYmd), ymdText(r.toYmd))
             .arg(r.daysRead),
-        QStringLiteral("過去走にあった出走: %1　集計した出走: %2（うちここで評価したレース: %3）")
+        QStringLiteral(
+            "過去走にあった出走: %1　集計した出走: %2（うちレースをここで評価した出走: %3）")
             .arg(r.runsSeen)
             .arg(r.runsJoined)
             .arg(r.runsEvaluated)};

@@ -12,12 +12,23 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace zv::ui {
 namespace {
 
 constexpr std::array<int, kPastRunGridColumns> kColumnWidths{41, 80, 84, 56, 68, 43, 36, 34, 34,
                                                              46, 36, 64, 80, 34, 34, 34, 112};
+// The longest text of each past-run column in bytes of the cell font, where a double-byte
+// character takes two: the venue and date (中京05/06/12), a race name of 14 bytes, a class
+// (1600万下), a course (障3000M不良), a time, counts with a unit (18頭), a jockey of 8 bytes
+// (ルメール), a weight (H55.0), a pace with both halves (H35.5-39.7), four corners with the
+// straight, a body weight, a horse number, a margin (-12.3) and a horse name of 18 bytes.
+constexpr std::array<int, kPastRunGridColumns> kWidestCellBytes{5, 12, 14, 8,  11, 6, 4, 4, 4,
+                                                                8, 5,  10, 10, 4,  4, 5, 18};
+// Blank pixels on either side of a cell's text, so that neighbouring texts do not touch.
+constexpr int kCellMargin = 3;
 const QColor kMaroon(128, 0, 0);
 const QColor kGrey(128, 128, 128);
 
@@ -124,14 +135,19 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
         headers << fromCp932(header);
     Grid2->setHorizontalHeaderLabels(headers);
     Grid2->verticalHeader()->hide(); // column 0 carries the row headers, as in the original
-    for (int c = 0; c < kPastRunGridColumns; ++c)
-        Grid2->setColumnWidth(c, kColumnWidths[static_cast<size_t>(c)]);
+    // Each column holds its longest text and its heading whole.
+    int tableWidth = 2;
+    for (int c = 0; c < kPastRunGridColumns; ++c) {
+        const auto i = static_cast<size_t>(c);
+        const int text = static_cast<int>(std::ceil(kWidestCellBytes[i] * kCellColumnWidth)) + 2;
+        const int width = std::max({kColumnWidths[i], text + 2 * kCellMargin,
+                                    Grid2->horizontalHeader()->sectionSizeHint(c)});
+        Grid2->setColumnWidth(c, width);
+        tableWidth += width;
+    }
     Grid2->horizontalHeader()->setFixedHeight(20);
     for (int r = 0; r < kPastRunGridRows; ++r)
         Grid2->setRowHeight(r, 22);
-    int tableWidth = 2;
-    for (int w : kColumnWidths)
-        tableWidth += w;
     Grid2->setFixedSize(tableWidth, 20 + 5 * 22 + 2);
     Grid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

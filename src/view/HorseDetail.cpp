@@ -143,6 +143,20 @@ std::string CountQuadruple(int wins, int seconds, int thirds, int unplaced) {
     return text;
 }
 
+std::string SpacedProfileText(const std::string& profileText) {
+    constexpr size_t kSexAgeWidth = 6;
+    if (profileText.size() <= kSexAgeWidth || profileText[kSexAgeWidth - 1] == ' ' ||
+        profileText[kSexAgeWidth] == ' ')
+        return profileText;
+    // A longer sex and age than 6 bytes never occurs; were it to, it is not cut in a character.
+    size_t at = 0;
+    while (at < kSexAgeWidth)
+        at += isLeadByte(static_cast<unsigned char>(profileText[at])) ? 2 : 1;
+    if (at != kSexAgeWidth)
+        return profileText;
+    return profileText.substr(0, kSexAgeWidth) + ' ' + profileText.substr(kSexAgeWidth);
+}
+
 HorseDetail BuildHorseDetail(std::string_view line, const std::string& profileText) {
     HorseDetail detail;
     auto& labels = detail.labels;
@@ -167,7 +181,7 @@ HorseDetail BuildHorseDetail(std::string_view line, const std::string& profileTe
         return false;
     };
 
-    labels["lblSeinen"] = profileText;
+    labels["lblSeinen"] = SpacedProfileText(profileText);
     labels["lblUmakigou"] = EntryMarkText(Field(line, HorseRecord::entryMarkCode));
     labels["lblSanti"] = BreedingRegionText(Field(line, HorseRecord::breedingRegionCode));
     labels["lblSeisansya"] = TrimmedField(line, HorseRecord::breederName);

@@ -41,6 +41,11 @@ std::string CountQuadruple(int wins, int seconds, int thirds, int unplaced);
 // The detail of a horse from its horse line and the profile text the race display prepared.
 HorseDetail BuildHorseDetail(std::string_view horseLine, const std::string& profileText);
 
+// The profile text as the detail window shows it: sex and age, then the coat colour, with at
+// least one blank between them. The text pads sex and age to 6 bytes, which a gelding of ten or
+// more fills ("セン11"): its coat colour would follow without a gap ("セン11栗粕毛").
+std::string SpacedProfileText(const std::string& profileText);
+
 // The detail of entry `entryIndex` (0-based) of the race in `view`.
 HorseDetail BuildHorseDetail(const RaceDay& day, const RaceView& view, int entryIndex);
 

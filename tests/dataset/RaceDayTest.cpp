@@ -74,6 +74,30 @@ TEST(RaceDay, RunnerLinesFollowTheRunnerCounts) {
     EXPECT_FALSE(RunnerLines(day, -1).has_value());
 }
 
+TEST(RaceDay, LargestFieldPassesOverCountsThatDoNotRead) {
+    struct Case {
+        std::vector<std::string> counts;
+        int largest;
+    };
+    const Case cases[] = {
+        {{"16", "12", "10"}, 16},
+        {{"08", "ab", "12"}, 12}, // a count that is not a number
+        {{"08", "99", "12"}, 12}, // more runners than a race can have
+        {{"  "}, 0},
+    };
+    for (const Case& c : cases) {
+        ThreeRaceDay fixture;
+        fixture.headers.clear();
+        for (size_t r = 0; r < c.counts.size(); ++r)
+            fixture.headers.push_back(headerLine(static_cast<int>(r + 1), c.counts[r]));
+        writeFileBytes(fixture.dir.path() / kHeaderFileName, joinCrLf(fixture.headers));
+        RaceDay day;
+        ASSERT_TRUE(LoadDataSet(day, fixture.dir.str()).has_value());
+        EXPECT_EQ(LargestField(day), c.largest) << c.counts.front();
+    }
+    EXPECT_EQ(LargestField(RaceDay{}), 0);
+}
+
 TEST(RaceDay, RunnerCountThatIsNotANumberStopsThatRaceAndLaterOnes) {
     ThreeRaceDay fixture;
     fixture.headers[2] = headerLine(3, "ab");

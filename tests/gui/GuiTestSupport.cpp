@@ -4,8 +4,11 @@
 #include "support/SmallRace.h"
 #include "ui/QtText.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
 
 namespace zv::test {
 
@@ -47,6 +50,38 @@ std::unique_ptr<app::MainWindow> GuiHome::openWindow(Day day, int* beeps) {
     window->show();
     QCoreApplication::processEvents();
     return window;
+}
+
+QStringList clippedTexts(const QAbstractItemView* view, const QHeaderView* header) {
+    QStringList clipped;
+    const QAbstractItemModel* model = view->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int width = header->sectionSize(c);
+        if (header->isSectionHidden(c) || width == 0)
+            continue;
+        if (!header->isHidden() && header->sectionSizeHint(c) > width)
+            clipped << QStringLiteral("heading %1: %2 (%3 > %4)")
+                           .arg(c)
+                           .arg(model->headerData(c, Qt::Horizontal).toString())
+                           .arg(header->sectionSizeHint(c))
+                           .arg(width);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, c);
+            QStyleOptionViewItem option;
+            option.initFrom(view->viewport());
+            option.font = view->font();
+            option.rect = QRect(0, 0, width, 20);
+            const int wanted = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+            if (wanted > width)
+                clipped << QStringLiteral("row %1, column %2: %3 (%4 > %5)")
+                               .arg(r)
+                               .arg(c)
+                               .arg(index.data().toString())
+                               .arg(wanted)
+                               .arg(width);
+        }
+    }
+    return clipped;
 }
 
 } // namespace zv::test

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QAbstractItemView;
+class QHeaderView;
+
 namespace zv::test {
 
 enum class Day {
@@ -38,5 +41,10 @@ private:
     QTemporaryDir home_;
     QTemporaryDir store_;
 };
+
+// The texts of `view` that its columns cut: headings of `header` wider than their section, and
+// cells whose delegate asks for more width than their column has ("row 3, column 9: 騎手 …").
+// Empty when every text is whole. Hidden and zero-width columns are passed over.
+QStringList clippedTexts(const QAbstractItemView* view, const QHeaderView* header);
 
 } // namespace zv::test

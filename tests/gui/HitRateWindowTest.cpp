@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -120,6 +121,17 @@ void expectWindowShows(ui::HitRateWindow* w, const HitRateReport& expected) {
     for (int number :
          {expected.daysRead, expected.runsSeen, expected.runsJoined, expected.runsEvaluated})
         QVERIFY2(summary.contains(QString::number(number)), qPrintable(summary));
+    // Each count is named for what it counts: the days read, and three counts of runs (出走),
+    // none of which may be called races.
+    const QRegularExpression counted(QStringLiteral("([^\\s　（]+): \\d+(?![\\d/])"));
+    int runCounts = 0;
+    for (const QRegularExpressionMatch& m : counted.globalMatch(summary)) {
+        const QString name = m.captured(1);
+        QVERIFY2(name.endsWith(QStringLiteral("出走")) || name.endsWith(QStringLiteral("開催日")),
+                 qPrintable(summary));
+        runCounts += name.endsWith(QStringLiteral("出走"));
+    }
+    QVERIFY2(runCounts == 3, qPrintable(summary));
 
     expectRateTable(w->table(Tab::RatingRank), expected.byRatingRank);
     expectRateTable(w->table(Tab::OddsRank), expected.byOddsRank);

@@ -77,6 +77,8 @@ void InstalledCopyTest::programFolderOfAnInstalledCopy() {
         const app::StartupOptions o = installedOptions(c.arguments, c.environment);
         QVERIFY2(o.programFolder == c.folder, c.name);
         QVERIFY2(o.sampleFolder == c.sample, c.name);
+        // The manual of an installed copy is the bundled one, wherever its day is kept.
+        QVERIFY2(o.manualFile == prefix_ + QStringLiteral("/share/mrzv/manual/index.html"), c.name);
     }
     // Without XDG_DATA_HOME: ~/.local/share/mrzv.
     qunsetenv("XDG_DATA_HOME");
@@ -90,6 +92,7 @@ void InstalledCopyTest::programFolderOfAnInstalledCopy() {
         build + QStringLiteral("/MrZV"), {});
     QCOMPARE(b.programFolder, build + QLatin1Char('/'));
     QVERIFY(b.sampleFolder.isEmpty());
+    QCOMPARE(b.manualFile, build + QStringLiteral("/manual/index.html"));
     QCOMPARE(b.screenshotFile, QStringLiteral("/tmp/x.png"));
     QCOMPARE(b.arguments, QStringList{QStringLiteral("a.lzh")});
 }

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -66,6 +68,15 @@ QColor colourOf(Colour colour) {
 
 } // namespace
 
+// Stands in for the desktop's browser: the URLs QDesktopServices was asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
@@ -86,6 +97,9 @@ private slots:
     void picksPanelFollowsCore();
     void linkClickReportsHorse();
     void displayOptions();
+    void helpOpensTheManual();
+    void missingManualIsNamed();
+    void heightStaysFromRaceToRace();
     void settingsRoundTrip();
     void droppedFiles_data();
     void droppedFiles();
@@ -176,11 +190,68 @@ void MainWindowTest::navigationWithoutDataBeeps() {
     QCOMPARE(beeps, 3);
     w->openPicksDetail(); // no race shown: nothing opens
     QVERIFY(!w->picksDetailWindow()->isVisible());
-    // Help without its file says so instead of doing nothing.
-    w->showHelp();
-    QCOMPARE(reports_().size(), 1);
-    QVERIFY(reports_().front().contains(QDir::toNativeSeparators(homeFile("ZV.chm"))));
-    reports_().clear();
+}
+
+void MainWindowTest::helpOpensTheManual() {
+    // The manual built beside the program, opened in the desktop's browser by F1 and by the
+    // help items of the menu bar and of the help pop-up.
+    const QString manual = home_->options().manualFile;
+    QCOMPARE(manual, QCoreApplication::applicationDirPath() + QStringLiteral("/manual/index.html"));
+    QVERIFY2(QFileInfo::exists(manual), qPrintable(manual));
+    auto w = openWindow(false);
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    w->action(QStringLiteral("mnuHelp"))->trigger();
+    w->action(QStringLiteral("popHelp"))->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(browser.urls, QList<QUrl>(3, QUrl::fromLocalFile(manual)));
+
+    // What opens is the manual: every page it links and every picture it shows is there.
+    const QDir folder = QFileInfo(manual).dir();
+    const QRegularExpression reference(QStringLiteral("(?:href|src)=\"([^\"#:]+)[\"#]"));
+    QStringList pages{QStringLiteral("index.html")}, checked;
+    while (!pages.isEmpty()) {
+        const QString page = pages.takeFirst();
+        if (checked.contains(page))
+            continue;
+        checked << page;
+        QFile file(folder.filePath(page));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY2(html.contains(QStringLiteral("Mr.ZV")), qPrintable(page));
+        for (const QRegularExpressionMatch& m : reference.globalMatch(html)) {
+            const QString target = m.captured(1);
+            QVERIFY2(QFileInfo::exists(folder.filePath(target)),
+                     qPrintable(page + QStringLiteral(" → ") + target));
+            if (target.endsWith(QStringLiteral(".html")))
+                pages << target;
+        }
+    }
+    // The pages the help promises: getting a day, the grid, the windows, the exports, the
+    // history and report, the command line and the troubles.
+    QVERIFY2(checked.size() >= 8, qPrintable(checked.join(QLatin1Char(' '))));
+}
+
+void MainWindowTest::missingManualIsNamed() {
+    // Without the manual, the help says which file it cannot open and what to do.
+    app::StartupOptions options = home_->options();
+    options.manualFile = homeFile(QStringLiteral("manual/index.html"));
+    MainWindow w(options);
+    QStringList reports;
+    w.report = [&reports](const QString& message) { reports << message; };
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+    w.showHelp();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QVERIFY(browser.urls.isEmpty());
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.front().startsWith(QStringLiteral("ヘルプファイル %1 を開けません。")
+                                            .arg(QDir::toNativeSeparators(options.manualFile))),
+             qPrintable(reports.front()));
+    QVERIFY2(reports.front().contains(QStringLiteral("インストール")), qPrintable(reports.front()));
 }
 
 void MainWindowTest::downloadNoticeKeepsItsLines() {
@@ -588,7 +659,13 @@ void MainWindowTest::linkClickReportsHorse() {
 void MainWindowTest::displayOptions() {
     auto w = openWindow(true);
     QVERIFY(w);
-    const int rows = w->grid()->raceModel()->rowCount() + 1;
+    // The window fits the day's largest field (18 runners here), whatever race is shown.
+    int largest = 0;
+    for (const RaceHeader& header : w->raceDay().headers)
+        largest = std::max(largest, QString::fromStdString(header.runnerCountText).toInt());
+    QCOMPARE(largest, 18);
+    QVERIFY(w->grid()->raceModel()->rowCount() < largest); // race 0 is smaller
+    const int rows = largest + 1;
     QCOMPARE(w->size(), QSize(947, rows * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 0);
     w->showThreePastRuns();
@@ -601,6 +678,30 @@ void MainWindowTest::displayOptions() {
     QVERIFY(!w->threePastRuns());
     QCOMPARE(w->width(), 1175);
     QCOMPARE(w->grid()->columnWidth(3), 228);
+}
+
+void MainWindowTest::heightStaysFromRaceToRace() {
+    // Default settings: automatic resizing on. The window is fitted once to the day and keeps
+    // its size and place through every race, forwards and backwards.
+    auto w = openWindow(true);
+    QVERIFY(w);
+    QVERIFY(w->autoResize());
+    const QRect first = w->geometry();
+    for (int r = 1; r < w->raceDay().raceCount; ++r) {
+        w->showNextRace();
+        QCOMPARE(w->currentRace(), r);
+        QCOMPARE(w->geometry(), first);
+    }
+    for (int r = w->raceDay().raceCount - 2; r >= 0; --r) {
+        w->showPreviousRace();
+        QCOMPARE(w->geometry(), first);
+    }
+    // The largest field fits without scrolling on this screen.
+    for (int r = 0; r < w->raceDay().raceCount; ++r) {
+        QVERIFY(w->ShowRace(r));
+        QApplication::processEvents();
+        QCOMPARE(w->grid()->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 void MainWindowTest::settingsRoundTrip() {

@@ -8,15 +8,24 @@
 #include "ui/QtText.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
+#include <functional>
 
 using namespace zv;
 using zv::test::Day;
@@ -28,10 +37,20 @@ private slots:
     void showsFollowsAndSaves();
     void fixedSizeOffersNoMaximise();
     void saveDialogOpensInTheProgramFolderInJapanese();
+    void fileDialogsAreJapaneseAndWhole();
+
+private:
+    QTemporaryDir qtSettings_;
 };
 
 void PicksDetailWindowTest::initTestCase() {
+    // Qt's file dialog keeps its column widths in the user's settings: a fresh store, so that
+    // what an earlier run left there cannot stand in for the sizing under test.
+    QVERIFY(qtSettings_.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtSettings_.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qtSettings_.path());
     QVERIFY(app::installQtTranslations(*QCoreApplication::instance()));
+    app::installFileDialogFitting(*qobject_cast<QApplication*>(QCoreApplication::instance()));
 }
 
 void PicksDetailWindowTest::showsFollowsAndSaves() {
@@ -126,6 +145,76 @@ void PicksDetailWindowTest::saveDialogOpensInTheProgramFolderInJapanese() {
     QVERIFY(buttons);
     QCOMPARE(buttons->button(QDialogButtonBox::Save)->text(), QString::fromUtf8("保存(&S)"));
     QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QString::fromUtf8("キャンセル"));
+}
+
+void PicksDetailWindowTest::fileDialogsAreJapaneseAndWhole() {
+    // The file dialogs of the program, as Qt draws them where the desktop has none of its own,
+    // on a folder holding an archive and a folder: every text in Japanese, no column cut
+    // ("154…KiB", "LH…イブ"), the English "Folder" of Qt's type column included.
+    test::GuiHome home;
+    auto w = home.openWindow(Day::SmallRace);
+    QVERIFY(w);
+    QVERIFY(QDir(home.homePath()).mkpath(QStringLiteral("VXD")));
+    {
+        QFile archive(QDir(home.homePath()).filePath(QStringLiteral("hb261213.lzh")));
+        QVERIFY(archive.open(QIODevice::WriteOnly));
+        archive.write(QByteArray(157'696, 'x'));
+    }
+    QDir::setCurrent(home.homePath()); // where a dialog without a folder of its own starts
+    const QStringList english{
+        QStringLiteral("Folder"),    QStringLiteral("File"),    QStringLiteral("Look in"),
+        QStringLiteral("Cancel"),    QStringLiteral("Open"),    QStringLiteral("Save"),
+        QStringLiteral("Size"),      QStringLiteral("Type"),    QStringLiteral("Date"),
+        QStringLiteral("Name"),      QStringLiteral("Back"),    QStringLiteral("View"),
+        QStringLiteral("Directory"), QStringLiteral("Computer")};
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"open archive", [&] { w->openArchive(); }},
+        {"CSV file", [&] { w->writeCsvFile(); }},
+        {"buy-ticket file", [&] { w->writeBuyTicketFile(); }},
+    };
+    for (const Case& c : cases) {
+        QStringList texts, clipped;
+        int width = 0, columnsWidth = 0;
+        bool listed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (tree) {
+                dialog->setDirectory(home.homePath());
+                listed = QTest::qWaitFor(
+                    [&] { return tree->model()->rowCount(tree->rootIndex()) >= 2; });
+                QTest::qWait(100);
+                for (int r = 0; r < tree->model()->rowCount(tree->rootIndex()); ++r)
+                    for (int col = 0; col < tree->model()->columnCount(tree->rootIndex()); ++col)
+                        texts << tree->model()->index(r, col, tree->rootIndex()).data().toString();
+                for (int col = 0; col < tree->header()->count(); ++col)
+                    texts << tree->model()->headerData(col, Qt::Horizontal).toString();
+                clipped = test::clippedTexts(tree, tree->header());
+                columnsWidth = tree->header()->length();
+            }
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                texts << label->text();
+            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                texts << button->text() << button->toolTip();
+            width = dialog->width();
+            dialog->reject();
+        });
+        c.open();
+        QVERIFY2(listed, c.name);
+        for (const QString& text : texts)
+            for (const QString& word : english)
+                QVERIFY2(!text.contains(word),
+                         qPrintable(QStringLiteral("%1: %2").arg(c.name, text)));
+        QVERIFY2(texts.contains(QStringLiteral("フォルダ")), c.name);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+        QVERIFY2(width > columnsWidth, c.name);
+    }
 }
 
 QTEST_MAIN(PicksDetailWindowTest)

@@ -3,7 +3,8 @@
 # the pictures exist.
 file(REMOVE_RECURSE "${WORK}")
 file(COPY "${SAMPLES}/" DESTINATION "${WORK}/home")
-foreach(window main kaime about options login download hit-rate hit-rate-chart)
+foreach(window main kaime about options login download hit-rate hit-rate-chart tools-menu horse-detail
+               development-chart gap-map open-archive manual)
   set(png "${WORK}/${window}.png")
   execute_process(COMMAND "${SCREENSHOT}" --home "${WORK}/home" --race 3 --out "${png}"
                           --window ${window}

@@ -3,9 +3,11 @@
 // sheet printed to PDF, the popularity entry round trip and the newsletter pages.
 // With ZV_SHOTS set to a folder, the windows and the first PDF page are saved there as PNG.
 
+#include "GuiTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
 #include "dataset/Cp932.h"
+#include "dataset/Records.h"
 #include "dataset/TextHelpers.h"
 #include "eval/EvaluateRace.h"
 #include "export/DayFileNames.h"
@@ -15,6 +17,7 @@
 #include "history/GapFile.h"
 #include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
+#include "support/TestSupport.h"
 #include "ui/CellLayout.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/GapMapWindow.h"
@@ -37,6 +40,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +48,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -99,6 +104,7 @@ private slots:
     void printRaceToPdf();
     void printWithoutPrinterAsksOnceAndKeepsPicksInMargins();
     void gapExportNamesHorsesLeftOut();
+    void horseDetailShowsEveryTextWhole();
     void userOddsRoundTrip();
     void userOddsEntryAgreesAndRestores_data();
     void userOddsEntryAgreesAndRestores();
@@ -212,6 +218,75 @@ void SecondaryWindowsTest::detailWindowFromGridLinkStepsHorses() {
     QVERIFY(!detail->isVisible());
 }
 
+void SecondaryWindowsTest::horseDetailShowsEveryTextWhole() {
+    // The widest texts a past run holds, in the last run of the day's first horse: a race name
+    // of seven double-byte characters, a course with the longest going, a jockey of four, a pace
+    // with both halves, four corners with the straight, a winner's margin and a name of nine.
+    QFile file(home_->filePath(QString::fromLatin1(kHorseFileName)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::string bytes = file.readAll().toStdString();
+    file.close();
+    std::string line = bytes.substr(0, bytes.find("\r\n"));
+    const size_t length = line.size();
+    const auto put = [&line](FieldPos field, const std::string& text) {
+        test::put(line, PastRun::at(0, field).pos, text);
+    };
+    put(PastRun::venueCode, "06");
+    put(PastRun::raceDate, "20241228");
+    put(PastRun::raceName, ui::toCp932(QStringLiteral("アイビスサマー")));
+    put(PastRun::jumpFlag, "1");
+    put(PastRun::distance, "3000");
+    put(PastRun::goingCode, "4");
+    put(PastRun::runnerCount, "18");
+    put(PastRun::popularity, "18");
+    put(PastRun::finishPosition, " 1");
+    put(PastRun::margin, "123");
+    put(PastRun::timeMinutes, "3");
+    put(PastRun::timeSeconds, "21");
+    put(PastRun::timeTenths, "4");
+    put(PastRun::jockeyName, ui::toCp932(QStringLiteral("ルメール")));
+    put(PastRun::weightRuleCode, "02");
+    put(PastRun::weightKg, "55");
+    put(PastRun::weightTenths, "0");
+    put(PastRun::paceCode, "0");
+    put(PastRun::earlySeconds, "35");
+    put(PastRun::earlyTenths, "5");
+    put(PastRun::lateSeconds, "39");
+    put(PastRun::lateTenths, "7");
+    for (FieldPos corner : {PastRun::corner1, PastRun::corner2, PastRun::corner3, PastRun::corner4})
+        put(corner, "18");
+    put(PastRun::straightCode, "2");
+    put(PastRun::bodyWeight, "512");
+    put(PastRun::horseNumber, "18");
+    put(PastRun::otherHorseName, ui::toCp932(QStringLiteral("アイウエオカキクケ")));
+    QCOMPARE(line.size(), length);
+    bytes.replace(0, length, line);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    file.close();
+
+    auto w = openWindow();
+    w->openHorseDetail(1);
+    ui::HorseDetailWindow* detail = w->horseDetailWindow();
+    ui::HtmlCellTable* runs = detail->pastRuns();
+    QVERIFY(detail->isVisible());
+    QCOMPARE(runs->cellHtml(kPastRunGridRows - 1, 9), ui::toCp932(QStringLiteral("ルメール")));
+    // Then every horse of every race of the day, on the screen whole.
+    for (int race = 0; race < w->raceDay().raceCount; ++race) {
+        QVERIFY(w->ShowRace(race));
+        for (int horse = 0; horse < detail->horseList()->count(); ++horse) {
+            detail->horseList()->setCurrentIndex(horse);
+            const QStringList clipped = test::clippedTexts(runs, runs->horizontalHeader());
+            QVERIFY2(clipped.isEmpty(), qPrintable(QStringLiteral("race %1, horse %2: %3")
+                                                       .arg(race)
+                                                       .arg(horse + 1)
+                                                       .arg(clipped.join(QStringLiteral("; ")))));
+        }
+    }
+    QVERIFY(w->screen()->availableGeometry().width() >= detail->frameGeometry().width());
+    QVERIFY(detail->frameGeometry().width() <= 1366);
+}
+
 void SecondaryWindowsTest::chartLegendColoursByRunnerCount() {
     for (int n : {3, 8, 12, 18}) {
         auto view = std::make_shared<RaceView>();
@@ -308,8 +383,11 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     const GapMap expected = BuildGapMap(gap, w->raceDay().headers.front().dateText);
     QCOMPARE(map->windowTitle(), ui::fromCp932(expected.caption));
     QCOMPARE(map->height(), expected.windowHeight);
-    QCOMPARE(map->width(), 456);
+    // The columns hold every venue, race and horse name whole, never narrower than before.
     ui::HtmlCellTable* grid = map->grid();
+    QCOMPARE(test::clippedTexts(grid, grid->horizontalHeader()), QStringList());
+    QVERIFY(map->width() >= ui::GapMapWindow::kWidth);
+    QVERIFY(map->width() >= grid->horizontalHeader()->length());
     QCOMPARE(grid->rowCount(), static_cast<int>(expected.rows.size()));
     for (int r = 0; r < grid->rowCount(); ++r)
         QCOMPARE(QString::fromStdString(grid->cellHtml(r, 2)),

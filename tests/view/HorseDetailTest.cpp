@@ -115,6 +115,24 @@ TEST(HorseDetailTest, ProfileAndRecordLabels) {
         EXPECT_FALSE(row.filled);
 }
 
+TEST(HorseDetailTest, SexAndAgeStandApartFromTheCoatColour) {
+    struct Case {
+        const char* profile;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"牡6   鹿毛  ", "牡6   鹿毛  "},  // padded: the blanks stay as they are
+        {"セン9 栗毛  ", "セン9 栗毛  "},  // five bytes and one blank
+        {"セン11栗粕毛", "セン11 栗粕毛"}, // six bytes: one blank put between
+        {"牝10  青鹿毛", "牝10  青鹿毛"},  // a coat colour of 6 bytes changes nothing
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const HorseDetail d = BuildHorseDetail(blankHorse(), toCp932(c.profile));
+        EXPECT_EQ(fromCp932(d.labels.at("lblSeinen")), c.shown) << c.profile;
+    }
+}
+
 TEST(HorseDetailTest, AStrictCountThatIsNotANumberEndsTheDisplay) {
     std::string line = blankHorse();
     put(line, HorseRecord::mainPrize.pos, "12x4567890");

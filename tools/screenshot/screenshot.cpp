@@ -1,11 +1,16 @@
 // screenshot --home DIR --race N --out FILE.png
-//            [--window main|kaime|save-picks|about|options|login|download|hit-rate|hit-rate-chart]
-//            [--three-runs]
+//            [--window main|kaime|save-picks|about|options|login|download|hit-rate|hit-rate-chart|
+//                      tools-menu|horse-detail|development-chart|gap-map|open-archive|manual]
+//            [--three-runs] [--horse N] [--manual FILE]
 // Starts the main window on the data set of DIR with a fresh settings store, shows race N (-1:
 // none, as with an empty folder) and writes the chosen window as it is drawn, without a display
 // (offscreen platform). The options, login and download windows need no data set; the download
 // window shows a member's offers. The hit-rate windows show the report of a season generated
-// into a temporary folder (seed 7, 12 days): its R rank table, or its chart.
+// into a temporary folder (seed 7, 12 days): its R rank table, or its chart. tools-menu draws the
+// main window with its ツール menu open; horse-detail the detail of horse N (1-based, default 1)
+// of the race; gap-map the day's GAP map (its GAP data file made first when missing);
+// open-archive the file dialog of the open-archive command on the working folder; manual the
+// first page of the user manual FILE (default: the one the program would open) as Qt draws it.
 
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
@@ -13,8 +18,11 @@
 #include "dataset/Cp932.h"
 #include "sample/SampleSeason.h"
 #include "ui/AboutWindow.h"
+#include "ui/DevelopmentChartWindow.h"
 #include "ui/DownloadWindow.h"
+#include "ui/GapMapWindow.h"
 #include "ui/HitRateWindow.h"
+#include "ui/HorseDetailWindow.h"
 #include "ui/LoginWindow.h"
 #include "ui/OptionWindow.h"
 #include "ui/PicksDetailWindow.h"
@@ -22,18 +30,45 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
 namespace {
-const char* const kUsage = "usage: screenshot --home DIR --race N --out FILE.png "
-                           "[--window main|kaime|save-picks|about|options|login|download|hit-rate|"
-                           "hit-rate-chart] "
-                           "[--three-runs]\n";
+const char* const kUsage =
+    "usage: screenshot --home DIR --race N --out FILE.png "
+    "[--window main|kaime|save-picks|about|options|login|download|hit-rate|hit-rate-chart|"
+    "tools-menu|horse-detail|development-chart|gap-map|open-archive|manual] "
+    "[--three-runs] [--horse N] [--manual FILE]\n";
+
+// Lets the event loop run for `ms` milliseconds: a file dialog lists its folder on a thread.
+void settle(int ms) {
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// `window` with the pop-up `popup` drawn over it where it stands on the screen.
+QPixmap withPopup(QWidget* window, QWidget* popup) {
+    QPixmap shot = window->grab();
+    QPainter painter(&shot);
+    painter.drawPixmap(window->mapFromGlobal(popup->pos()), popup->grab());
+    return shot;
+}
+
+bool save(const QPixmap& shot, const QString& out, QTextStream& err) {
+    if (shot.save(out))
+        return true;
+    err << "cannot write " << out << '\n';
+    return false;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -41,10 +76,13 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zv::app::installQtTranslations(app);
+    zv::app::installFileDialogFitting(app);
     QTextStream err(stderr);
 
     QString home, out, window = QStringLiteral("main");
+    QString manual;
     int race = 0;
+    int horse = 1;
     bool threeRuns = false;
     const QStringList arguments = QApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -58,6 +96,10 @@ int main(int argc, char* argv[]) {
             out = arguments[++i];
         else if (a == QLatin1String("--window") && hasValue)
             window = arguments[++i];
+        else if (a == QLatin1String("--horse") && hasValue)
+            horse = arguments[++i].toInt();
+        else if (a == QLatin1String("--manual") && hasValue)
+            manual = arguments[++i];
         else if (a == QLatin1String("--three-runs"))
             threeRuns = true;
         else {
@@ -65,10 +107,14 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    const QStringList windows{
-        QStringLiteral("main"),     QStringLiteral("kaime"),    QStringLiteral("save-picks"),
-        QStringLiteral("about"),    QStringLiteral("options"),  QStringLiteral("login"),
-        QStringLiteral("download"), QStringLiteral("hit-rate"), QStringLiteral("hit-rate-chart")};
+    const QStringList windows{QStringLiteral("main"),           QStringLiteral("kaime"),
+                              QStringLiteral("save-picks"),     QStringLiteral("about"),
+                              QStringLiteral("options"),        QStringLiteral("login"),
+                              QStringLiteral("download"),       QStringLiteral("hit-rate"),
+                              QStringLiteral("hit-rate-chart"), QStringLiteral("tools-menu"),
+                              QStringLiteral("horse-detail"),   QStringLiteral("development-chart"),
+                              QStringLiteral("gap-map"),        QStringLiteral("open-archive"),
+                              QStringLiteral("manual")};
     if (home.isEmpty() || out.isEmpty() || !windows.contains(window)) {
         err << kUsage;
         return 2;
@@ -80,9 +126,30 @@ int main(int argc, char* argv[]) {
     options.settingsFile = settingsFolder.filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
 
+    if (window == QLatin1String("manual")) {
+        // The manual's first page as a browser without scripts draws it, at the size of a
+        // browser window on a laptop screen.
+        const QString page = manual.isEmpty() ? options.manualFile : manual;
+        if (!QFileInfo::exists(page)) {
+            err << "no manual at " << page << '\n';
+            return 1;
+        }
+        QTextBrowser browser;
+        browser.setWindowTitle(QStringLiteral("Mr.ZV ユーザーマニュアル"));
+        browser.setOpenLinks(false);
+        browser.setFrameShape(QFrame::NoFrame);
+        browser.resize(1280, 700);
+        browser.setSource(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));
+        browser.show();
+        QApplication::processEvents();
+        return save(browser.grab(), out, err) ? 0 : 1;
+    }
+
     zv::app::MainWindow main(options);
     // No message box may wait for a click here: messages go to the error output.
     main.report = [&err](const QString& message) { err << message << '\n'; };
+    // A missing GAP data file is made without asking.
+    main.confirm = [](const QString&) { return true; };
     if (!main.startError().isEmpty()) {
         err << main.startError() << '\n';
         return 1;
@@ -173,6 +240,57 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication::processEvents();
+
+    if (window == QLatin1String("tools-menu")) {
+        // The menu opened from the bar, as a click on ツール opens it.
+        QMenu* tools = main.menu(QStringLiteral("T1"));
+        main.menuBar()->setActiveAction(tools->menuAction());
+        QApplication::processEvents();
+        if (!tools->isVisible()) {
+            err << "the tools menu did not open\n";
+            return 1;
+        }
+        return save(withPopup(&main, tools), out, err) ? 0 : 1;
+    }
+    if (window == QLatin1String("horse-detail")) {
+        main.openHorseDetail(horse);
+        QApplication::processEvents();
+        auto* detail = main.horseDetailWindow();
+        if (!detail->isVisible() || detail->currentHorse() != horse - 1) {
+            err << "horse " << horse << " of race " << race << " cannot be shown\n";
+            return 1;
+        }
+        return save(detail->grab(), out, err) ? 0 : 1;
+    }
+    if (window == QLatin1String("development-chart")) {
+        main.showDevelopmentMap();
+        QApplication::processEvents();
+        return save(main.chartWindow()->grab(), out, err) ? 0 : 1;
+    }
+    if (window == QLatin1String("gap-map")) {
+        main.showGapHorseMap();
+        QApplication::processEvents();
+        if (!main.gapMapWindow() || !main.gapMapWindow()->isVisible()) {
+            err << "the GAP map did not open\n";
+            return 1;
+        }
+        return save(main.gapMapWindow()->grab(), out, err) ? 0 : 1;
+    }
+    if (window == QLatin1String("open-archive")) {
+        // The dialog as the command asks for it (title, filters), on the working folder, drawn
+        // once it has listed the folder.
+        bool shown = false;
+        main.prompts.openFile = [&](QWidget* parent, const zv::ui::FileRequest& request) {
+            QFileDialog dialog(parent, request.title, QDir::currentPath(), request.filter);
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.show();
+            settle(1500);
+            shown = save(dialog.grab(), out, err);
+            return QString();
+        };
+        main.openArchive();
+        return shown ? 0 : 1;
+    }
 
     QWidget* target = &main;
     std::unique_ptr<QFileDialog> saveDialog;
