@@ -132,7 +132,7 @@ std::string HitRateReportText(const HitRateReport& report) {
     out += "読んだ開催日: " + std::to_string(report.daysRead) +
            "　過去走にあった出走: " + std::to_string(report.runsSeen) +
            "　集計した出走: " + std::to_string(report.runsJoined) +
-           " (うちここで評価したレース: " + std::to_string(report.runsEvaluated) + ")\n";
+           " (うちレースをここで評価した出走: " + std::to_string(report.runsEvaluated) + ")\n";
     out += "集計しなかった出走:\n";
     for (int r = 0; r < kSkipReasonCount; ++r)
         out += "  " + std::to_string(report.skipped[static_cast<size_t>(r)]) + "  " +
