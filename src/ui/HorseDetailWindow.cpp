@@ -168,6 +168,43 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
             label->setText(fromCp932(CountQuadruple(0, 0, 0, 0)));
 }
 
+std::vector<std::pair<QString, const std::string*>>
+horseDetailLabelTexts(const HorseDetail& detail) {
+    const HorseProfile& p = detail.profile;
+    const HorseRecordCounts& r = detail.record;
+    std::vector<std::pair<QString, const std::string*>> texts = {
+        {QStringLiteral("lblSeinen"), &p.sexAgeCoat},
+        {QStringLiteral("lblUmakigou"), &p.entryMark},
+        {QStringLiteral("lblSanti"), &p.breedingRegion},
+        {QStringLiteral("lblSeisansya"), &p.breeder},
+        {QStringLiteral("lblBanusi"), &p.owner},
+        {QStringLiteral("lblChokyosi"), &p.trainer},
+        {QStringLiteral("lblSouSyokin"), &p.totalPrize},
+        {QStringLiteral("lblHonSyokin"), &p.mainPrize},
+        {QStringLiteral("lblTiti"), &p.sire},
+        {QStringLiteral("lblHaha"), &p.dam},
+        {QStringLiteral("lblHahaTiti"), &p.damSire},
+        {QStringLiteral("lblHahaHaha"), &p.damDam},
+        {QStringLiteral("lblKyakusitu"), &p.runningStyles},
+        {QStringLiteral("lbl1"), &r.overall},
+        {QStringLiteral("lbl2"), &r.turf},
+        {QStringLiteral("lbl3"), &r.dirt},
+        {QStringLiteral("lbl4"), &r.turfHeavy},
+        {QStringLiteral("lbl5"), &r.dirtHeavy},
+        {QStringLiteral("lbl6"), &r.turfRight},
+        {QStringLiteral("lbl7"), &r.turfLeft},
+        {QStringLiteral("lbl8"), &r.dirtRight},
+        {QStringLiteral("lbl9"), &r.dirtLeft},
+        {QStringLiteral("lbl10"), &r.straight},
+    };
+    for (size_t i = 0; i < r.turfByDistance.size(); ++i) {
+        const int distance = 1000 + 200 * static_cast<int>(i);
+        texts.emplace_back(QStringLiteral("lbl%1").arg(distance), &r.turfByDistance[i]);
+        texts.emplace_back(QStringLiteral("lbl%1d").arg(distance), &r.dirtByDistance[i]);
+    }
+    return texts;
+}
+
 QLabel* HorseDetailWindow::addValue(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -213,10 +250,10 @@ void HorseDetailWindow::showHorse(int entryIndex) {
     for (int r = 0; r < kPastRunGridRows; ++r)
         for (int c = 1; c < kPastRunGridColumns; ++c)
             Grid2->setCellHtml(r, c, "");
-    for (const auto& [name, text] : detail.labels) {
-        const auto found = labels_.find(QString::fromStdString(name));
+    for (const auto& [name, text] : horseDetailLabelTexts(detail)) {
+        const auto found = labels_.find(name);
         if (found != labels_.end())
-            found->second->setText(fromCp932(text));
+            found->second->setText(fromCp932(*text));
     }
     for (int r = 0; r < kPastRunGridRows; ++r) {
         const PastRunGridRow& row = detail.rows[static_cast<size_t>(r)];

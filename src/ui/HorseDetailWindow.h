@@ -11,6 +11,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -18,6 +21,11 @@ class QLabel;
 namespace zv::ui {
 
 class HtmlCellTable;
+
+// The text of each of the window's labels for a horse, by the label's form name (lblSeinen,
+// lblKyakusitu, lbl1 … lbl10, lbl1000 … lbl2400, lbl1000d … lbl2400d).
+std::vector<std::pair<QString, const std::string*>>
+horseDetailLabelTexts(const HorseDetail& detail);
 
 class HorseDetailWindow : public QWidget {
     Q_OBJECT

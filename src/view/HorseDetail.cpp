@@ -159,19 +159,15 @@ std::string SpacedProfileText(const std::string& profileText) {
 
 HorseDetail BuildHorseDetail(std::string_view line, const std::string& profileText) {
     HorseDetail detail;
-    auto& labels = detail.labels;
+    HorseProfile& profile = detail.profile;
+    HorseRecordCounts& record = detail.record;
     const std::string zero = CountQuadruple(0, 0, 0, 0);
-    for (const char* name : {"lblSeinen", "lblUmakigou", "lblSanti", "lblSeisansya", "lblBanusi",
-                             "lblChokyosi", "lblSouSyokin", "lblHonSyokin", "lblTiti", "lblHaha",
-                             "lblHahaTiti", "lblHahaHaha", "lblKyakusitu"})
-        labels[name] = "";
-    for (const char* name :
-         {"lbl1", "lbl2", "lbl3", "lbl4", "lbl5", "lbl6", "lbl7", "lbl8", "lbl9", "lbl10"})
-        labels[name] = zero;
-    for (int d = 1000; d <= 2400; d += 200) {
-        labels["lbl" + std::to_string(d)] = zero;
-        labels["lbl" + std::to_string(d) + "d"] = zero;
-    }
+    for (std::string* count : {&record.overall, &record.turf, &record.dirt, &record.turfHeavy,
+                               &record.dirtHeavy, &record.turfRight, &record.turfLeft,
+                               &record.dirtRight, &record.dirtLeft, &record.straight})
+        *count = zero;
+    record.turfByDistance.fill(zero);
+    record.dirtByDistance.fill(zero);
 
     const auto strict = [&](FieldPos pos, int& value) {
         const std::string_view text = Field(line, pos);
@@ -181,50 +177,49 @@ HorseDetail BuildHorseDetail(std::string_view line, const std::string& profileTe
         return false;
     };
 
-    labels["lblSeinen"] = SpacedProfileText(profileText);
-    labels["lblUmakigou"] = EntryMarkText(Field(line, HorseRecord::entryMarkCode));
-    labels["lblSanti"] = BreedingRegionText(Field(line, HorseRecord::breedingRegionCode));
-    labels["lblSeisansya"] = TrimmedField(line, HorseRecord::breederName);
-    labels["lblBanusi"] = TrimmedField(line, HorseRecord::ownerName);
-    labels["lblChokyosi"] = TrimmedField(line, HorseRecord::trainerName) +
-                            TrainerCentreText(Field(line, HorseRecord::trainerCentreCode));
+    profile.sexAgeCoat = SpacedProfileText(profileText);
+    profile.entryMark = EntryMarkText(Field(line, HorseRecord::entryMarkCode));
+    profile.breedingRegion = BreedingRegionText(Field(line, HorseRecord::breedingRegionCode));
+    profile.breeder = TrimmedField(line, HorseRecord::breederName);
+    profile.owner = TrimmedField(line, HorseRecord::ownerName);
+    profile.trainer = TrimmedField(line, HorseRecord::trainerName) +
+                      TrainerCentreText(Field(line, HorseRecord::trainerCentreCode));
     int prizeA = 0, prizeB = 0, mainPrize = 0;
     if (!strict(HorseRecord::prizeA, prizeA) || !strict(HorseRecord::prizeB, prizeB))
         return detail;
-    labels["lblSouSyokin"] = tenThousands(static_cast<long long>(prizeA) + prizeB);
+    profile.totalPrize = tenThousands(static_cast<long long>(prizeA) + prizeB);
     if (!strict(HorseRecord::mainPrize, mainPrize))
         return detail;
-    labels["lblHonSyokin"] = tenThousands(mainPrize);
-    labels["lblTiti"] = TrimmedField(line, HorseRecord::sireName);
-    labels["lblHaha"] = TrimmedField(line, HorseRecord::damName);
-    labels["lblHahaTiti"] = TrimmedField(line, HorseRecord::damSireName);
-    labels["lblHahaHaha"] = TrimmedField(line, HorseRecord::damDamName);
+    profile.mainPrize = tenThousands(mainPrize);
+    profile.sire = TrimmedField(line, HorseRecord::sireName);
+    profile.dam = TrimmedField(line, HorseRecord::damName);
+    profile.damSire = TrimmedField(line, HorseRecord::damSireName);
+    profile.damDam = TrimmedField(line, HorseRecord::damDamName);
 
     int style[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i)
         if (!strict(HorseRecord::recordCount(1, i), style[i]))
             return detail;
-    labels["lblKyakusitu"] = ZV_SJ("逃") + std::to_string(style[0]) + ZV_SJ(" 先") +
-                             std::to_string(style[1]) + ZV_SJ(" 差") + std::to_string(style[2]) +
-                             ZV_SJ(" 追") + std::to_string(style[3]);
+    profile.runningStyles = ZV_SJ("逃") + std::to_string(style[0]) + ZV_SJ(" 先") +
+                            std::to_string(style[1]) + ZV_SJ(" 差") + std::to_string(style[2]) +
+                            ZV_SJ(" 追") + std::to_string(style[3]);
 
-    labels["lbl1"] = CountQuadruple(ToIntOrZero(Field(line, HorseRecord::wins)),
+    record.overall = CountQuadruple(ToIntOrZero(Field(line, HorseRecord::wins)),
                                     ToIntOrZero(Field(line, HorseRecord::seconds)),
                                     ToIntOrZero(Field(line, HorseRecord::thirds)),
                                     ToIntOrZero(Field(line, HorseRecord::unplaced)));
-    labels["lbl2"] = quadruple(group(line, 2) + group(line, 3));
-    labels["lbl3"] = quadruple(group(line, 4) + group(line, 5));
-    labels["lbl4"] = quadruple(group(line, 10) + group(line, 11));
-    labels["lbl5"] = quadruple(group(line, 14) + group(line, 15));
-    labels["lbl6"] = quadruple(group(line, 2));
-    labels["lbl7"] = quadruple(group(line, 3));
-    labels["lbl8"] = quadruple(group(line, 4));
-    labels["lbl9"] = quadruple(group(line, 5));
-    labels["lbl10"] = quadruple(group(line, 6));
-    for (int i = 0; i < 8; ++i) {
-        const std::string distance = std::to_string(1000 + 200 * i);
-        labels["lbl" + distance] = quadruple(group(line, 20 + i));
-        labels["lbl" + distance + "d"] = quadruple(group(line, 28 + i));
+    record.turf = quadruple(group(line, 2) + group(line, 3));
+    record.dirt = quadruple(group(line, 4) + group(line, 5));
+    record.turfHeavy = quadruple(group(line, 10) + group(line, 11));
+    record.dirtHeavy = quadruple(group(line, 14) + group(line, 15));
+    record.turfRight = quadruple(group(line, 2));
+    record.turfLeft = quadruple(group(line, 3));
+    record.dirtRight = quadruple(group(line, 4));
+    record.dirtLeft = quadruple(group(line, 5));
+    record.straight = quadruple(group(line, 6));
+    for (size_t i = 0; i < record.turfByDistance.size(); ++i) {
+        record.turfByDistance[i] = quadruple(group(line, 20 + static_cast<int>(i)));
+        record.dirtByDistance[i] = quadruple(group(line, 28 + static_cast<int>(i)));
     }
 
     for (int r = 1; r <= HorseRecord::pastRunCount; ++r)

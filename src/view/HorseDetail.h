@@ -1,11 +1,10 @@
 #pragma once
-// What the horse detail window shows of one entered horse: its profile labels, its record
-// counts and the grid of its last five runs, all as CP932 texts built from its horse line.
+// What the horse detail window shows of one entered horse: its profile, its record counts and
+// the grid of its last five runs, all as CP932 texts built from its horse line.
 
 #include "view/RaceView.h"
 
 #include <array>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,14 +23,47 @@ struct PastRunGridRow {
     PastRunRowClass rowClass = PastRunRowClass::Normal;
 };
 
+struct HorseProfile {
+    std::string sexAgeCoat;     // sex and age, then the coat colour
+    std::string entryMark;      // 馬記号
+    std::string breedingRegion; // 産地
+    std::string breeder;        // 生産者
+    std::string owner;          // 馬主
+    std::string trainer;        // 調教師, with its training centre
+    std::string totalPrize;     // 総賞金, "…万円"
+    std::string mainPrize;      // 本賞金, "…万円"
+    std::string sire;           // 父
+    std::string dam;            // 母
+    std::string damSire;        // 母父
+    std::string damDam;         // 母母
+    std::string runningStyles;  // 連対脚質, "逃a 先b 差c 追d"
+};
+
+// Count quadruples (wins, seconds, thirds, unplaced: CountQuadruple) of the horse's record.
+struct HorseRecordCounts {
+    std::string overall;   // 全成績
+    std::string turf;      // 全芝
+    std::string dirt;      // 全ダート
+    std::string turfHeavy; // 芝重
+    std::string dirtHeavy; // ダート重
+    std::string turfRight; // 芝右回り
+    std::string turfLeft;  // 芝左回り
+    std::string dirtRight; // ダート右回り
+    std::string dirtLeft;  // ダート左回り
+    std::string straight;  // 直線成績
+    // 〜1000m, 〜1200m … 〜2200m, 2201m〜 on turf and on dirt.
+    std::array<std::string, 8> turfByDistance;
+    std::array<std::string, 8> dirtByDistance;
+};
+
 struct HorseDetail {
-    // Label name (lblSeinen, lbl1, lbl1000d …) → text; every label the window shows is present.
-    std::map<std::string, std::string> labels;
+    HorseProfile profile;
+    HorseRecordCounts record; // every count starts at zeros
     // Grid rows 1 to 5 (index 0 = row 1 = five runs ago; index 4 = the last run).
     std::array<PastRunGridRow, kPastRunGridRows> rows;
     // A prize or running-style count that is not a whole number ends the display there: the
-    // labels after it keep their empty texts and no run is shown. The message is the one the
-    // user sees.
+    // texts after it stay empty (the counts at zeros) and no run is shown. The message is the one
+    // the user sees.
     std::optional<std::string> error;
 };
 

@@ -186,8 +186,10 @@ void SecondaryWindowsTest::detailWindowFromGridLinkStepsHorses() {
     for (int i : {horse - 1, 0, static_cast<int>(view.rows.size()) - 1}) {
         detail->horseList()->setCurrentIndex(i);
         const HorseDetail expected = BuildHorseDetail(w->raceDay(), view, i);
-        for (const auto& [name, text] : expected.labels)
-            QCOMPARE(detail->labelText(QString::fromStdString(name)), ui::fromCp932(text));
+        const auto texts = ui::horseDetailLabelTexts(expected);
+        QCOMPARE(texts.size(), size_t(39)); // every label of the profile and the record
+        for (const auto& [name, text] : texts)
+            QCOMPARE(detail->labelText(name), ui::fromCp932(*text));
         for (int r = 0; r < kPastRunGridRows; ++r) {
             const PastRunGridRow& expectedRow = expected.rows[static_cast<size_t>(r)];
             // Column 16 (winner or second) holds plain text that the window does not wrap.

@@ -90,27 +90,28 @@ TEST(HorseDetailTest, ProfileAndRecordLabels) {
 
     const HorseDetail d = BuildHorseDetail(line, toCp932("牡4  鹿毛  "));
     ASSERT_FALSE(d.error);
-    const auto label = [&d](const char* name) { return fromCp932(d.labels.at(name)); };
-    EXPECT_EQ(label("lblSeinen"), "牡4  鹿毛  ");
-    EXPECT_EQ(label("lblUmakigou"), "(父)");
-    EXPECT_EQ(label("lblSanti"), "浦河  ");
-    EXPECT_EQ(label("lblSeisansya"), "生産牧場");
-    EXPECT_EQ(label("lblBanusi"), "馬主");
-    EXPECT_EQ(label("lblChokyosi"), "調教 (南)");
-    EXPECT_EQ(label("lblSouSyokin"), "12345万円");
-    EXPECT_EQ(label("lblHonSyokin"), "0万円");
-    EXPECT_EQ(label("lblTiti"), "父馬");
-    EXPECT_EQ(label("lblHaha"), "");
-    EXPECT_EQ(label("lblHahaHaha"), "母母馬");
-    EXPECT_EQ(label("lblKyakusitu"), "逃4 先11 差0 追2");
-    EXPECT_EQ(label("lbl1"), " 12  0  0  3");
-    EXPECT_EQ(label("lbl2"), "  2  2  3  5");
-    EXPECT_EQ(label("lbl6"), "  1  2  3  4");
-    EXPECT_EQ(label("lbl7"), "  1  0  0  1");
-    EXPECT_EQ(label("lbl3"), "  0  0  0  0");
-    EXPECT_EQ(label("lbl2400"), "  0  0 10 99");
-    EXPECT_EQ(label("lbl2400d"), "  5  6  7  8");
-    EXPECT_EQ(label("lbl1000d"), "  0  0  0  0");
+    const HorseProfile& p = d.profile;
+    const HorseRecordCounts& r = d.record;
+    EXPECT_EQ(fromCp932(p.sexAgeCoat), "牡4  鹿毛  ");
+    EXPECT_EQ(fromCp932(p.entryMark), "(父)");
+    EXPECT_EQ(fromCp932(p.breedingRegion), "浦河  ");
+    EXPECT_EQ(fromCp932(p.breeder), "生産牧場");
+    EXPECT_EQ(fromCp932(p.owner), "馬主");
+    EXPECT_EQ(fromCp932(p.trainer), "調教 (南)");
+    EXPECT_EQ(fromCp932(p.totalPrize), "12345万円");
+    EXPECT_EQ(fromCp932(p.mainPrize), "0万円");
+    EXPECT_EQ(fromCp932(p.sire), "父馬");
+    EXPECT_EQ(fromCp932(p.dam), "");
+    EXPECT_EQ(fromCp932(p.damDam), "母母馬");
+    EXPECT_EQ(fromCp932(p.runningStyles), "逃4 先11 差0 追2");
+    EXPECT_EQ(r.overall, " 12  0  0  3");
+    EXPECT_EQ(r.turf, "  2  2  3  5");
+    EXPECT_EQ(r.turfRight, "  1  2  3  4");
+    EXPECT_EQ(r.turfLeft, "  1  0  0  1");
+    EXPECT_EQ(r.dirt, "  0  0  0  0");
+    EXPECT_EQ(r.turfByDistance[7], "  0  0 10 99");
+    EXPECT_EQ(r.dirtByDistance[7], "  5  6  7  8");
+    EXPECT_EQ(r.dirtByDistance[0], "  0  0  0  0");
     for (const PastRunGridRow& row : d.rows)
         EXPECT_FALSE(row.filled);
 }
@@ -129,7 +130,7 @@ TEST(HorseDetailTest, SexAndAgeStandApartFromTheCoatColour) {
     };
     for (const Case& c : cases) {
         const HorseDetail d = BuildHorseDetail(blankHorse(), toCp932(c.profile));
-        EXPECT_EQ(fromCp932(d.labels.at("lblSeinen")), c.shown) << c.profile;
+        EXPECT_EQ(fromCp932(d.profile.sexAgeCoat), c.shown) << c.profile;
     }
 }
 
@@ -141,10 +142,10 @@ TEST(HorseDetailTest, AStrictCountThatIsNotANumberEndsTheDisplay) {
     const HorseDetail d = BuildHorseDetail(line, "");
     ASSERT_TRUE(d.error);
     EXPECT_EQ(*d.error, InvalidIntegerMessage("12x4567890"));
-    EXPECT_EQ(d.labels.at("lblSouSyokin"), toCp932("0万円"));
-    EXPECT_EQ(d.labels.at("lblHonSyokin"), "");
-    EXPECT_EQ(d.labels.at("lblTiti"), "");
-    EXPECT_EQ(d.labels.at("lbl1"), "  0  0  0  0");
+    EXPECT_EQ(d.profile.totalPrize, toCp932("0万円"));
+    EXPECT_EQ(d.profile.mainPrize, "");
+    EXPECT_EQ(d.profile.sire, "");
+    EXPECT_EQ(d.record.overall, "  0  0  0  0");
     EXPECT_FALSE(d.rows[4].filled);
 }
 
