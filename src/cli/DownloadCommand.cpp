@@ -107,7 +107,7 @@ public:
                 start(label_);
         };
         progress.work = [this](std::int64_t count) {
-            const auto percent = GaugePercent(count, total_);
+            const auto percent = ProgressPercent(count, total_);
             if (percent && *percent / 10 > step_) {
                 step_ = *percent / 10;
                 err_ << " " << step_ * 10 << "%" << std::flush;
@@ -392,7 +392,7 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
     // Whatever follows, settei.txt leaves the program folder as the window's close removes it.
     struct Close {
         const std::string& home;
-        ~Close() { CloseDownloadWindow(home); }
+        ~Close() { EndDownloadSession(home); }
     } close{home};
     if (!login) {
         say(err, login.error().message);
@@ -406,7 +406,7 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
     const std::string saveFolder = !o.saveFolder.empty()        ? o.saveFolder
                                    : !stored.saveFolder.empty() ? stored.saveFolder
                                                                 : DefaultSaveFolder(home);
-    DownloadWindowState state;
+    DownloadSession state;
     state.login = *login;
     state.saveFolder = saveFolder;
     state.rows = FillList(login->offers, CollectFileNames(saveFolder)).rows;

@@ -1,5 +1,5 @@
 #pragma once
-// The list of the download window: the offers not yet in the save folder, their check marks,
+// The list of offers to buy: the offers not yet in the save folder, their check marks,
 // and the rules that read it (OK button, total to confirm).
 
 #include "download/SignIn.h"
@@ -20,7 +20,7 @@ struct DownloadRow {
 
 struct DownloadList {
     std::vector<DownloadRow> rows;
-    std::string instruction; // lblList
+    std::string instruction; // the line above the list that says what to do
 };
 
 // Names (without folders) of every file in the folder and, recursively, its subfolders; folder

@@ -16,25 +16,21 @@ namespace fs = std::filesystem;
 
 struct Hands {
     const DownloadCallbacks& cb;
-    void pump() const {
-        if (cb.pumpMessages)
-            cb.pumpMessages();
-    }
     void wait(int ms) const {
         if (cb.sleep)
             cb.sleep(ms);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    void buttons(bool enabled) const {
-        if (cb.setButtonsEnabled)
-            cb.setButtonsEnabled(enabled);
+    void running(bool on) const {
+        if (cb.runningChanged)
+            cb.runningChanged(on);
     }
 };
 
 } // namespace
 
-DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& connection,
+DownloadResult RunDownload(DownloadSession& state, const ServiceConnection& connection,
                            const DownloadCallbacks& callbacks) {
     const Hands hands{callbacks};
     DownloadResult result;
@@ -57,15 +53,13 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
         return result;
     }
 
-    hands.buttons(false);
+    hands.running(true);
     for (size_t i = state.rows.size(); i-- > 0;) {
-        hands.pump();
         if (!state.rows[i].checked)
             continue;
         const DownloadRow row = state.rows[i];
         if (callbacks.fileStarted)
             callbacks.fileStarted(row.fileName, row.fileName + ZV_SJ("をダウンロード中..."));
-        hands.pump();
         const std::string url = row.baseUrl + EncodeFileNameForUrl(row.fileName);
         const std::string localPath = (fs::path(state.saveFolder) / row.fileName).string();
         // The body goes to a hidden name beside it and takes the file's name only once it is a
@@ -104,7 +98,6 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
         for (int retry = 0; retry < 2 && got && !*got; ++retry) {
             if (report.failure == TransferFailure::Cancelled)
                 break;
-            hands.pump();
             hands.wait(1000);
             got = attempt();
         }
@@ -124,24 +117,23 @@ DownloadResult RunDownload(DownloadWindowState& state, const ServiceConnection& 
         if (got && !*got) {
             if (!callbacks.confirm ||
                 !callbacks.confirm(failed() + ZV_SJ("再度ダウンロードを試みますか？"))) {
-                hands.buttons(true);
+                hands.running(false);
                 result.outcome = DownloadOutcome::Stopped;
                 return result;
             }
-            hands.pump();
             got = attempt();
             if (got && !*got) {
                 if (callbacks.inform)
                     callbacks.inform(failed() +
                                      ZV_SJ("間をあけて再度ダウンロードを試みてください。"));
-                hands.buttons(true);
+                hands.running(false);
                 result.outcome = DownloadOutcome::Stopped;
                 return result;
             }
         }
         if (!got) {
-            // The user needs the buttons back to retry or to close the window.
-            hands.buttons(true);
+            // The purchase is over: the user may retry or end the session.
+            hands.running(false);
             result.outcome = DownloadOutcome::LocalFileError;
             result.error = got.error().message;
             return result;
@@ -179,7 +171,7 @@ std::string DefaultSaveFolder(const std::string& programFolder) {
     return (fs::path(programFolder) / "VXD").string();
 }
 
-void CloseDownloadWindow(const std::string& programFolder) {
+void EndDownloadSession(const std::string& programFolder) {
     std::error_code ec;
     fs::remove(fs::path(programFolder) / kServiceConfigFileName, ec);
 }

@@ -289,7 +289,7 @@ std::string JoinLinesCrLf(const std::string& body) {
     return out;
 }
 
-std::optional<int> GaugePercent(std::int64_t count, std::int64_t total) {
+std::optional<int> ProgressPercent(std::int64_t count, std::int64_t total) {
     if (total <= 0)
         return std::nullopt;
     const __int128 scaled = static_cast<__int128>(count) * 100;

@@ -100,9 +100,9 @@ Result<bool> RequestFile(const HttpOptions& options, const std::string& provider
                          const TransferProgress* progress = nullptr,
                          FileKind kind = FileKind::Archive, TransferReport* report = nullptr);
 
-// The gauge value for count of total bytes, rounded to the nearest integer with ties to even;
+// The progress in percent for count of total bytes, rounded to the nearest integer with ties to even;
 // nullopt when the total is unknown (0 or less).
-std::optional<int> GaugePercent(std::int64_t count, std::int64_t total);
+std::optional<int> ProgressPercent(std::int64_t count, std::int64_t total);
 
 // Lines of a page body joined again with CR LF after every line (LF, CR LF and lone CR end lines).
 std::string JoinLinesCrLf(const std::string& body);

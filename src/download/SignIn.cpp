@@ -34,11 +34,6 @@ void Wait(const SignInCallbacks& callbacks, int milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void Pump(const SignInCallbacks& callbacks) {
-    if (callbacks.pumpMessages)
-        callbacks.pumpMessages();
-}
-
 std::string ConfigNotObtainedMessage() {
     return ZV_SJ("FenrowOnLineの設定ファイルが取得できませんでした。") + "\r\n\r\n" +
            ZV_SJ("もう一度認証をやり直してください。");
@@ -259,7 +254,6 @@ Result<Login> SignIn(const ServiceConnection& connection, const std::string& pro
     TransferReport report;
     for (int attempt = 0; attempt < 3 && !fetched; ++attempt) {
         if (attempt > 0) {
-            Pump(callbacks);
             Wait(callbacks, 1000);
         }
         Result<bool> got =

@@ -71,9 +71,8 @@ struct Login {
     std::vector<std::string> notices;
 };
 
-// The caller's hands while the login runs on its thread: keep windows painted, wait.
+// The caller's hands while the login runs: how to wait between tries, where progress goes.
 struct SignInCallbacks {
-    std::function<void()> pumpMessages;
     std::function<void(int milliseconds)> sleep; // a real sleep when empty
     const TransferProgress* progress = nullptr;
 };

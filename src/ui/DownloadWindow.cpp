@@ -194,7 +194,7 @@ void DownloadWindow::setButtonsEnabled(bool enabled) {
 
 void DownloadWindow::showTransfer(qint64 count) {
     const QLocale locale;
-    if (const std::optional<int> percent = GaugePercent(count, transferTotal_)) {
+    if (const std::optional<int> percent = ProgressPercent(count, transferTotal_)) {
         Gauge1->setValue(*percent);
         lblBytes->setText(QStringLiteral("%1 / %2 バイト")
                               .arg(locale.toString(count), locale.toString(transferTotal_)));
@@ -307,9 +307,9 @@ void DownloadWindow::btnOKClick() {
             onWindowThread([&] { context_.prompts.tell(this, fromCp932(message)); });
     };
     callbacks.sleep = [this](int milliseconds) { waitUnlessGivenUp(milliseconds); };
-    callbacks.setButtonsEnabled = [this](bool enabled) {
+    callbacks.runningChanged = [this](bool running) {
         // The cancel button stays: while a file is coming it gives the transfer up.
-        onWindowThread([&] { btnOK->setEnabled(enabled); });
+        onWindowThread([&] { btnOK->setEnabled(!running); });
     };
     callbacks.fileStarted = [this](const std::string&, const std::string& label) {
         onWindowThread([&] {
@@ -356,7 +356,7 @@ void DownloadWindow::btnOKClick() {
 void DownloadWindow::FormCloseQuery() {
     if (context_.writeSaveFolder)
         context_.writeSaveFolder(txtDir->text());
-    CloseDownloadWindow(toPathBytes(context_.programFolder));
+    EndDownloadSession(toPathBytes(context_.programFolder));
 }
 
 void DownloadWindow::closeEvent(QCloseEvent* event) {

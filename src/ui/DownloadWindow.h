@@ -53,7 +53,7 @@ protected:
 private:
     DownloadContext& context_;
     // Login, rows and save folder as the core's download run works on them.
-    DownloadWindowState state_;
+    DownloadSession state_;
     int transferTotal_ = 0;
     bool downloading_ = false;
     std::atomic<bool> cancel_{false};

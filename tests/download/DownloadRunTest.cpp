@@ -53,7 +53,8 @@ protected:
         };
         callbacks.inform = [this](const std::string& m) { messages.push_back(m); };
         callbacks.sleep = [this](int ms) { sleeps.push_back(ms); };
-        callbacks.setButtonsEnabled = [this](bool on) { buttons.push_back(on); };
+        // The buttons as a window would enable them: off while the purchase runs.
+        callbacks.runningChanged = [this](bool running) { buttons.push_back(!running); };
         callbacks.fileStarted = [this](const std::string&, const std::string& label) {
             labels.push_back(label);
         };
@@ -62,11 +63,11 @@ protected:
     }
 
     // Signs in and fills the list; checks the rows named.
-    DownloadWindowState Window(const std::string& provider, const std::string& user,
-                               const std::vector<std::string>& check) {
+    DownloadSession Window(const std::string& provider, const std::string& user,
+                           const std::vector<std::string>& check) {
         const auto login = SignIn(Connection(), provider, user, "pw", signInCallbacks);
         EXPECT_TRUE(login.has_value());
-        DownloadWindowState state;
+        DownloadSession state;
         state.login = *login;
         state.saveFolder = saveFolder();
         state.rows = FillList(login->offers, CollectFileNames(state.saveFolder)).rows;
@@ -79,7 +80,7 @@ protected:
         return (fs::path(saveFolder()) / name).string();
     }
     std::string log() const { return readFileBytes(home.path() / "kakin.log"); }
-    std::vector<std::string> names(const DownloadWindowState& s) const {
+    std::vector<std::string> names(const DownloadSession& s) const {
         std::vector<std::string> out;
         for (const auto& r : s.rows)
             out.push_back(r.fileName);
@@ -117,7 +118,7 @@ TEST_F(DownloadRunTest, SignInOffersTwoArchivesPurchaseLogAndImportOfTheTopOne) 
     // The downloaded files are not offered again; closing drops the configuration file.
     const auto again = Window("BIGLOBE", "u1", {});
     EXPECT_EQ(names(again), std::vector<std::string>{kOdds});
-    CloseDownloadWindow(home.str());
+    EndDownloadSession(home.str());
     EXPECT_FALSE(fs::exists(home.path() / "settei.txt"));
 }
 

@@ -176,7 +176,7 @@ TEST_F(HostileServiceTest, AnArchiveThatIsNotWholeIsNeitherKeptNorLogged) {
         auto server =
             Serve([&](HostileConnection& c, const HostileRequest&) { row.serve(c, archive); },
                   row.certificate);
-        DownloadWindowState state;
+        DownloadSession state;
         state.login = {
             "BIGLOBE", "u1", "pw", 1, toCp932("u1はBIGLOBEメンバーとして認証されています"), {}, {}};
         state.saveFolder = DefaultSaveFolder(home.str());
@@ -215,7 +215,7 @@ TEST_F(HostileServiceTest, AWholeArchiveFromTheSameServerIsKeptAndLogged) {
     auto server = Serve([&](HostileConnection& c, const HostileRequest&) {
         c.send(HttpHead(200, "OK", {"Connection: close"}) + archive);
     });
-    DownloadWindowState state;
+    DownloadSession state;
     state.login = {"BIGLOBE", "u1", "pw", 1, toCp932("u1はBIGLOBEメンバーとして認証されています"),
                    {},        {}};
     state.saveFolder = DefaultSaveFolder(home.str());

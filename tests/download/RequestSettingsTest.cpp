@@ -86,8 +86,8 @@ TEST(HttpHelpers, GaugeRoundsHalvesToEvenAndShowsNothingWithoutATotal) {
         {5, 200, 2}, {7, 200, 4},   {1, 3, 33},
         {2, 3, 67},  {10, 10, 100}, {3000000000LL, 3000000000LL, 100}};
     for (const auto& [count, total, expected] : cases)
-        EXPECT_EQ(GaugePercent(count, total), expected) << count << "/" << total;
-    EXPECT_EQ(GaugePercent(5, 0), std::nullopt);
+        EXPECT_EQ(ProgressPercent(count, total), expected) << count << "/" << total;
+    EXPECT_EQ(ProgressPercent(5, 0), std::nullopt);
 }
 
 TEST(HttpHelpers, PageLinesAreJoinedWithCrLfAfterEveryLine) {

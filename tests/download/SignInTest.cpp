@@ -17,13 +17,11 @@ protected:
         service->addAccount("@nifty", "ng", "pw", false);
         service->setProducts({{"OZZ", "100,200", {"o1.lzh"}},
                               {"SYUTSUBA+KYOUSOUBA_ALL", "300,400", {"hb1.lzh", "hb2.lzh"}}});
-        signInCallbacks.pumpMessages = [this] { ++pumps; };
     }
     Result<Login> Run(const std::string& provider, const std::string& user,
                       const std::string& password = "pw") {
         return SignIn(Connection(), provider, user, password, signInCallbacks);
     }
-    int pumps = 0;
 };
 
 TEST_F(SignInAgainstService, BothProvidersMembersAndGuestsGetTheirLabelsAndOffers) {
@@ -76,7 +74,6 @@ TEST_F(SignInAgainstService, ConfigurationFileIsTriedThreeTimesOneSecondApart) {
     service->failConfigNext(2);
     EXPECT_TRUE(Run("BIGLOBE", "bm").has_value());
     EXPECT_EQ(sleeps, (std::vector<int>{1000, 1000}));
-    EXPECT_EQ(pumps, 2);
 
     sleeps.clear();
     fs::remove(home.path() / "settei.txt");
