@@ -1,9 +1,9 @@
 #include "ui/DevelopmentChartWindow.h"
 
-#include "view/ChartLegend.h"
 #include "ui/GridFont.h"
 #include "ui/PrintSupport.h"
 #include "ui/QtText.h"
+#include "view/ChartLegend.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +17,7 @@
 
 namespace zv::ui {
 
-// Chart1: the plane, both axes 0 to 11, the quarters crossing at 5.
+// chart_: the plane, both axes 0 to 11, the quarters crossing at 5.
 class DevelopmentChart : public QWidget {
 public:
     explicit DevelopmentChart(QWidget* parent) : QWidget(parent) {
@@ -115,10 +115,10 @@ protected:
 
 DevelopmentChartWindow::DevelopmentChartWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
-      Chart1(new DevelopmentChart(this)), panel_(new QWidget(this)),
-      radPattern(new QCheckBox(QStringLiteral("展開パターンで表示(&P)"), panel_)),
-      btnPrint(new QPushButton(QStringLiteral("印刷(&P)"), panel_)),
-      btnClose(new QPushButton(QStringLiteral("閉じる(&C)"), panel_)) {
+      chart_(new DevelopmentChart(this)), panel_(new QWidget(this)),
+      patternCheck_(new QCheckBox(QStringLiteral("展開パターンで表示(&P)"), panel_)),
+      printButton_(new QPushButton(QStringLiteral("印刷(&P)"), panel_)),
+      closeButton_(new QPushButton(QStringLiteral("閉じる(&C)"), panel_)) {
     setObjectName(QStringLiteral("frmGraph"));
     setWindowTitle(QStringLiteral("展開マップ"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -152,31 +152,31 @@ DevelopmentChartWindow::DevelopmentChartWindow(QWidget* parent)
         names_[static_cast<size_t>(i)] = name;
     }
     panelLayout->addStretch(1);
-    radPattern->setObjectName(QStringLiteral("radPattern"));
-    panelLayout->addWidget(radPattern);
+    patternCheck_->setObjectName(QStringLiteral("radPattern"));
+    panelLayout->addWidget(patternCheck_);
     auto* note = new QLabel(QStringLiteral("※右クリックでも切り替え可"), panel_);
     note->setObjectName(QStringLiteral("lblNote"));
     panelLayout->addWidget(note);
-    btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefault(true);
-    panelLayout->addWidget(btnPrint);
-    panelLayout->addWidget(btnClose);
+    printButton_->setObjectName(QStringLiteral("btnPrint"));
+    closeButton_->setObjectName(QStringLiteral("btnClose"));
+    closeButton_->setDefault(true);
+    panelLayout->addWidget(printButton_);
+    panelLayout->addWidget(closeButton_);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Chart1);
+    layout->addWidget(chart_);
     layout->addWidget(panel_);
     setFixedSize(550 + 180, 550);
 
-    connect(radPattern, &QCheckBox::clicked, this, &DevelopmentChartWindow::radPatternClick);
-    connect(btnPrint, &QPushButton::clicked, this, &DevelopmentChartWindow::btnPrintClick);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(patternCheck_, &QCheckBox::clicked, this, &DevelopmentChartWindow::patternToggled);
+    connect(printButton_, &QPushButton::clicked, this, &DevelopmentChartWindow::printChart);
+    connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
     // A right-button press on the chart, the panel or the check box toggles the check box.
-    Chart1->installEventFilter(this);
+    chart_->installEventFilter(this);
     panel_->installEventFilter(this);
-    radPattern->installEventFilter(this);
+    patternCheck_->installEventFilter(this);
 }
 
 void DevelopmentChartWindow::showChart(std::shared_ptr<const RaceView> view,
@@ -189,14 +189,14 @@ void DevelopmentChartWindow::showChart(std::shared_ptr<const RaceView> view,
         names_[i]->hide();
         colours_[i] = QColor();
     }
-    Chart1->points.clear();
-    Chart1->colours.clear();
+    chart_->points.clear();
+    chart_->colours.clear();
     if (view_) {
         const RaceEvaluation& ev = view_->evaluation;
         const std::vector<Colour> colours = RunnerColours(static_cast<int>(ev.entries.size()));
         const std::vector<std::string> names = LegendNames(ev);
-        Chart1->points = ChartPoints(ev);
-        Chart1->colours = colours;
+        chart_->points = ChartPoints(ev);
+        chart_->colours = colours;
         for (size_t i = 0; i < names.size() && i < squares_.size(); ++i) {
             colours_[i] = QColor::fromRgb(colours[i]);
             // A grey outline keeps a white square visible on the panel.
@@ -207,18 +207,18 @@ void DevelopmentChartWindow::showChart(std::shared_ptr<const RaceView> view,
             names_[i]->show();
         }
     }
-    Chart1->textMarks = radPattern->isChecked();
-    Chart1->update();
+    chart_->textMarks = patternCheck_->isChecked();
+    chart_->update();
 }
 
 bool DevelopmentChartWindow::showPattern() const {
-    return radPattern->isChecked();
+    return patternCheck_->isChecked();
 }
 
 void DevelopmentChartWindow::setShowPattern(bool on) {
-    radPattern->setChecked(on);
-    Chart1->textMarks = on;
-    Chart1->update();
+    patternCheck_->setChecked(on);
+    chart_->textMarks = on;
+    chart_->update();
 }
 
 QColor DevelopmentChartWindow::legendColour(int row) const {
@@ -233,11 +233,11 @@ bool DevelopmentChartWindow::legendRowVisible(int row) const {
     return !names_[static_cast<size_t>(row)]->isHidden();
 }
 
-void DevelopmentChartWindow::radPatternClick() {
+void DevelopmentChartWindow::patternToggled() {
     showChart(view_, title1_, title2_);
 }
 
-void DevelopmentChartWindow::btnPrintClick() {
+void DevelopmentChartWindow::printChart() {
     QPrinter printer(QPrinter::HighResolution);
     runPrint(&printer);
 }
@@ -260,7 +260,7 @@ bool DevelopmentChartWindow::printTo(QPrinter* printer) {
     p.drawText(mm(15), mm(15), title1_);
     p.drawText(mm(15), mm(20), title2_);
     DevelopmentChart::paintPlane(p, QRectF(QPoint(mm(15), mm(38)), QPoint(mm(155), mm(178))),
-                                 Chart1->points, Chart1->colours, Chart1->textMarks);
+                                 chart_->points, chart_->colours, chart_->textMarks);
     resetFont();
     for (size_t i = 0; i < names_.size(); ++i) {
         if (names_[i]->isHidden())
@@ -277,14 +277,14 @@ bool DevelopmentChartWindow::printTo(QPrinter* printer) {
 }
 
 void DevelopmentChartWindow::closeEvent(QCloseEvent* event) {
-    emit closing(pos(), radPattern->isChecked());
+    emit closing(pos(), patternCheck_->isChecked());
     event->accept();
 }
 
 bool DevelopmentChartWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        radPattern->click();
+        patternCheck_->click();
         return true;
     }
     return QWidget::eventFilter(watched, event);

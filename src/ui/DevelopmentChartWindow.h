@@ -43,8 +43,8 @@ public:
     std::function<void(QPrinter*)> runPrint;
 
 public slots:
-    void btnPrintClick();
-    void radPatternClick();
+    void printChart();
+    void patternToggled();
 
 signals:
     // The window is closing: its position and the pattern setting are to be kept.
@@ -57,14 +57,14 @@ protected:
 private:
     std::shared_ptr<const RaceView> view_;
     QString title1_, title2_;
-    DevelopmentChart* Chart1;
+    DevelopmentChart* chart_;
     QWidget* panel_;
     std::array<QLabel*, 18> squares_{};
     std::array<QLabel*, 18> names_{};
     std::array<QColor, 18> colours_{};
-    QCheckBox* radPattern;
-    QPushButton* btnPrint;
-    QPushButton* btnClose;
+    QCheckBox* patternCheck_;
+    QPushButton* printButton_;
+    QPushButton* closeButton_;
 };
 
 } // namespace zv::ui

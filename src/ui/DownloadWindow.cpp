@@ -46,160 +46,162 @@ protected:
 DownloadWindow::DownloadWindow(DownloadContext& context, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      context_(context), lblMember(new QLabel(this)), txtDir(new QLineEdit(this)),
-      btnDir(new QToolButton(this)), lblList(new QLabel(this)), sListView1(new OfferList(this)),
-      lblDownFile(new QLabel(this)), lblBytes(new QLabel(this)), Gauge1(new QProgressBar(this)),
-      btnOK(new QPushButton(QStringLiteral("&OK"), this)),
-      btnCancel(new QPushButton(QStringLiteral("キャンセル(&C)"), this)) {
+      context_(context), memberLabel_(new QLabel(this)), saveFolderEdit_(new QLineEdit(this)),
+      folderButton_(new QToolButton(this)), instructionLabel_(new QLabel(this)),
+      offerList_(new OfferList(this)), fileLabel_(new QLabel(this)), bytesLabel_(new QLabel(this)),
+      progressBar_(new QProgressBar(this)), okButton_(new QPushButton(QStringLiteral("&OK"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("キャンセル(&C)"), this)) {
     setObjectName(QStringLiteral("frmDownload"));
     setWindowTitle(QStringLiteral("VXDデータのダウンロード"));
     setFont(proportionalFont(12));
 
-    lblMember->setObjectName(QStringLiteral("lblMember"));
-    lblMember->setStyleSheet(QStringLiteral("color: #1A3C66; font-weight: bold;"));
-    txtDir->setObjectName(QStringLiteral("txtDir"));
-    btnDir->setObjectName(QStringLiteral("btnDir"));
-    btnDir->setText(QStringLiteral("..."));
-    btnDir->setToolTip(QStringLiteral("保存先のフォルダを指定"));
-    lblList->setObjectName(QStringLiteral("lblList"));
-    lblDownFile->setObjectName(QStringLiteral("lblDownFile"));
-    lblBytes->setObjectName(QStringLiteral("lblBytes"));
-    lblBytes->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setRange(0, 100);
-    Gauge1->setTextVisible(false);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnOK->setEnabled(false);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    memberLabel_->setObjectName(QStringLiteral("lblMember"));
+    memberLabel_->setStyleSheet(QStringLiteral("color: #1A3C66; font-weight: bold;"));
+    saveFolderEdit_->setObjectName(QStringLiteral("txtDir"));
+    folderButton_->setObjectName(QStringLiteral("btnDir"));
+    folderButton_->setText(QStringLiteral("..."));
+    folderButton_->setToolTip(QStringLiteral("保存先のフォルダを指定"));
+    instructionLabel_->setObjectName(QStringLiteral("lblList"));
+    fileLabel_->setObjectName(QStringLiteral("lblDownFile"));
+    bytesLabel_->setObjectName(QStringLiteral("lblBytes"));
+    bytesLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    progressBar_->setObjectName(QStringLiteral("Gauge1"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setTextVisible(false);
+    okButton_->setObjectName(QStringLiteral("btnOK"));
+    okButton_->setDefault(true);
+    okButton_->setEnabled(false);
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
 
-    sListView1->setObjectName(QStringLiteral("sListView1"));
-    sListView1->setColumnCount(4);
-    sListView1->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("種別"),
+    offerList_->setObjectName(QStringLiteral("sListView1"));
+    offerList_->setColumnCount(4);
+    offerList_->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("種別"),
                                  QStringLiteral("価格(税込)"), QStringLiteral("パス")});
-    sListView1->setRootIsDecorated(false);
-    sListView1->setUniformRowHeights(true);
-    sListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    sListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sListView1->setSortingEnabled(false);
-    sListView1->header()->setSectionsClickable(false);
-    sListView1->header()->setStretchLastSection(false);
-    sListView1->headerItem()->setTextAlignment(PriceColumn, Qt::AlignRight | Qt::AlignVCenter);
-    sListView1->setColumnWidth(FileNameColumn, 126);
-    sListView1->setColumnWidth(KindColumn, 200);
-    sListView1->setColumnWidth(PriceColumn, 80);
-    sListView1->setColumnHidden(PathColumn, true);
-    static_cast<OfferList*>(sListView1)->keyPressed = [this] { sListView1Click(); };
-    connect(sListView1, &QTreeWidget::itemChanged, this, &DownloadWindow::sListView1Click);
+    offerList_->setRootIsDecorated(false);
+    offerList_->setUniformRowHeights(true);
+    offerList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    offerList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    offerList_->setSortingEnabled(false);
+    offerList_->header()->setSectionsClickable(false);
+    offerList_->header()->setStretchLastSection(false);
+    offerList_->headerItem()->setTextAlignment(PriceColumn, Qt::AlignRight | Qt::AlignVCenter);
+    offerList_->setColumnWidth(FileNameColumn, 126);
+    offerList_->setColumnWidth(KindColumn, 200);
+    offerList_->setColumnWidth(PriceColumn, 80);
+    offerList_->setColumnHidden(PathColumn, true);
+    static_cast<OfferList*>(offerList_)->keyPressed = [this] { updateOkButton(); };
+    connect(offerList_, &QTreeWidget::itemChanged, this, &DownloadWindow::updateOkButton);
 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel(QStringLiteral("保存先："), this));
-    folderRow->addWidget(txtDir, 1);
-    folderRow->addWidget(btnDir);
+    folderRow->addWidget(saveFolderEdit_, 1);
+    folderRow->addWidget(folderButton_);
 
     auto* progressRow = new QHBoxLayout;
-    progressRow->addWidget(lblDownFile, 1);
-    progressRow->addWidget(lblBytes);
+    progressRow->addWidget(fileLabel_, 1);
+    progressRow->addWidget(bytesLabel_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(8);
-    layout->addWidget(lblMember);
+    layout->addWidget(memberLabel_);
     layout->addLayout(folderRow);
-    layout->addWidget(lblList);
-    layout->addWidget(sListView1, 1);
+    layout->addWidget(instructionLabel_);
+    layout->addWidget(offerList_, 1);
     layout->addLayout(progressRow);
-    layout->addWidget(Gauge1);
+    layout->addWidget(progressBar_);
     layout->addLayout(buttons);
-    for (QWidget* keepsPlace : {static_cast<QWidget*>(Gauge1), static_cast<QWidget*>(lblBytes)}) {
+    for (QWidget* keepsPlace :
+         {static_cast<QWidget*>(progressBar_), static_cast<QWidget*>(bytesLabel_)}) {
         QSizePolicy keep = keepsPlace->sizePolicy();
         keep.setRetainSizeWhenHidden(true);
         keepsPlace->setSizePolicy(keep);
     }
-    Gauge1->hide();
+    progressBar_->hide();
 
-    connect(btnOK, &QPushButton::clicked, this, &DownloadWindow::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &DownloadWindow::reject);
-    connect(btnDir, &QToolButton::clicked, this, &DownloadWindow::btnDirClick);
+    connect(okButton_, &QPushButton::clicked, this, &DownloadWindow::buySelected);
+    connect(cancelButton_, &QPushButton::clicked, this, &DownloadWindow::reject);
+    connect(folderButton_, &QToolButton::clicked, this, &DownloadWindow::chooseSaveFolder);
 
     setFixedSize(460, 360);
     centreOn(this, owner);
-    txtDir->setText(context_.readSaveFolder
-                        ? context_.readSaveFolder()
-                        : fromPathBytes(DefaultSaveFolder(toPathBytes(context_.programFolder))));
+    saveFolderEdit_->setText(context_.readSaveFolder ? context_.readSaveFolder()
+                                                     : fromPathBytes(DefaultSaveFolder(
+                                                           toPathBytes(context_.programFolder))));
 }
 
 // A window destroyed unseen (a failed sign-in) was never closed: it stores nothing.
 DownloadWindow::~DownloadWindow() = default;
 
 int DownloadWindow::rowCount() const {
-    return sListView1->topLevelItemCount();
+    return offerList_->topLevelItemCount();
 }
 
 void DownloadWindow::setRowChecked(int row, bool checked) {
-    sListView1->topLevelItem(row)->setCheckState(FileNameColumn,
+    offerList_->topLevelItem(row)->setCheckState(FileNameColumn,
                                                  checked ? Qt::Checked : Qt::Unchecked);
 }
 
 QString DownloadWindow::saveFolder() const {
-    QString folder = txtDir->text();
+    QString folder = saveFolderEdit_->text();
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     return folder;
 }
 
 void DownloadWindow::FillList(const std::vector<Offer>& offers) {
-    state_.saveFolder = toPathBytes(txtDir->text());
+    state_.saveFolder = toPathBytes(saveFolderEdit_->text());
     const DownloadList list = zv::FillList(offers, CollectFileNames(toPathBytes(saveFolder())));
     state_.rows = list.rows;
-    const QSignalBlocker quiet(sListView1);
-    sListView1->clear();
+    const QSignalBlocker quiet(offerList_);
+    offerList_->clear();
     for (const DownloadRow& offer : state_.rows) {
         auto* row =
-            new QTreeWidgetItem(sListView1, {fromCp932(offer.fileName), fromCp932(offer.kindText),
+            new QTreeWidgetItem(offerList_, {fromCp932(offer.fileName), fromCp932(offer.kindText),
                                              fromCp932(offer.priceText), fromCp932(offer.baseUrl)});
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         row->setCheckState(FileNameColumn, offer.checked ? Qt::Checked : Qt::Unchecked);
         row->setTextAlignment(PriceColumn, Qt::AlignRight | Qt::AlignVCenter);
     }
-    lblList->setText(fromCp932(list.instruction));
+    instructionLabel_->setText(fromCp932(list.instruction));
 }
 
-void DownloadWindow::sListView1Click() {
+void DownloadWindow::updateOkButton() {
     if (downloading_)
         return;
     for (int i = 0; i < rowCount() && i < static_cast<int>(state_.rows.size()); ++i)
         state_.rows[static_cast<size_t>(i)].checked =
-            sListView1->topLevelItem(i)->checkState(FileNameColumn) == Qt::Checked;
-    btnOK->setEnabled(OkEnabled(state_.rows, toPathBytes(txtDir->text())));
+            offerList_->topLevelItem(i)->checkState(FileNameColumn) == Qt::Checked;
+    okButton_->setEnabled(OkEnabled(state_.rows, toPathBytes(saveFolderEdit_->text())));
 }
 
-void DownloadWindow::btnDirClick() {
-    const QString start = QFileInfo(txtDir->text()).isDir() ? txtDir->text() : QString();
+void DownloadWindow::chooseSaveFolder() {
+    const QString start =
+        QFileInfo(saveFolderEdit_->text()).isDir() ? saveFolderEdit_->text() : QString();
     const QString chosen = context_.prompts.chooseFolder(
         this, QStringLiteral("VXDデータの保存先フォルダを指定してください"), start);
     if (!chosen.isEmpty())
-        txtDir->setText(QDir::toNativeSeparators(chosen));
+        saveFolderEdit_->setText(QDir::toNativeSeparators(chosen));
 }
 
 void DownloadWindow::setButtonsEnabled(bool enabled) {
-    btnOK->setEnabled(enabled);
-    btnCancel->setEnabled(enabled);
+    okButton_->setEnabled(enabled);
+    cancelButton_->setEnabled(enabled);
 }
 
 void DownloadWindow::showTransfer(qint64 count) {
     const QLocale locale;
     if (const std::optional<int> percent = ProgressPercent(count, transferTotal_)) {
-        Gauge1->setValue(*percent);
-        lblBytes->setText(QStringLiteral("%1 / %2 バイト")
-                              .arg(locale.toString(count), locale.toString(transferTotal_)));
+        progressBar_->setValue(*percent);
+        bytesLabel_->setText(QStringLiteral("%1 / %2 バイト")
+                                 .arg(locale.toString(count), locale.toString(transferTotal_)));
     } else {
-        lblBytes->setText(QStringLiteral("%1 バイト").arg(locale.toString(count)));
+        bytesLabel_->setText(QStringLiteral("%1 バイト").arg(locale.toString(count)));
     }
 }
 
@@ -233,8 +235,8 @@ TransferProgress DownloadWindow::transferProgress() {
     };
     progress.end = [this] {
         QMetaObject::invokeMethod(this, [this] {
-            Gauge1->setValue(0);
-            lblBytes->clear();
+            progressBar_->setValue(0);
+            bytesLabel_->clear();
         });
     };
     progress.cancelled = [this] { return cancel_.load(); };
@@ -279,19 +281,19 @@ bool DownloadWindow::SignIn(const QString& provider, const QString& userId,
 
 void DownloadWindow::showSignedIn(Login login) {
     state_.login = std::move(login);
-    lblMember->setText(fromCp932(state_.login.memberLabel));
+    memberLabel_->setText(fromCp932(state_.login.memberLabel));
     FillList(state_.login.offers);
 }
 
-void DownloadWindow::btnOKClick() {
+void DownloadWindow::buySelected() {
     if (downloading_)
         return;
     // From here until the run is over the rows belong to it: another click, a check mark or a
     // close must not reach them while the worker reads and removes them.
     downloading_ = true;
-    btnOK->setEnabled(false);
-    sListView1->setEnabled(false);
-    state_.saveFolder = toPathBytes(txtDir->text());
+    okButton_->setEnabled(false);
+    offerList_->setEnabled(false);
+    state_.saveFolder = toPathBytes(saveFolderEdit_->text());
     cancel_ = false;
     const TransferProgress progress = transferProgress();
     DownloadCallbacks callbacks;
@@ -309,18 +311,18 @@ void DownloadWindow::btnOKClick() {
     callbacks.sleep = [this](int milliseconds) { waitUnlessGivenUp(milliseconds); };
     callbacks.runningChanged = [this](bool running) {
         // The cancel button stays: while a file is coming it gives the transfer up.
-        onWindowThread([&] { btnOK->setEnabled(!running); });
+        onWindowThread([&] { okButton_->setEnabled(!running); });
     };
     callbacks.fileStarted = [this](const std::string&, const std::string& label) {
         onWindowThread([&] {
-            Gauge1->show();
-            Gauge1->setValue(0);
-            lblDownFile->setText(fromCp932(label));
-            sListView1->repaint();
+            progressBar_->show();
+            progressBar_->setValue(0);
+            fileLabel_->setText(fromCp932(label));
+            offerList_->repaint();
         });
     };
     callbacks.rowRemoved = [this](size_t row) {
-        onWindowThread([&] { delete sListView1->takeTopLevelItem(static_cast<int>(row)); });
+        onWindowThread([&] { delete offerList_->takeTopLevelItem(static_cast<int>(row)); });
     };
     callbacks.importArchive = [this](const std::string& path) {
         onWindowThread([&] {
@@ -334,9 +336,9 @@ void DownloadWindow::btnOKClick() {
     const DownloadResult result =
         whileResponsive([&] { return RunDownload(state_, service, callbacks); });
     downloading_ = false;
-    sListView1->setEnabled(true);
-    lblDownFile->clear();
-    lblBytes->clear();
+    offerList_->setEnabled(true);
+    fileLabel_->clear();
+    bytesLabel_->clear();
     switch (result.outcome) {
     case DownloadOutcome::Finished:
         accept();
@@ -350,12 +352,12 @@ void DownloadWindow::btnOKClick() {
         break;
     }
     setButtonsEnabled(true);
-    sListView1Click();
+    updateOkButton();
 }
 
-void DownloadWindow::FormCloseQuery() {
+void DownloadWindow::endSession() {
     if (context_.writeSaveFolder)
-        context_.writeSaveFolder(txtDir->text());
+        context_.writeSaveFolder(saveFolderEdit_->text());
     EndDownloadSession(toPathBytes(context_.programFolder));
 }
 
@@ -378,7 +380,7 @@ void DownloadWindow::reject() {
 }
 
 void DownloadWindow::done(int result) {
-    FormCloseQuery();
+    endSession();
     QDialog::done(result);
 }
 

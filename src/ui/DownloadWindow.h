@@ -41,9 +41,9 @@ public:
     void setRowChecked(int row, bool checked);
 
 public slots:
-    void btnOKClick();
-    void btnDirClick();
-    void sListView1Click();
+    void buySelected();
+    void chooseSaveFolder();
+    void updateOkButton();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -58,19 +58,19 @@ private:
     bool downloading_ = false;
     std::atomic<bool> cancel_{false};
 
-    QLabel* lblMember;
-    QLineEdit* txtDir;
-    QToolButton* btnDir;
-    QLabel* lblList;
-    QTreeWidget* sListView1;
-    QLabel* lblDownFile;
-    QLabel* lblBytes;
-    QProgressBar* Gauge1;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
+    QLabel* memberLabel_;
+    QLineEdit* saveFolderEdit_;
+    QToolButton* folderButton_;
+    QLabel* instructionLabel_;
+    QTreeWidget* offerList_;
+    QLabel* fileLabel_;
+    QLabel* bytesLabel_;
+    QProgressBar* progressBar_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
 
     QString saveFolder() const;
-    void FormCloseQuery();
+    void endSession();
     void setButtonsEnabled(bool enabled);
     void showTransfer(qint64 count);
     ServiceConnection connection() const;

@@ -51,8 +51,9 @@ QLabel* caption(const char* text, QWidget* parent) {
 } // namespace
 
 HorseDetailWindow::HorseDetailWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), cmbBamei(new QComboBox(this)),
-      Grid2(new HtmlCellTable(kPastRunGridRows, kPastRunGridColumns, this)) {
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
+      horseList_(new QComboBox(this)),
+      pastRunGrid_(new HtmlCellTable(kPastRunGridRows, kPastRunGridColumns, this)) {
     setObjectName(QStringLiteral("frmSyosai"));
     setWindowTitle(QStringLiteral("詳細情報"));
     setFont(proportionalFont(12));
@@ -61,16 +62,16 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
         QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
     };
 
-    cmbBamei->setObjectName(QStringLiteral("cmbBamei"));
-    cmbBamei->setFont(cellFont(12));
-    cmbBamei->setMinimumWidth(220);
-    connect(cmbBamei, &QComboBox::currentIndexChanged, this, [this](int index) {
+    horseList_->setObjectName(QStringLiteral("cmbBamei"));
+    horseList_->setFont(cellFont(12));
+    horseList_->setMinimumWidth(220);
+    connect(horseList_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             showHorse(index);
     });
 
     auto* top = new QHBoxLayout;
-    top->addWidget(cmbBamei);
+    top->addWidget(horseList_);
     for (const char* name : {"lblSeinen", "lblUmakigou"}) {
         QLabel* value = addValue(name, this);
         value->setFont(cellFont(12));
@@ -79,7 +80,7 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
     }
     top->addStretch(1);
 
-    // Profile: the captions the original draws on its background picture.
+    // Profile: the captions drawn on the window's background picture.
     auto* profile = new QGroupBox(QStringLiteral("プロフィール"), this);
     auto* profileGrid = new QGridLayout(profile);
     const Caption profileFields[] = {
@@ -129,37 +130,37 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
         recordGrid->addWidget(dirtValue, d, 7);
     }
 
-    Grid2->setObjectName(QStringLiteral("Grid2"));
+    pastRunGrid_->setObjectName(QStringLiteral("Grid2"));
     QStringList headers;
     for (const std::string& header : PastRunGridHeaders())
         headers << fromCp932(header);
-    Grid2->setHorizontalHeaderLabels(headers);
-    Grid2->verticalHeader()->hide(); // column 0 carries the row headers, as in the original
+    pastRunGrid_->setHorizontalHeaderLabels(headers);
+    pastRunGrid_->verticalHeader()->hide(); // column 0 carries the row headers
     // Each column holds its longest text and its heading whole.
     int tableWidth = 2;
     for (int c = 0; c < kPastRunGridColumns; ++c) {
         const auto i = static_cast<size_t>(c);
         const int text = static_cast<int>(std::ceil(kWidestCellBytes[i] * kCellColumnWidth)) + 2;
         const int width = std::max({kColumnWidths[i], text + 2 * kCellMargin,
-                                    Grid2->horizontalHeader()->sectionSizeHint(c)});
-        Grid2->setColumnWidth(c, width);
+                                    pastRunGrid_->horizontalHeader()->sectionSizeHint(c)});
+        pastRunGrid_->setColumnWidth(c, width);
         tableWidth += width;
     }
-    Grid2->horizontalHeader()->setFixedHeight(20);
+    pastRunGrid_->horizontalHeader()->setFixedHeight(20);
     for (int r = 0; r < kPastRunGridRows; ++r)
-        Grid2->setRowHeight(r, 22);
-    Grid2->setFixedSize(tableWidth, 20 + 5 * 22 + 2);
-    Grid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Grid2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pastRunGrid_->setRowHeight(r, 22);
+    pastRunGrid_->setFixedSize(tableWidth, 20 + 5 * 22 + 2);
+    pastRunGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pastRunGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(profile);
     layout->addWidget(record);
-    layout->addWidget(Grid2);
+    layout->addWidget(pastRunGrid_);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     for (int r = 0; r < kPastRunGridRows; ++r)
-        Grid2->setCellHtml(
+        pastRunGrid_->setCellHtml(
             r, 0, "<P ALIGN=\"center\">" + PastRunGridRowHeaders()[static_cast<size_t>(r)] + "</P>",
             QColor(Qt::black), QColor(0xEC, 0xE9, 0xD8));
     // The record labels (lbl1, lbl1000d …) start at four zero counts.
@@ -223,33 +224,33 @@ void HorseDetailWindow::fill(const RaceDay* day, std::shared_ptr<const RaceView>
     day_ = day;
     view_ = std::move(view);
     {
-        const QSignalBlocker blocker(cmbBamei);
-        cmbBamei->clear();
+        const QSignalBlocker blocker(horseList_);
+        horseList_->clear();
         if (view_)
             for (const std::string& item : HorseListItems(*view_))
-                cmbBamei->addItem(fromCp932(item));
-        cmbBamei->setCurrentIndex(-1);
+                horseList_->addItem(fromCp932(item));
+        horseList_->setCurrentIndex(-1);
     }
-    if (entryIndex >= 0 && entryIndex < cmbBamei->count()) {
-        cmbBamei->setCurrentIndex(entryIndex); // runs cmbBameiChange
+    if (entryIndex >= 0 && entryIndex < horseList_->count()) {
+        horseList_->setCurrentIndex(entryIndex); // runs cmbBameiChange
     }
 }
 
 int HorseDetailWindow::currentHorse() const {
-    return cmbBamei->currentIndex();
+    return horseList_->currentIndex();
 }
 
 void HorseDetailWindow::showHorse(int entryIndex) {
     if (!day_ || !view_)
         return;
-    if (cmbBamei->currentIndex() != entryIndex) {
-        const QSignalBlocker blocker(cmbBamei);
-        cmbBamei->setCurrentIndex(entryIndex);
+    if (horseList_->currentIndex() != entryIndex) {
+        const QSignalBlocker blocker(horseList_);
+        horseList_->setCurrentIndex(entryIndex);
     }
     const HorseDetail detail = BuildHorseDetail(*day_, *view_, entryIndex);
     for (int r = 0; r < kPastRunGridRows; ++r)
         for (int c = 1; c < kPastRunGridColumns; ++c)
-            Grid2->setCellHtml(r, c, "");
+            pastRunGrid_->setCellHtml(r, c, "");
     for (const auto& [name, text] : horseDetailLabelTexts(detail)) {
         const auto found = labels_.find(name);
         if (found != labels_.end())
@@ -266,13 +267,13 @@ void HorseDetailWindow::showHorse(int entryIndex) {
             const std::string& text = row.cells[static_cast<size_t>(c)];
             // The renderer aligns by paragraph: a right-aligned column wraps its plain text.
             const bool hasParagraph = text.rfind("<P", 0) == 0;
-            Grid2->setCellHtml(
+            pastRunGrid_->setCellHtml(
                 r, c,
                 rightAligned(c) && !hasParagraph ? "<P ALIGN=\"right\">" + text + "</P>" : text,
                 colour, QColor(Qt::white));
         }
     }
-    Grid2->setCurrentCell(0, 0);
+    pastRunGrid_->setCurrentCell(0, 0);
     if (detail.error)
         report(fromCp932(*detail.error));
 }

@@ -38,8 +38,8 @@ public:
     void showHorse(int entryIndex);
     int currentHorse() const;
 
-    QComboBox* horseList() const { return cmbBamei; }
-    HtmlCellTable* pastRuns() const { return Grid2; }
+    QComboBox* horseList() const { return horseList_; }
+    HtmlCellTable* pastRuns() const { return pastRunGrid_; }
     QString labelText(const QString& name) const;
 
     // The application's general error report; replaceable for the tests.
@@ -55,8 +55,8 @@ protected:
 private:
     const RaceDay* day_ = nullptr;
     std::shared_ptr<const RaceView> view_;
-    QComboBox* cmbBamei;
-    HtmlCellTable* Grid2;
+    QComboBox* horseList_;
+    HtmlCellTable* pastRunGrid_;
     std::map<QString, QLabel*> labels_;
 
     QLabel* addValue(const char* name, QWidget* parent);

@@ -19,33 +19,33 @@ namespace zv::ui {
 LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      context_(context), cmbProvider(new QComboBox(this)), txtID(new QLineEdit(this)),
-      txtPass(new QLineEdit(this)),
-      lblMes(new QLabel(QStringLiteral("認証中です。しばらくお待ちください..."), this)),
-      btnOK(new QPushButton(QStringLiteral("&OK"), this)),
-      btnCancel(new QPushButton(QStringLiteral("キャンセル(&C)"), this)),
-      btnProxy(new QPushButton(QStringLiteral("プロキシサーバーの設定"), this)) {
+      context_(context), providerCombo_(new QComboBox(this)), userIdEdit_(new QLineEdit(this)),
+      passwordEdit_(new QLineEdit(this)),
+      messageLabel_(new QLabel(QStringLiteral("認証中です。しばらくお待ちください..."), this)),
+      okButton_(new QPushButton(QStringLiteral("&OK"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("キャンセル(&C)"), this)),
+      proxyButton_(new QPushButton(QStringLiteral("プロキシサーバーの設定"), this)) {
     setObjectName(QStringLiteral("frmNinsyo"));
     setWindowTitle(QStringLiteral("ユーザー認証"));
     setFont(proportionalFont(12));
 
-    cmbProvider->setObjectName(QStringLiteral("cmbProvider"));
-    cmbProvider->addItems({QStringLiteral("BIGLOBE"), QStringLiteral("@nifty")});
-    txtID->setObjectName(QStringLiteral("txtID"));
-    txtPass->setObjectName(QStringLiteral("txtPass"));
-    txtPass->setEchoMode(QLineEdit::Password);
-    lblMes->setObjectName(QStringLiteral("lblMes"));
-    lblMes->setStyleSheet(QStringLiteral("color: #B00000;"));
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnProxy->setObjectName(QStringLiteral("btnProxy"));
+    providerCombo_->setObjectName(QStringLiteral("cmbProvider"));
+    providerCombo_->addItems({QStringLiteral("BIGLOBE"), QStringLiteral("@nifty")});
+    userIdEdit_->setObjectName(QStringLiteral("txtID"));
+    passwordEdit_->setObjectName(QStringLiteral("txtPass"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    messageLabel_->setObjectName(QStringLiteral("lblMes"));
+    messageLabel_->setStyleSheet(QStringLiteral("color: #B00000;"));
+    okButton_->setObjectName(QStringLiteral("btnOK"));
+    okButton_->setDefault(true);
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
+    proxyButton_->setObjectName(QStringLiteral("btnProxy"));
 
     auto* fields = new QFormLayout;
     fields->setLabelAlignment(Qt::AlignRight);
-    fields->addRow(QStringLiteral("プロバイダ："), cmbProvider);
-    fields->addRow(QStringLiteral("ID："), txtID);
-    fields->addRow(QStringLiteral("PASS："), txtPass);
+    fields->addRow(QStringLiteral("プロバイダ："), providerCombo_);
+    fields->addRow(QStringLiteral("ID："), userIdEdit_);
+    fields->addRow(QStringLiteral("PASS："), passwordEdit_);
 
     auto* note = new QLabel(QStringLiteral("セキュリティソフトをお使いの方でうまくダウンロードが"
                                            "できない場合はセキュリティソフトを切って、"
@@ -56,8 +56,8 @@ LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* proxyPanel = new QFrame(this);
     proxyPanel->setObjectName(QStringLiteral("pnlProxy"));
@@ -69,40 +69,40 @@ LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
                                  proxyPanel);
     proxyNote->setObjectName(QStringLiteral("lblProxy"));
     proxyNote->setWordWrap(true);
-    btnProxy->setParent(proxyPanel);
+    proxyButton_->setParent(proxyPanel);
     proxyLayout->addWidget(proxyNote);
-    proxyLayout->addWidget(btnProxy, 0, Qt::AlignRight);
+    proxyLayout->addWidget(proxyButton_, 0, Qt::AlignRight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(10);
     layout->addLayout(fields);
-    layout->addWidget(lblMes);
+    layout->addWidget(messageLabel_);
     layout->addWidget(note);
     layout->addLayout(buttons);
     layout->addWidget(proxyPanel);
-    lblMes->setVisible(false);
+    messageLabel_->setVisible(false);
     // The hidden message keeps its place, so the window does not jump when it shows.
-    QSizePolicy keep = lblMes->sizePolicy();
+    QSizePolicy keep = messageLabel_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
-    lblMes->setSizePolicy(keep);
+    messageLabel_->setSizePolicy(keep);
 
-    connect(cmbProvider, &QComboBox::currentIndexChanged, this, &LoginWindow::updateOkButton);
-    connect(txtID, &QLineEdit::textChanged, this, &LoginWindow::updateOkButton);
-    connect(txtPass, &QLineEdit::textChanged, this, &LoginWindow::updateOkButton);
-    connect(btnOK, &QPushButton::clicked, this, &LoginWindow::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &LoginWindow::btnCancelClick);
-    connect(btnProxy, &QPushButton::clicked, this, &LoginWindow::btnProxyClick);
+    connect(providerCombo_, &QComboBox::currentIndexChanged, this, &LoginWindow::updateOkButton);
+    connect(userIdEdit_, &QLineEdit::textChanged, this, &LoginWindow::updateOkButton);
+    connect(passwordEdit_, &QLineEdit::textChanged, this, &LoginWindow::updateOkButton);
+    connect(okButton_, &QPushButton::clicked, this, &LoginWindow::buySelected);
+    connect(cancelButton_, &QPushButton::clicked, this, &LoginWindow::cancelRequested);
+    connect(proxyButton_, &QPushButton::clicked, this, &LoginWindow::editProxy);
 
     setFixedSize(360, sizeHint().height());
     centreOn(this, owner);
 
     QString error;
     const StoredLogin stored = context_.readLogin ? context_.readLogin(&error) : StoredLogin{};
-    cmbProvider->setCurrentIndex(stored.provider >= 0 && stored.provider < 2 ? stored.provider
-                                                                             : -1);
-    txtID->setText(stored.userId);
-    txtPass->setText(stored.password);
+    providerCombo_->setCurrentIndex(stored.provider >= 0 && stored.provider < 2 ? stored.provider
+                                                                                : -1);
+    userIdEdit_->setText(stored.userId);
+    passwordEdit_->setText(stored.password);
     updateOkButton();
     if (!error.isEmpty() && context_.report)
         context_.report(error);
@@ -111,34 +111,35 @@ LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
 LoginWindow::~LoginWindow() = default;
 
 void LoginWindow::updateOkButton() {
-    btnOK->setEnabled(!signingIn_ && !cmbProvider->currentText().isEmpty() &&
-                      !txtID->text().isEmpty() && !txtPass->text().isEmpty());
+    okButton_->setEnabled(!signingIn_ && !providerCombo_->currentText().isEmpty() &&
+                          !userIdEdit_->text().isEmpty() && !passwordEdit_->text().isEmpty());
 }
 
-void LoginWindow::btnOKClick() {
-    if (signingIn_ || !btnOK->isEnabled())
+void LoginWindow::buySelected() {
+    if (signingIn_ || !okButton_->isEnabled())
         return;
-    lblMes->show();
+    messageLabel_->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    lblMes->repaint();
+    messageLabel_->repaint();
     QCoreApplication::processEvents();
 
     // The login data are stored before the login is tried.
     if (context_.writeLogin)
-        context_.writeLogin({cmbProvider->currentIndex(), txtID->text(), txtPass->text()});
+        context_.writeLogin(
+            {providerCombo_->currentIndex(), userIdEdit_->text(), passwordEdit_->text()});
 
     signingIn_ = true;
     updateOkButton();
-    btnProxy->setEnabled(false);
+    proxyButton_->setEnabled(false);
     download_ = new DownloadWindow(context_, parentWidget());
     emit signInStarted(download_);
-    const bool signedIn =
-        download_->SignIn(cmbProvider->currentText(), txtID->text(), txtPass->text());
+    const bool signedIn = download_->SignIn(providerCombo_->currentText(), userIdEdit_->text(),
+                                            passwordEdit_->text());
     signingIn_ = false;
-    btnProxy->setEnabled(true);
+    proxyButton_->setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (!signedIn) {
-        lblMes->hide();
+        messageLabel_->hide();
         delete download_;
         updateOkButton();
         return;
@@ -150,14 +151,14 @@ void LoginWindow::btnOKClick() {
     accept();
 }
 
-void LoginWindow::btnProxyClick() {
+void LoginWindow::editProxy() {
     if (!context_.proxy)
         return;
     OptionWindow options(*context_.proxy, parentWidget() ? parentWidget() : this);
     options.exec();
 }
 
-void LoginWindow::btnCancelClick() {
+void LoginWindow::cancelRequested() {
     // During a sign-in the button gives it up; the window stays for another try.
     if (signingIn_) {
         if (download_)
@@ -168,7 +169,7 @@ void LoginWindow::btnCancelClick() {
 }
 
 void LoginWindow::reject() {
-    btnCancelClick();
+    cancelRequested();
 }
 
 void LoginWindow::closeEvent(QCloseEvent* event) {

@@ -28,9 +28,9 @@ public:
     DownloadWindow* downloadWindow() const { return download_; }
 
 public slots:
-    void btnOKClick();
-    void btnProxyClick();
-    void btnCancelClick();
+    void buySelected();
+    void editProxy();
+    void cancelRequested();
 
 signals:
     // A sign-in has started; the download window exists (tests answer its questions from here).
@@ -46,13 +46,13 @@ private:
     DownloadContext& context_;
     bool signingIn_ = false;
     QPointer<DownloadWindow> download_;
-    QComboBox* cmbProvider;
-    QLineEdit* txtID;
-    QLineEdit* txtPass;
-    QLabel* lblMes;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
-    QPushButton* btnProxy;
+    QComboBox* providerCombo_;
+    QLineEdit* userIdEdit_;
+    QLineEdit* passwordEdit_;
+    QLabel* messageLabel_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QPushButton* proxyButton_;
 
     void updateOkButton();
 };

@@ -25,10 +25,10 @@ void centreOn(QWidget* dialog, const QWidget* owner) {
 OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      current_(current), txtAdress(new QLineEdit(this)), txtPort(new QSpinBox(this)),
-      txtID(new QLineEdit(this)), txtPass(new QLineEdit(this)),
+      current_(current), addressEdit_(new QLineEdit(this)), portEdit_(new QSpinBox(this)),
+      userIdEdit_(new QLineEdit(this)), passwordEdit_(new QLineEdit(this)),
       okButton_(new QPushButton(QStringLiteral("&OK"), this)),
-      btnCancel(new QPushButton(QStringLiteral("キャンセル(&C)"), this)) {
+      cancelButton_(new QPushButton(QStringLiteral("キャンセル(&C)"), this)) {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QStringLiteral("プロキシサーバーの設定"));
     setFont(proportionalFont(12));
@@ -38,35 +38,35 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
                             this);
     note->setObjectName(QStringLiteral("lblNote"));
     note->setWordWrap(true);
-    txtAdress->setObjectName(QStringLiteral("txtAdress"));
-    txtPort->setObjectName(QStringLiteral("txtPort"));
-    txtPort->setRange(0, 65535);
-    txtPort->setSingleStep(1);
-    txtPort->setAlignment(Qt::AlignRight);
-    txtID->setObjectName(QStringLiteral("txtID"));
-    txtPass->setObjectName(QStringLiteral("txtPass"));
-    txtPass->setEchoMode(QLineEdit::Password);
+    addressEdit_->setObjectName(QStringLiteral("txtAdress"));
+    portEdit_->setObjectName(QStringLiteral("txtPort"));
+    portEdit_->setRange(0, 65535);
+    portEdit_->setSingleStep(1);
+    portEdit_->setAlignment(Qt::AlignRight);
+    userIdEdit_->setObjectName(QStringLiteral("txtID"));
+    passwordEdit_->setObjectName(QStringLiteral("txtPass"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
     okButton_->setObjectName(QStringLiteral("spSkinButton1"));
     okButton_->setDefault(true);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
 
     auto* server = new QHBoxLayout;
     server->addWidget(new QLabel(QStringLiteral("アドレス："), this));
-    server->addWidget(txtAdress, 1);
+    server->addWidget(addressEdit_, 1);
     server->addSpacing(8);
     server->addWidget(new QLabel(QStringLiteral("ポート："), this));
-    server->addWidget(txtPort);
+    server->addWidget(portEdit_);
 
     auto* group = new QGroupBox(QStringLiteral("認証(必要な場合のみ)"), this);
     group->setObjectName(QStringLiteral("grpAuth"));
     auto* credentials = new QFormLayout(group);
-    credentials->addRow(QStringLiteral("ID："), txtID);
-    credentials->addRow(QStringLiteral("パスワード："), txtPass);
+    credentials->addRow(QStringLiteral("ID："), userIdEdit_);
+    credentials->addRow(QStringLiteral("パスワード："), passwordEdit_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(okButton_);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(cancelButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -77,12 +77,12 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
     layout->addLayout(buttons);
 
     connect(okButton_, &QPushButton::clicked, this, &OptionWindow::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &OptionWindow::reject);
+    connect(cancelButton_, &QPushButton::clicked, this, &OptionWindow::reject);
 
-    txtAdress->setText(current_.address);
-    txtPort->setValue(current_.port);
-    txtID->setText(current_.userId);
-    txtPass->setText(current_.password);
+    addressEdit_->setText(current_.address);
+    portEdit_->setValue(current_.port);
+    userIdEdit_->setText(current_.userId);
+    passwordEdit_->setText(current_.password);
 
     setFixedSize(400, sizeHint().height());
     centreOn(this, owner);
@@ -90,10 +90,10 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
 
 void OptionWindow::accept() {
     // Stored exactly as typed: surrounding blanks are the request's business.
-    current_.address = txtAdress->text();
-    current_.port = txtPort->value();
-    current_.userId = txtID->text();
-    current_.password = txtPass->text();
+    current_.address = addressEdit_->text();
+    current_.port = portEdit_->value();
+    current_.userId = userIdEdit_->text();
+    current_.password = passwordEdit_->text();
     QDialog::accept();
 }
 

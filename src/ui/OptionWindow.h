@@ -32,12 +32,12 @@ public slots:
 
 private:
     ProxyFields& current_;
-    QLineEdit* txtAdress;
-    QSpinBox* txtPort;
-    QLineEdit* txtID;
-    QLineEdit* txtPass;
+    QLineEdit* addressEdit_;
+    QSpinBox* portEdit_;
+    QLineEdit* userIdEdit_;
+    QLineEdit* passwordEdit_;
     QPushButton* okButton_;
-    QPushButton* btnCancel;
+    QPushButton* cancelButton_;
 };
 
 } // namespace zv::ui

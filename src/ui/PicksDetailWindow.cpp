@@ -56,37 +56,37 @@ PicksDetailWindow::PicksDetailWindow(QWidget* parent)
     setFont(proportionalFont(12));
 
     auto* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    auto* mnuSave = file->addAction(QStringLiteral("テキストファイルとして保存(&S)..."));
-    mnuSave->setObjectName(QStringLiteral("mnuSave"));
-    mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    auto* saveAction_ = file->addAction(QStringLiteral("テキストファイルとして保存(&S)..."));
+    saveAction_->setObjectName(QStringLiteral("mnuSave"));
+    saveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
-    auto* mnuClose = file->addAction(QStringLiteral("買い目の詳細を閉じる(&X)"));
-    mnuClose->setObjectName(QStringLiteral("mnuClose"));
-    mnuClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    auto* closeAction_ = file->addAction(QStringLiteral("買い目の詳細を閉じる(&X)"));
+    closeAction_->setObjectName(QStringLiteral("mnuClose"));
+    closeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     auto* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    auto* mnuCopy = edit->addAction(QStringLiteral("選択範囲をコピー(&C)"));
-    mnuCopy->setObjectName(QStringLiteral("mnuCopy"));
-    mnuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    auto* mnuAll = edit->addAction(QStringLiteral("すべて選択(&A)"));
-    mnuAll->setObjectName(QStringLiteral("mnuAll"));
-    mnuAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(mnuSave, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
-    connect(mnuClose, &QAction::triggered, this, &PicksDetailWindow::closeDetail);
-    connect(mnuCopy, &QAction::triggered, this, &PicksDetailWindow::copySelection);
-    connect(mnuAll, &QAction::triggered, this, &PicksDetailWindow::selectAllText);
+    auto* copyAction_ = edit->addAction(QStringLiteral("選択範囲をコピー(&C)"));
+    copyAction_->setObjectName(QStringLiteral("mnuCopy"));
+    copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    auto* selectAllAction_ = edit->addAction(QStringLiteral("すべて選択(&A)"));
+    selectAllAction_->setObjectName(QStringLiteral("mnuAll"));
+    selectAllAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(saveAction_, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
+    connect(closeAction_, &QAction::triggered, this, &PicksDetailWindow::closeDetail);
+    connect(copyAction_, &QAction::triggered, this, &PicksDetailWindow::copySelection);
+    connect(selectAllAction_, &QAction::triggered, this, &PicksDetailWindow::selectAllText);
 
     auto* tools = addToolBar(QStringLiteral("tools"));
     tools->setMovable(false);
     tools->setIconSize(QSize(20, 20));
-    auto* btnSave = tools->addAction(paintedIcon(true), QString());
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setToolTip(QStringLiteral("保存"));
-    auto* btnEdit = tools->addAction(paintedIcon(false), QString());
-    btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    btnEdit->setToolTip(QStringLiteral("選択範囲をコピー"));
-    connect(btnSave, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
-    connect(btnEdit, &QAction::triggered, this, &PicksDetailWindow::copySelection);
-    for (QAction* button : {btnSave, btnEdit})
+    auto* saveButton_ = tools->addAction(paintedIcon(true), QString());
+    saveButton_->setObjectName(QStringLiteral("btnSave"));
+    saveButton_->setToolTip(QStringLiteral("保存"));
+    auto* editButton_ = tools->addAction(paintedIcon(false), QString());
+    editButton_->setObjectName(QStringLiteral("btnEdit"));
+    editButton_->setToolTip(QStringLiteral("選択範囲をコピー"));
+    connect(saveButton_, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
+    connect(editButton_, &QAction::triggered, this, &PicksDetailWindow::copySelection);
+    for (QAction* button : {saveButton_, editButton_})
         tools->widgetForAction(button)->setToolTipDuration(kToolTipDuration);
 
     detailText_->setObjectName(QStringLiteral("Memo1"));
