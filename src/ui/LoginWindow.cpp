@@ -90,7 +90,7 @@ LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
     connect(providerCombo_, &QComboBox::currentIndexChanged, this, &LoginWindow::updateOkButton);
     connect(userIdEdit_, &QLineEdit::textChanged, this, &LoginWindow::updateOkButton);
     connect(passwordEdit_, &QLineEdit::textChanged, this, &LoginWindow::updateOkButton);
-    connect(okButton_, &QPushButton::clicked, this, &LoginWindow::buySelected);
+    connect(okButton_, &QPushButton::clicked, this, &LoginWindow::signIn);
     connect(cancelButton_, &QPushButton::clicked, this, &LoginWindow::cancelRequested);
     connect(proxyButton_, &QPushButton::clicked, this, &LoginWindow::editProxy);
 
@@ -115,7 +115,7 @@ void LoginWindow::updateOkButton() {
                           !userIdEdit_->text().isEmpty() && !passwordEdit_->text().isEmpty());
 }
 
-void LoginWindow::buySelected() {
+void LoginWindow::signIn() {
     if (signingIn_ || !okButton_->isEnabled())
         return;
     messageLabel_->show();

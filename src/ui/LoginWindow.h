@@ -28,7 +28,7 @@ public:
     DownloadWindow* downloadWindow() const { return download_; }
 
 public slots:
-    void buySelected();
+    void signIn();
     void editProxy();
     void cancelRequested();
 
