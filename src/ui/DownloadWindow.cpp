@@ -6,6 +6,7 @@
 #include "ui/Responsive.h"
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -101,10 +102,10 @@ DownloadWindow::DownloadWindow(DownloadContext& context, QWidget* owner)
     progressRow->addWidget(fileLabel_, 1);
     progressRow->addWidget(bytesLabel_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
+    // The buttons keep their own slots: OK may start a long run without closing the window.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(okButton_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -115,7 +116,7 @@ DownloadWindow::DownloadWindow(DownloadContext& context, QWidget* owner)
     layout->addWidget(offerList_, 1);
     layout->addLayout(progressRow);
     layout->addWidget(progressBar_);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     for (QWidget* keepsPlace :
          {static_cast<QWidget*>(progressBar_), static_cast<QWidget*>(bytesLabel_)}) {
         QSizePolicy keep = keepsPlace->sizePolicy();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,10 +55,10 @@ LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
     note->setObjectName(QStringLiteral("lblNote"));
     note->setWordWrap(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
+    // The buttons keep their own slots: OK may start a long run without closing the window.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(okButton_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
 
     auto* proxyPanel = new QFrame(this);
     proxyPanel->setObjectName(QStringLiteral("pnlProxy"));
@@ -79,7 +80,7 @@ LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
     layout->addLayout(fields);
     layout->addWidget(messageLabel_);
     layout->addWidget(note);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     layout->addWidget(proxyPanel);
     messageLabel_->setVisible(false);
     // The hidden message keeps its place, so the window does not jump when it shows.

@@ -2,6 +2,7 @@
 
 #include "ui/GridFont.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,10 +64,10 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
     credentials->addRow(QStringLiteral("ID："), userIdEdit_);
     credentials->addRow(QStringLiteral("パスワード："), passwordEdit_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
+    // The buttons keep their own slots: OK may start a long run without closing the window.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(okButton_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -74,7 +75,7 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
     layout->addWidget(note);
     layout->addLayout(server);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 
     connect(okButton_, &QPushButton::clicked, this, &OptionWindow::accept);
     connect(cancelButton_, &QPushButton::clicked, this, &OptionWindow::reject);
