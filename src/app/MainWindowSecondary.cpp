@@ -23,6 +23,7 @@
 #include "ui/QtText.h"
 #include "ui/RaceGridView.h"
 #include "view/UserOdds.h"
+#include "view/UserOddsFile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,6 +57,11 @@ public:
 
 QByteArray bytesOf(const std::string& s) {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A path as the file system spells it.
+std::string pathBytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 // Writes `bytes` through a temporary file, so a failed write never leaves half a file.
@@ -389,9 +395,8 @@ void MainWindow::openUserOddsList(const QModelIndex& index) {
 QString MainWindow::userOddsFilePath() const {
     if (currentRace_ < 0)
         return {};
-    const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
-    return options_.programFolder + QStringLiteral("UserOdds/") +
-           QString::fromLatin1(UserOddsFileName(header.dateText));
+    return QFile::decodeName(QByteArray::fromStdString(UserOddsFilePath(
+        pathBytes(options_.programFolder), day_.headers[static_cast<size_t>(currentRace_)])));
 }
 
 std::shared_ptr<const RaceView> MainWindow::userOddsShownView(RaceView delivered) {
@@ -434,45 +439,20 @@ void MainWindow::selectUserOdds(int row, int choice) {
         return; // a row still without a rank: nothing is stored, nothing applied
 
     const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
-    const QString path = userOddsFilePath();
-    QDir().mkpath(QFileInfo(path).path());
-    std::string existing;
-    QFile current(path);
-    if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly)) {
-            report(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
-                                                current.errorString()));
-            return;
-        }
-        existing = current.readAll().toStdString();
-    }
-    const QString error =
-        writeFile(path, WriteUserOddsSection(existing, UserOddsSectionName(header), enteredRanks_));
-    if (!error.isEmpty())
-        report(error);
+    if (auto stored = StoreUserOdds(pathBytes(options_.programFolder), header, enteredRanks_);
+        !stored)
+        report(ui::fromCp932(stored.error().message));
 }
 
 std::vector<int> MainWindow::storedUserOdds(const RaceView& view) {
-    const QString path = userOddsFilePath();
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        report(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return {};
-    }
     const RaceHeader& header = day_.headers[static_cast<size_t>(view.raceIndex)];
-    const std::string label = "UserOdds\\" + UserOddsFileName(header.dateText);
-    const auto stored =
-        ReadUserOddsSection(file.readAll().toStdString(), UserOddsSectionName(header),
-                            static_cast<int>(view.rows.size()), label);
+    auto stored =
+        LoadUserOdds(pathBytes(options_.programFolder), header, static_cast<int>(view.rows.size()));
     if (!stored) {
         report(ui::fromCp932(stored.error().message));
         return {};
     }
-    // A stored 0 (written by an earlier version for a row that had no rank) is a row still to
-    // be entered: the race is shown with its delivered rank there, and nothing is applied.
-    return stored.value() ? *stored.value() : std::vector<int>();
+    return std::move(*stored);
 }
 
 // --- Newsletter.

@@ -4,7 +4,9 @@
 #include "dataset/RaceDay.h"
 #include "eval/EvaluateRace.h"
 #include "support/TestSupport.h"
+#include "view/UserOddsFile.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -40,6 +42,41 @@ TEST(UserOddsTest, FileAndSectionNames) {
     header.venueName = toCp932("中山");
     header.raceNumberText = "11";
     EXPECT_EQ(UserOddsSectionName(header), toCp932("中山11R"));
+}
+
+// The day's file in the program folder: made with its folder, each race in its section, read
+// back; what cannot be read or written is an error that names the file.
+TEST(UserOddsTest, TheDaysFileInTheProgramFolder) {
+    test::TempDir home;
+    RaceHeader nakayama11, hanshin1;
+    nakayama11.dateText = hanshin1.dateText = toCp932("2026/12/06(日)");
+    nakayama11.venueName = toCp932("中山");
+    nakayama11.raceNumberText = "11";
+    hanshin1.venueName = toCp932("阪神");
+    hanshin1.raceNumberText = "01";
+    const std::string path = (home.path() / "UserOdds" / "20261206.ods").string();
+    EXPECT_EQ(UserOddsFilePath(home.str(), nakayama11), path);
+
+    EXPECT_EQ(LoadUserOdds(home.str(), nakayama11, 3).value(), std::vector<int>{}); // no file
+    ASSERT_TRUE(StoreUserOdds(home.str(), nakayama11, {3, 1, 2}).has_value());
+    ASSERT_TRUE(StoreUserOdds(home.str(), hanshin1, {2, 1}).has_value());
+    ASSERT_TRUE(StoreUserOdds(home.str(), nakayama11, {1, 3, 2}).has_value());
+    EXPECT_EQ(test::readFileBytes(path),
+              toCp932("[中山11R]\r\nOddsRank=1,3,2\r\n[阪神01R]\r\nOddsRank=2,1\r\n"));
+    EXPECT_EQ(LoadUserOdds(home.str(), nakayama11, 3).value(), (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(LoadUserOdds(home.str(), hanshin1, 2).value(), (std::vector<int>{2, 1}));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+
+    // A section that does not fit the race, and a folder where the file should be.
+    EXPECT_FALSE(LoadUserOdds(home.str(), hanshin1, 5).has_value());
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    const auto load = LoadUserOdds(home.str(), nakayama11, 3);
+    const auto store = StoreUserOdds(home.str(), nakayama11, {1, 2, 3});
+    ASSERT_FALSE(load.has_value());
+    ASSERT_FALSE(store.has_value());
+    for (const std::string& message : {load.error().message, store.error().message})
+        EXPECT_NE(fromCp932(message).find(path + ": "), std::string::npos) << fromCp932(message);
 }
 
 TEST(UserOddsTest, WritesSectionsByteExact) {
