@@ -21,10 +21,9 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-Result<bool> WriteLinesFile(const std::string& path, const std::vector<std::string>& lines) {
+Result<bool> WriteFileBytes(const std::string& path, std::string_view bytes) {
     const fs::path target(path);
     const fs::path partial = target.string() + ".part";
-    const std::string bytes = JoinLines(lines);
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -42,6 +41,10 @@ Result<bool> WriteLinesFile(const std::string& path, const std::vector<std::stri
         return Error{ErrorCode::IoError, ZV_SJ("ファイルを作成できません: ") + toCp932(path)};
     }
     return true;
+}
+
+Result<bool> WriteLinesFile(const std::string& path, const std::vector<std::string>& lines) {
+    return WriteFileBytes(path, JoinLines(lines));
 }
 
 std::string OverwriteQuestion() {

@@ -6,12 +6,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zv {
 
 // The file's bytes: every line followed by CR LF.
 std::string JoinLines(const std::vector<std::string>& lines);
+
+// Writes `bytes` to `path`, replacing the file. The file is written beside its final name and
+// moved over it, so a failed write never leaves half a file. The error names the file.
+Result<bool> WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // Writes the lines to `path`, replacing the file. The file is written beside its final name and
 // moved over it, so a failed write never leaves half a file. The error names the file.

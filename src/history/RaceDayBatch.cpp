@@ -2,6 +2,7 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+#include "export/TextFile.h"
 #include "history/GapFile.h"
 #include "view/RaceView.h"
 
@@ -77,26 +78,8 @@ BatchResult RunBatch(const RaceDay& day, const std::string& gapPath, HistoryStor
 }
 
 std::optional<Error> ReplaceFile(const std::string& path, const std::string& bytes) {
-    namespace fs = std::filesystem;
-    const std::string temporary = path + ".tmp";
-    auto fail = [&]() -> std::optional<Error> {
-        std::error_code ec;
-        fs::remove(temporary, ec);
-        return Error{ErrorCode::IoError, toCp932("cannot write ") + path};
-    };
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return fail();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return fail();
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec)
-        return fail();
+    if (auto written = WriteFileBytes(path, bytes); !written)
+        return written.error();
     return std::nullopt;
 }
 

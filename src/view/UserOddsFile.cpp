@@ -1,6 +1,7 @@
 #include "view/UserOddsFile.h"
 
 #include "dataset/Cp932.h"
+#include "export/TextFile.h"
 #include "view/UserOdds.h"
 
 #include <cstring>
@@ -73,25 +74,8 @@ Result<bool> StoreUserOdds(const std::string& programFolder, const RaceHeader& h
     auto existing = readIfThere(path);
     if (!existing)
         return existing.error();
-    const std::string bytes = WriteUserOddsSection(*existing, UserOddsSectionName(header), ranks);
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            const std::string reason = systemReason({});
-            fs::remove(partial, ec);
-            return cannot(ZV_SJ("に書き込めません"), path, reason);
-        }
-    }
-    fs::rename(partial, path, ec);
-    if (ec) {
-        const std::string reason = systemReason(ec);
-        fs::remove(partial, ec);
-        return cannot(ZV_SJ("に書き込めません"), path, reason);
-    }
-    return true;
+    return WriteFileBytes(path,
+                          WriteUserOddsSection(*existing, UserOddsSectionName(header), ranks));
 }
 
 } // namespace zv
