@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace zv::ui {
@@ -34,14 +35,17 @@ QRegion shapeOfPicture(const QImage& picture) {
 
 AboutWindow::AboutWindow(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), picture_(new QLabel(this)),
-      versionLabel_(new QLabel(this)), fadeTimer_(new QTimer(this)) {
+      versionLabel_(new QLabel(picture_)), fadeTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("バージョン情報"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QPixmap picture = logoPicture();
     picture_->setObjectName(QStringLiteral("Image1"));
     picture_->setPixmap(picture);
-    picture_->setGeometry(QRect(QPoint(0, 0), picture.size()));
+    picture_->setFixedSize(picture.size());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picture_);
     setFixedSize(picture.size());
     const QRegion shape = shapeOfPicture(picture.toImage());
     setMask(shape.isEmpty() ? QRegion(rect()) : shape);
@@ -51,7 +55,13 @@ AboutWindow::AboutWindow(QWidget* parent)
     versionLabel_->setAlignment(Qt::AlignCenter);
     versionLabel_->setFont(proportionalFont(12, true));
     versionLabel_->setStyleSheet(QStringLiteral("color: #F2E6C0; background: transparent;"));
-    versionLabel_->setGeometry(0, picture.height() - 40, picture.width(), 20);
+    versionLabel_->setFixedHeight(20);
+    // The version sits on the picture, its line 20 pixels above the bottom edge.
+    auto* onPicture = new QVBoxLayout(picture_);
+    onPicture->setContentsMargins(0, 0, 0, 20);
+    onPicture->setSpacing(0);
+    onPicture->addStretch(1);
+    onPicture->addWidget(versionLabel_);
     versionLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     fadeTimer_->setObjectName(QStringLiteral("Timer1"));

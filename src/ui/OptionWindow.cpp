@@ -64,7 +64,6 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
     credentials->addRow(QStringLiteral("ID："), userIdEdit_);
     credentials->addRow(QStringLiteral("パスワード："), passwordEdit_);
 
-    // The buttons keep their own slots: OK may start a long run without closing the window.
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(okButton_, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
@@ -77,8 +76,8 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
     layout->addWidget(group);
     layout->addWidget(buttons);
 
-    connect(okButton_, &QPushButton::clicked, this, &OptionWindow::accept);
-    connect(cancelButton_, &QPushButton::clicked, this, &OptionWindow::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &OptionWindow::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &OptionWindow::reject);
 
     addressEdit_->setText(current_.address);
     portEdit_->setValue(current_.port);

@@ -56,38 +56,38 @@ PicksDetailWindow::PicksDetailWindow(QWidget* parent)
     setFont(proportionalFont(12));
 
     auto* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    auto* saveAction_ = file->addAction(QStringLiteral("テキストファイルとして保存(&S)..."));
-    saveAction_->setObjectName(QStringLiteral("mnuSave"));
-    saveAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    auto* saveAction = file->addAction(QStringLiteral("テキストファイルとして保存(&S)..."));
+    saveAction->setObjectName(QStringLiteral("mnuSave"));
+    saveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
-    auto* closeAction_ = file->addAction(QStringLiteral("買い目の詳細を閉じる(&X)"));
-    closeAction_->setObjectName(QStringLiteral("mnuClose"));
-    closeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    auto* closeAction = file->addAction(QStringLiteral("買い目の詳細を閉じる(&X)"));
+    closeAction->setObjectName(QStringLiteral("mnuClose"));
+    closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     auto* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    auto* copyAction_ = edit->addAction(QStringLiteral("選択範囲をコピー(&C)"));
-    copyAction_->setObjectName(QStringLiteral("mnuCopy"));
-    copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    auto* selectAllAction_ = edit->addAction(QStringLiteral("すべて選択(&A)"));
-    selectAllAction_->setObjectName(QStringLiteral("mnuAll"));
-    selectAllAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(saveAction_, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
-    connect(closeAction_, &QAction::triggered, this, &PicksDetailWindow::closeDetail);
-    connect(copyAction_, &QAction::triggered, this, &PicksDetailWindow::copySelection);
-    connect(selectAllAction_, &QAction::triggered, this, &PicksDetailWindow::selectAllText);
+    auto* copyAction = edit->addAction(QStringLiteral("選択範囲をコピー(&C)"));
+    copyAction->setObjectName(QStringLiteral("mnuCopy"));
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    auto* selectAllAction = edit->addAction(QStringLiteral("すべて選択(&A)"));
+    selectAllAction->setObjectName(QStringLiteral("mnuAll"));
+    selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(saveAction, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
+    connect(closeAction, &QAction::triggered, this, &PicksDetailWindow::closeDetail);
+    connect(copyAction, &QAction::triggered, this, &PicksDetailWindow::copySelection);
+    connect(selectAllAction, &QAction::triggered, this, &PicksDetailWindow::selectAllText);
 
     auto* tools = addToolBar(QStringLiteral("tools"));
     tools->setMovable(false);
     tools->setIconSize(QSize(20, 20));
-    auto* saveButton_ = tools->addAction(paintedIcon(true), QString());
-    saveButton_->setObjectName(QStringLiteral("btnSave"));
-    saveButton_->setToolTip(QStringLiteral("保存"));
-    auto* editButton_ = tools->addAction(paintedIcon(false), QString());
-    editButton_->setObjectName(QStringLiteral("btnEdit"));
-    editButton_->setToolTip(QStringLiteral("選択範囲をコピー"));
-    connect(saveButton_, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
-    connect(editButton_, &QAction::triggered, this, &PicksDetailWindow::copySelection);
-    for (QAction* button : {saveButton_, editButton_})
-        tools->widgetForAction(button)->setToolTipDuration(kToolTipDuration);
+    auto* saveTool = tools->addAction(paintedIcon(true), QString());
+    saveTool->setObjectName(QStringLiteral("btnSave"));
+    saveTool->setToolTip(QStringLiteral("保存"));
+    auto* copyTool = tools->addAction(paintedIcon(false), QString());
+    copyTool->setObjectName(QStringLiteral("btnEdit"));
+    copyTool->setToolTip(QStringLiteral("選択範囲をコピー"));
+    connect(saveTool, &QAction::triggered, this, &PicksDetailWindow::saveToFile);
+    connect(copyTool, &QAction::triggered, this, &PicksDetailWindow::copySelection);
+    for (QAction* tool : {saveTool, copyTool})
+        tools->widgetForAction(tool)->setToolTipDuration(kToolTipDuration);
 
     detailText_->setObjectName(QStringLiteral("Memo1"));
     detailText_->setReadOnly(true);

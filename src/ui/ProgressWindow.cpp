@@ -3,6 +3,7 @@
 #include "ui/GridFont.h"
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -32,7 +33,11 @@ ProgressWindow::ProgressWindow(LongRunState& state, QWidget* parent)
     layout->setContentsMargins(16, 14, 16, 12);
     layout->addWidget(message_);
     layout->addWidget(gauge_);
-    layout->addWidget(abortButton_, 0, Qt::AlignHCenter);
+    // Abort keeps its own slot: it asks the long run to stop, and the run closes the window.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setCenterButtons(true);
+    buttons->addButton(abortButton_, QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
     setFixedSize(320, 120);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
