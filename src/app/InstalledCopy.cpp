@@ -88,7 +88,8 @@ void offerSampleDayAtFirstStart(const StartupOptions& options) {
 }
 
 int saveWindowPicture(MainWindow& window, const QString& file) {
-    QApplication::processEvents();
+    // The layouts the last changes asked for are made before the window is drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (window.currentRace() < 0) {
         QTextStream(stderr) << "no race is shown (no race day in " << window.programFolder()
                             << ")\n";
@@ -99,6 +100,19 @@ int saveWindowPicture(MainWindow& window, const QString& file) {
         return 1;
     }
     return 0;
+}
+
+void saveWindowPictureWhenReady(MainWindow& window, const QString& file,
+                                std::function<void(int)> done) {
+    LongRunController* runs = window.longRuns();
+    if (!runs->busy()) {
+        done(saveWindowPicture(window, file));
+        return;
+    }
+    QObject::connect(
+        runs, &LongRunController::finished, &window,
+        [&window, file, done = std::move(done)] { done(saveWindowPicture(window, file)); },
+        Qt::SingleShotConnection);
 }
 
 } // namespace zv::app

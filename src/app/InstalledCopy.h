@@ -35,5 +35,9 @@ void offerSampleDayAtFirstStart(const StartupOptions& options);
 // Draws `window` as it is on screen into the PNG file `file`: 0, or 1 with the reason on stderr
 // (also when it shows no race: a picture of an empty window must not pass for one of a race).
 int saveWindowPicture(MainWindow& window, const QString& file);
+// The same once the window's long run (an archive named on the command line) has ended; `done`
+// is given the result.
+void saveWindowPictureWhenReady(MainWindow& window, const QString& file,
+                                std::function<void(int)> done);
 
 } // namespace zv::app

@@ -118,17 +118,20 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
     setWindowIcon(ui::windowIcon());
     createControls();
     // The GAP map makes a missing GAP data file with the batch of the loaded day.
-    runBatch = [this](const QString& gapPath) { runDayBatch(gapPath); };
+    runBatch = [this](const QString& gapPath, std::function<void()> then) {
+        runDayBatch(gapPath, [then = std::move(then)](bool) {
+            if (then)
+                then();
+        });
+    };
 }
 
 MainWindow::~MainWindow() {
     // The owned windows go first, while this window can still hear from them; a report still
     // reading stops before the history store it reads goes.
     delete hitRate_;
-    if (progress_) {
-        progress_->disconnect(this);
-        delete progress_;
-    }
+    longRuns_->disconnect(this);
+    longRuns_.reset();
     picksDetail_->disconnect(this);
     horseDetail_->disconnect(this);
 }
@@ -170,6 +173,7 @@ void MainWindow::createControls() {
 
     buildBand();
     buildStatusBar();
+    createLongRuns();
     buildCommands();
     updateCommandAvailability();
     // The two past-run items act as a radio pair; the menus that hold them show the current
@@ -258,7 +262,8 @@ void MainWindow::buildBand() {
     for (size_t column = 0; column < 3; ++column) {
         for (size_t line = 0; line < 3; ++line) {
             auto* label = new QLabel(band_);
-            // The form's names: 馬連 lblKai0-2, 3連複 lblKai5-7, 3連単 lblKai10-12.
+            // The objectNames: 馬連 "lblKai0"-"lblKai2", 3連複 "lblKai5"-"lblKai7", 3連単
+            // "lblKai10"-"lblKai12".
             label->setObjectName(QStringLiteral("lblKai%1").arg(column * 5 + line));
             label->setFont(panelFont);
             label->setGeometry(kPanelColumnX[column], kPanelRowY[line], kPanelLabelWidth, 16);
@@ -458,9 +463,25 @@ Needs needsOf(CommandId command) {
     }
 }
 
+bool runsBesideLongRun(CommandId command) {
+    switch (command) {
+    case CommandId::Help:
+    case CommandId::HelpMenu:
+    case CommandId::ProductWebPage:
+    case CommandId::ServiceWebPage:
+    case CommandId::About:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool MainWindow::canRun(CommandId command) const {
+    // While a long run works on the day or the folder, only what leaves both alone can start.
+    if (longRuns_ && longRuns_->busy() && !runsBesideLongRun(command))
+        return false;
     switch (needsOf(command)) {
     case Needs::ShownRace:
         return view_ != nullptr && currentRace_ >= 0;
@@ -582,8 +603,13 @@ void MainWindow::startUp() {
         report(historyNotice_);
     // An archive named on the command line is imported before the folder's day is read, so the
     // day shown is the one it brought.
-    if (!options_.arguments.isEmpty())
-        importArchive(options_.arguments.front());
+    if (!options_.arguments.isEmpty()) {
+        ImportArchive(options_.arguments.front(), [this](bool loaded) {
+            if (!loaded)
+                loadProgramFolderDataSet();
+        });
+        return;
+    }
     loadProgramFolderDataSet();
 }
 
@@ -634,11 +660,6 @@ void MainWindow::markShownRaceInMenu() {
     const QList<QAction*> items = raceMenu_->actions();
     for (qsizetype r = 0; r < items.size(); ++r)
         items[r]->setChecked(r == currentRace_);
-}
-
-void MainWindow::importArchive(const QString& path) {
-    importRequests_ << path;
-    ImportArchive(path);
 }
 
 void MainWindow::showCoreError(const std::string& cp932Message) {
@@ -813,7 +834,7 @@ void MainWindow::sortByHeader(int section) {
         return;
     const auto column = static_cast<GridColumn>(section);
     const std::optional<SortChoice> choice =
-        HeaderClick(column, sortMode_, view_->evaluation.favouritesRated);
+        SortChoiceForHeader(column, sortMode_, view_->evaluation.favouritesRated);
     if (!choice)
         return;
     sortMode_ = choice->mode;
@@ -853,7 +874,7 @@ void MainWindow::openArchive() {
                {},
                filter});
     if (!path.isEmpty())
-        importArchive(path);
+        ImportArchive(path);
 }
 
 void MainWindow::navigate(const Navigation& step) {
@@ -898,14 +919,6 @@ void MainWindow::openPicksDetail() {
         refreshPicksDetail();
     }
     bringForward(picksDetail_);
-}
-
-ui::ProgressWindow* MainWindow::progressWindow() {
-    if (!progress_) {
-        progress_ = new ui::ProgressWindow(longRun_, this);
-        connect(progress_, &ui::ProgressWindow::destroyedProgress, this, [this] { showNormal(); });
-    }
-    return progress_;
 }
 
 void MainWindow::bringForward(QWidget* window) {
@@ -964,7 +977,7 @@ void MainWindow::handleDroppedFiles(const QStringList& paths) {
     // The whole path counts: a long path is not cut short, so its extension is never lost.
     const QString& first = paths.front();
     if (first.endsWith(QStringLiteral(".lzh"), Qt::CaseSensitive))
-        importArchive(first);
+        ImportArchive(first);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -1015,6 +1028,14 @@ void MainWindow::saveSettings() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A long run ends first (the abort button's way, where it has one): its worker uses the day,
+    // the folder and the history database that closing lets go.
+    if (longRuns_->busy()) {
+        longRuns_->state().cancel = true;
+        closeAfterLongRun_ = true;
+        event->ignore();
+        return;
+    }
     saveSettings();
     if (hitRate_)
         hitRate_->stopReport();

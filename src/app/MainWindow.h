@@ -3,6 +3,7 @@
 // loaded race day, the shown race and its view, the sort mode and the display options.
 
 #include "app/Commands.h"
+#include "app/LongRunController.h"
 #include "app/Settings.h"
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
@@ -127,14 +128,8 @@ public:
     bool patternImageOn(int index) const { return patternOn_[static_cast<size_t>(index)]; }
     QString sortStatusText() const;
     QString dataStatusText() const;
-    ui::LongRunState& longRunState() { return longRun_; }
-    // The progress window of a long run, created when it does not exist yet; when it goes, this
-    // window is shown again in its normal state.
-    ui::ProgressWindow* progressWindow();
-
-    // What reaches the hooks of later features (archive import, horse detail), for their tests.
-    const QStringList& importRequests() const { return importRequests_; }
-    int detailRequest() const { return detailRequest_; }
+    // The long runs (import, batch, whole-day exports), their progress window and abort flag.
+    LongRunController* longRuns() const { return longRuns_.get(); }
 
     // The system beep; replaceable so that tests can count it.
     std::function<void()> beep;
@@ -147,12 +142,14 @@ public:
     void openOptions();
     // The login window, modal; after a successful sign-in it opens the download window.
     void openLoginWindow();
-    // The archive import (open archive, a drop, the command line, the end of a download): a
-    // failed import leaves the day loaded before.
-    void ImportArchive(const QString& path);
-    // The batch run of the loaded day under the progress window; true when the GAP data file
-    // was written (false: cancelled, or the odds belong to another day).
-    bool runDayBatch(const QString& gapPath);
+    // The archive import (open archive, a drop, the command line, the end of a download), in the
+    // background: a loaded day is shown at its end, a failed import leaves the day loaded
+    // before. `done(loaded)` follows the import's end.
+    void ImportArchive(const QString& path, std::function<void(bool loaded)> done = {});
+    // The batch run of the loaded day under the progress window, in the background; `done` is
+    // told whether the GAP data file was written (false: cancelled, or the odds belong to
+    // another day).
+    void runDayBatch(const QString& gapPath, std::function<void(bool written)> done = {});
     void writeBuyTicketFile();
     void writeExternalIndexFile();
     void writeCsvFile();
@@ -191,9 +188,9 @@ public:
     // tests (an empty name: the user cancelled).
     std::function<bool(const QString& question)> confirm;
     std::function<QString(const QString& proposedName)> chooseSaveFile;
-    // The batch that makes a missing GAP data file (the race-day batch without history rows
-    // until the main window keeps a history connection) and the GAP map's buy-ticket export.
-    std::function<void(const QString& gapFilePath)> runBatch;
+    // The batch that makes a missing GAP data file, calling `then` once it has ended, and the
+    // GAP map's buy-ticket export.
+    std::function<void(const QString& gapFilePath, std::function<void()> then)> runBatch;
     std::function<void(const std::string& yyyymmdd)> gapTicketWriter;
 
 signals:
@@ -202,6 +199,10 @@ signals:
     void loginWindowOpening(zv::ui::LoginWindow* window);
     // A long run (batch, whole-day export) has shown its progress window.
     void longRunStarted(zv::ui::ProgressWindow* window);
+    // An archive import was asked for (it starts now, or after the long run under way).
+    void importRequested(const QString& path);
+    // The horse detail of `horseNumber` in the shown race was asked for.
+    void horseDetailRequested(int horseNumber);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -239,10 +240,9 @@ private:
     bool firstShowDone_ = false;
     int height2_ = kDefaultHeight;
     std::array<bool, 4> patternOn_{};
-    ui::LongRunState longRun_;
-    QPointer<ui::ProgressWindow> progress_;
-    QStringList importRequests_;
-    int detailRequest_ = 0;
+    std::unique_ptr<LongRunController> longRuns_;
+    // Closing was asked for while a long run went on: the window closes once it has ended.
+    bool closeAfterLongRun_ = false;
 
     // Controls.
     QWidget* band_ = nullptr;
@@ -304,7 +304,6 @@ private:
     void setPatternImages(Pattern pattern);
     void setSortIndicatorForShow();
     void showCoreError(const std::string& cp932Message);
-    void importArchive(const QString& path);
     // The archive a download chose (see ChooseArchiveToImport); odds of another day are refused.
     void importDownloadedArchive(const QString& path);
     void layoutBand();
@@ -316,12 +315,9 @@ private:
 
     // Obtaining a race day and writing files from it (MainWindowDataSet.cpp).
     ui::ProxyFields proxy_;
-    // The windows a long run hid, to be shown again after it.
-    QList<QPointer<QWidget>> hiddenForLongRun_;
-    // The long runs hide the windows, show the progress window, and bring them back after.
-    void beginLongRun();
-    void endLongRun(bool cancelled);
-    bool runBatchOn(const RaceDay& day, const QString& gapPath);
+    void createLongRuns();
+    void showImportedDay(const RaceDay& day);
+    void openGapMap(const QString& path);
     void exportWholeDay(const std::string& proposedName, const std::string& suffix,
                         const std::string& filter, const std::optional<std::string>& firstLine,
                         const RaceLinesStep& step);

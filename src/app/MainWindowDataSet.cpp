@@ -3,7 +3,6 @@
 
 #include "app/MainWindow.h"
 #include "archive/DownloadedArchives.h"
-#include "archive/ImportArchive.h"
 #include "download/DownloadRun.h"
 #include "export/BuyTicket.h"
 #include "export/CsvExport.h"
@@ -11,7 +10,6 @@
 #include "export/ExternalIndex.h"
 #include "export/TextFile.h"
 #include "history/HistoryStore.h"
-#include "history/RaceDayBatch.h"
 #include "keyring/ServicePassword.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/DownloadContext.h"
@@ -118,7 +116,7 @@ void MainWindow::importDownloadedArchive(const QString& path) {
         showCoreError(*refusal);
         return;
     }
-    importArchive(path);
+    ImportArchive(path);
 }
 
 void MainWindow::openLoginWindow() {
@@ -134,99 +132,55 @@ RaceViewOptions MainWindow::viewOptions() const {
     return options;
 }
 
-void MainWindow::ImportArchive(const QString& path) {
-    ImportCallbacks callbacks;
-    callbacks.progress = [this](int percent) {
-        dataGauge_->setValue(percent);
-        dataGauge_->repaint();
+void MainWindow::createLongRuns() {
+    LongRunController::Context context;
+    context.programFolder = options_.programFolder;
+    context.history = [this] { return history_.get(); };
+    context.windowsToHide = [this] {
+        return QList<QWidget*>{horseDetail_, chartWindow(), gapMapWindow(), picksDetail_};
     };
-    callbacks.showMessage = [this](const std::string& message) {
-        prompts.tell(this, ui::fromCp932(message));
-    };
-    callbacks.runBatch = [this](const RaceDay& day, const std::string& gapPath) {
-        runBatchOn(day, ui::fromPathBytes(gapPath));
-    };
-    ImportResult result =
-        zv::ImportArchive(pathBytes(path), pathBytes(options_.programFolder), callbacks);
-    dataGauge_->setValue(0);
-    if (result.outcome != ImportOutcome::Loaded)
-        return;
-    day_ = std::move(result.day);
+    context.report = [this](const QString& message) { report(message); };
+    longRuns_ = std::make_unique<LongRunController>(this, prompts, std::move(context));
+    connect(longRuns_.get(), &LongRunController::importProgress, dataGauge_,
+            &QProgressBar::setValue);
+    connect(longRuns_.get(), &LongRunController::dayImported, this,
+            [this](const std::shared_ptr<const RaceDay>& day) { showImportedDay(*day); });
+    connect(longRuns_.get(), &LongRunController::progressShown, this, &MainWindow::longRunStarted);
+    connect(longRuns_.get(), &LongRunController::finished, this, [this] {
+        updateCommandAvailability();
+        if (closeAfterLongRun_)
+            close();
+    });
+}
+
+void MainWindow::ImportArchive(const QString& path, std::function<void(bool)> done) {
+    emit importRequested(path);
+    longRuns_->importArchive(path, std::move(done));
+    updateCommandAvailability();
+}
+
+void MainWindow::showImportedDay(const RaceDay& day) {
+    day_ = day;
     currentRace_ = -1;
     rebuildRaceMenu();
     ShowRace(0);
     // The GAP horse map, when open, runs its command again here once it exists.
 }
 
-bool MainWindow::runDayBatch(const QString& gapPath) {
-    if (day_.raceCount <= 0)
-        return false;
+void MainWindow::runDayBatch(const QString& gapPath, std::function<void(bool)> done) {
+    if (day_.raceCount <= 0) {
+        if (done)
+            done(false);
+        return;
+    }
     const int shown = currentRace_;
-    const bool written = runBatchOn(day_, gapPath);
-    if (shown >= 0)
-        ShowRace(shown);
-    return written;
-}
-
-void MainWindow::beginLongRun() {
-    longRun_.cancel = false;
-    hiddenForLongRun_.clear();
-    for (QWidget* window :
-         {static_cast<QWidget*>(horseDetail_), static_cast<QWidget*>(chartWindow()),
-          static_cast<QWidget*>(gapMapWindow()), static_cast<QWidget*>(picksDetail_)}) {
-        if (window && window->isVisible()) {
-            hiddenForLongRun_ << window;
-            window->hide();
-        }
-    }
-    hide();
-    ui::ProgressWindow* progress = progressWindow();
-    progress->setProgress(0);
-    progress->show();
-    emit longRunStarted(progress);
-    QCoreApplication::processEvents();
-}
-
-void MainWindow::endLongRun(bool cancelled) {
-    if (progress_) {
-        if (!cancelled)
-            progress_->setProgress(100);
-        // Going, the progress window shows this window again.
-        progress_->close();
-        delete progress_;
-    }
-    showNormal();
-    for (const QPointer<QWidget>& window : hiddenForLongRun_)
-        if (window)
-            window->show();
-    hiddenForLongRun_.clear();
-}
-
-bool MainWindow::runBatchOn(const RaceDay& day, const QString& gapPath) {
-    if (!FirstRaceOddsMatch(day))
-        return false;
-    beginLongRun();
-    BatchCallbacks callbacks;
-    callbacks.progress = [this](int percent) {
-        if (progress_)
-            progress_->setProgress(percent);
-    };
-    callbacks.shouldStop = [this] {
-        // The abort button is heard here, once per race.
-        QCoreApplication::processEvents();
-        return longRun_.cancel;
-    };
-    BatchOptions options;
-    options.programFolder = pathBytes(options_.programFolder);
-    // History rows go to the database the window holds (none when it is not connected).
-    const BatchResult result =
-        zv::RunBatch(day, pathBytes(gapPath), history_.get(), options, callbacks);
-    endLongRun(result.cancelled);
-    for (const auto& [race, error] : result.skippedRaces)
-        showCoreError(error.message);
-    if (result.fileError)
-        showCoreError(result.fileError->message);
-    return result.fileWritten;
+    longRuns_->runBatch(day_, gapPath, [this, shown, done = std::move(done)](bool written) {
+        if (shown >= 0)
+            ShowRace(shown);
+        if (done)
+            done(written);
+    });
+    updateCommandAvailability();
 }
 
 QString MainWindow::chooseExportFile(const std::string& proposedName, const std::string& suffix,
@@ -267,32 +221,13 @@ void MainWindow::exportWholeDay(const std::string& proposedName, const std::stri
     // Without a race day there is no race to come back to: the whole-day commands do nothing.
     if (day_.raceCount <= 0 || currentRace_ < 0)
         return;
-    longRun_.cancel = false;
     const QString path = chooseExportFile(proposedName, suffix, filter);
     if (path.isEmpty())
         return;
     const int shown = currentRace_;
-    beginLongRun();
-    ExportRunCallbacks callbacks;
-    callbacks.progress = [this](int percent) {
-        if (progress_)
-            progress_->setProgress(percent);
-    };
-    callbacks.cancelled = [this] {
-        QCoreApplication::processEvents();
-        return longRun_.cancel;
-    };
-    const Result<ExportRun> run = ExportAllRaces(day_, viewOptions(), firstLine, step, callbacks);
-    endLongRun(!run || run->aborted);
-    ShowRace(shown);
-    if (!run) {
-        showCoreError(run.error().message);
-        return;
-    }
-    // An aborted run keeps the races done so far.
-    const Result<bool> written = WriteLinesFile(pathBytes(path), run->lines);
-    if (!written)
-        showCoreError(written.error().message);
+    longRuns_->exportWholeDay(day_, viewOptions(), path, firstLine, step,
+                              [this, shown] { ShowRace(shown); });
+    updateCommandAvailability();
 }
 
 void MainWindow::writeBulkBuyTicketFile() {

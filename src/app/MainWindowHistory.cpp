@@ -58,7 +58,7 @@ void MainWindow::closeHistory() {
 HistoryLookup MainWindow::historyLookup(std::vector<std::string>* messages) {
     // While a progress window is open (batch, whole-day export, the hit-rate report, whose
     // worker thread reads the store then) no history is read here.
-    if (!history_ || longRun_.progressOpen || (progress_ && progress_->isVisible()))
+    if (!history_ || longRuns_->state().progressOpen)
         return {};
     return MakeHistoryLookup(*history_, messages);
 }

@@ -156,7 +156,7 @@ void MainWindow::refreshSecondaryWindows() {
 }
 
 void MainWindow::openHorseDetail(int horseNumber) {
-    detailRequest_ = horseNumber;
+    emit horseDetailRequested(horseNumber);
     if (!view_)
         return;
     horseDetail_->fill(&day_, view_, horseNumber - 1);
@@ -199,7 +199,8 @@ void MainWindow::showHitRateReport() {
     const QString season = options_.programFolder + QStringLiteral("Season");
     const QString guess = QFileInfo(season).isDir() ? season : options_.programFolder;
     const QString stored = settings_.readText(Setting::HitRateFolder);
-    hitRate_ = new ui::HitRateWindow(QFileInfo(stored).isDir() ? stored : guess, longRun_, this);
+    hitRate_ =
+        new ui::HitRateWindow(QFileInfo(stored).isDir() ? stored : guess, longRuns_->state(), this);
     hitRate_->setAttribute(Qt::WA_DeleteOnClose);
     const auto dateOf = [](int ymd) {
         return ymd > 0 ? QDate(ymd / 10000, ymd / 100 % 100, ymd % 100) : QDate();
@@ -255,10 +256,18 @@ void MainWindow::showGapHorseMap() {
                                "てください。"));
             return;
         }
-        runBatch(path);
-        if (!QFileInfo::exists(path))
-            return; // the batch was cancelled
+        runBatch(path, [this, path] {
+            if (QFileInfo::exists(path)) // not when the batch was cancelled
+                openGapMap(path);
+        });
+        return;
     }
+    openGapMap(path);
+}
+
+void MainWindow::openGapMap(const QString& path) {
+    if (day_.headers.empty())
+        return;
     if (!gapMap_) {
         gapMap_ = new ui::GapMapWindow(this);
         gapMap_->report = [this](const QString& message) { report(message); };
@@ -473,9 +482,8 @@ QString MainWindow::writeNewsletter(const QString& folder) {
 }
 
 void MainWindow::writeNewsletterHtml() {
-    longRun_.cancel = false;
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("HTMLの出力先フォルダを選択してください"));
+    const QString folder =
+        prompts.chooseFolder(this, QStringLiteral("HTMLの出力先フォルダを選択してください"), {});
     if (!folder.isEmpty()) {
         if (const QString error = writeNewsletter(folder); !error.isEmpty())
             report(error);

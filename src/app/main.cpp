@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSessionManager>
+#include <QTimer>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -36,35 +39,46 @@ int main(int argc, char* argv[]) {
 
     zv::app::installToolTipTimings();
 
-    // The start-up screen goes by itself when the main window becomes active.
-    auto* splash = new zv::ui::AboutWindow;
+    // The start-up screen goes by itself when the main window becomes active. The main window is
+    // made once the event loop runs, so that the screen is drawn while it is being made.
+    QPointer<zv::ui::AboutWindow> splash = new zv::ui::AboutWindow;
     splash->show();
-    splash->repaint();
-    QApplication::processEvents();
 
-    zv::app::MainWindow window(options);
-    if (!window.startError().isEmpty()) {
-        delete splash;
-        QMessageBox::critical(nullptr, QStringLiteral("Mr.ZV"), window.startError());
-        return 1;
-    }
-    QObject::connect(&instance, &zv::app::SingleInstance::raiseRequested, &window,
-                     &zv::app::MainWindow::bringToFront);
-    QObject::connect(&instance, &zv::app::SingleInstance::archiveHanded, &window,
-                     &zv::app::MainWindow::openHandedArchive);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
-        if (window.isVisible()) // closing has saved them already
-            window.saveSettings();
+    std::unique_ptr<zv::app::MainWindow> window;
+    QTimer::singleShot(0, &app, [&] {
+        window = std::make_unique<zv::app::MainWindow>(options);
+        if (!window->startError().isEmpty()) {
+            delete splash;
+            QMessageBox::critical(nullptr, QStringLiteral("Mr.ZV"), window->startError());
+            QCoreApplication::exit(1);
+            return;
+        }
+        zv::app::MainWindow* main = window.get();
+        QObject::connect(&instance, &zv::app::SingleInstance::raiseRequested, main,
+                         &zv::app::MainWindow::bringToFront);
+        QObject::connect(&instance, &zv::app::SingleInstance::archiveHanded, main,
+                         &zv::app::MainWindow::openHandedArchive);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, main, [main] {
+            if (main->isVisible()) // closing has saved them already
+                main->saveSettings();
+        });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, main,
+                         [main](QSessionManager&) { main->saveSettings(); });
+        main->show();
+        main->activateWindow();
+        if (!options.screenshotFile.isEmpty()) {
+            zv::app::saveWindowPictureWhenReady(*main, options.screenshotFile,
+                                                [](int code) { QCoreApplication::exit(code); });
+            return;
+        }
+        if (zv::app::terminationRequested()) { // while it was starting
+            main->saveSettings();
+            QCoreApplication::exit(0);
+        }
     });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.saveSettings(); });
-    window.show();
-    window.activateWindow();
-    if (!options.screenshotFile.isEmpty())
-        return zv::app::saveWindowPicture(window, options.screenshotFile);
-    if (zv::app::terminationRequested()) { // while it was starting
-        window.saveSettings();
-        return 0;
-    }
-    return app.exec();
+    const int code = app.exec();
+    // The windows go while the application that owns their resources is still there.
+    window.reset();
+    delete splash;
+    return code;
 }

@@ -199,7 +199,7 @@ void writeGrid(JsonWriter& w, const RaceView& view, const std::vector<PastRunsWr
         const ClickPath path = clickPathTo(mode);
         bool changed = true;
         for (int c = 0; c < path.clicks; ++c) {
-            const auto choice = HeaderClick(path.column, current, ev.favouritesRated);
+            const auto choice = SortChoiceForHeader(path.column, current, ev.favouritesRated);
             if (!choice) {
                 changed = false;
                 break;

@@ -46,7 +46,7 @@ signals:
     void logoClicked();
 
 public slots:
-    // Grid1AnchorClick.
+    // A link of the grid: a race link shows its race, a horse link its race and horse detail.
     void anchorClicked(int row, int column, const QString& target);
 
 protected:

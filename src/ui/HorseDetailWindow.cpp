@@ -163,7 +163,7 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
         pastRunGrid_->setCellHtml(
             r, 0, "<P ALIGN=\"center\">" + PastRunGridRowHeaders()[static_cast<size_t>(r)] + "</P>",
             QColor(Qt::black), QColor(0xEC, 0xE9, 0xD8));
-    // The record labels (lbl1, lbl1000d …) start at four zero counts.
+    // The record labels (objectNames "lbl1", "lbl1000d" …) start at four zero counts.
     for (auto& [name, label] : labels_)
         if (name.size() > 3 && name.at(3).isDigit())
             label->setText(fromCp932(CountQuadruple(0, 0, 0, 0)));
@@ -232,7 +232,7 @@ void HorseDetailWindow::fill(const RaceDay* day, std::shared_ptr<const RaceView>
         horseList_->setCurrentIndex(-1);
     }
     if (entryIndex >= 0 && entryIndex < horseList_->count()) {
-        horseList_->setCurrentIndex(entryIndex); // runs cmbBameiChange
+        horseList_->setCurrentIndex(entryIndex); // the list's signal shows the horse
     }
 }
 

@@ -22,8 +22,8 @@ namespace zv::ui {
 
 class HtmlCellTable;
 
-// The text of each of the window's labels for a horse, by the label's form name (lblSeinen,
-// lblKyakusitu, lbl1 … lbl10, lbl1000 … lbl2400, lbl1000d … lbl2400d).
+// The text of each of the window's labels for a horse, by the label's objectName() ("lblSeinen",
+// "lblKyakusitu", "lbl1" … "lbl10", "lbl1000" … "lbl2400", "lbl1000d" … "lbl2400d").
 std::vector<std::pair<QString, const std::string*>>
 horseDetailLabelTexts(const HorseDetail& detail);
 
@@ -34,7 +34,7 @@ public:
 
     // Refills the horse list from the race in `view` and shows entry `entryIndex` (0-based).
     void fill(const RaceDay* day, std::shared_ptr<const RaceView> view, int entryIndex);
-    // cmbBameiChange: shows the horse of a list index.
+    // Shows the horse of a list index, as choosing it in the horse list does.
     void showHorse(int entryIndex);
     int currentHorse() const;
 

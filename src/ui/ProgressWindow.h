@@ -2,6 +2,7 @@
 // ProgressWindow: shown while a long run walks every race of the day; a gauge and an abort button.
 
 #include <QDialog>
+#include <atomic>
 
 class QLabel;
 class QProgressBar;
@@ -11,7 +12,8 @@ namespace zv::ui {
 
 // The main window's state shared with the progress window and the long runs.
 struct LongRunState {
-    bool cancel = false;       // set by the abort button, tested before each race
+    std::atomic<bool> cancel =
+        false;                 // set by the abort button, read by the worker before each race
     bool progressOpen = false; // no history is queried while the progress window is open
 };
 

@@ -150,7 +150,8 @@ std::string SortModeStatusText(SortMode mode) {
     return {};
 }
 
-std::optional<SortChoice> HeaderClick(GridColumn column, SortMode current, bool favouritesRated) {
+std::optional<SortChoice> SortChoiceForHeader(GridColumn column, SortMode current,
+                                              bool favouritesRated) {
     constexpr auto asc = SortDirection::Ascending;
     constexpr auto desc = SortDirection::Descending;
     const SortChoice byNumber{SortMode::HorseNumber, asc};

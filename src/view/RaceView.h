@@ -147,7 +147,8 @@ struct SortChoice {
     SortMode mode;
     SortDirection direction;
 };
-std::optional<SortChoice> HeaderClick(GridColumn column, SortMode current, bool favouritesRated);
+std::optional<SortChoice> SortChoiceForHeader(GridColumn column, SortMode current,
+                                              bool favouritesRated);
 
 // The column whose header carries the sort indicator when a race is shown while `mode` is current:
 // the column numbered like the mode, none for 66 and 88.

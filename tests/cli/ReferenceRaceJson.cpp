@@ -192,7 +192,7 @@ json ReferenceRaceJson(const RaceDay& day, const RaceView& view) {
         const ClickPath path = clickPathTo(mode);
         bool changed = true;
         for (int c = 0; c < path.clicks; ++c) {
-            const auto choice = HeaderClick(path.column, current, ev.favouritesRated);
+            const auto choice = SortChoiceForHeader(path.column, current, ev.favouritesRated);
             if (!choice) {
                 changed = false;
                 break;

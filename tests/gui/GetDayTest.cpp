@@ -5,6 +5,7 @@
 // file dialogs are answered through the prompts the windows use, never by waiting.
 
 #include "FakeService.h"
+#include "GuiTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
 #include "dataset/Cp932.h"
@@ -115,6 +116,7 @@ private:
     QStringList reports_;
 
     std::unique_ptr<app::MainWindow> openMain(const QStringList& arguments = {});
+    QStringList imports_; // the archive imports the main window was asked for
     // Logs in as u1 and buys every offered file.
     void buyEverything(app::MainWindow& main);
     ui::DownloadContext context(ui::ProxyFields& proxy);
@@ -164,8 +166,13 @@ std::unique_ptr<app::MainWindow> GetDayTest::openMain(const QStringList& argumen
     auto main = std::make_unique<app::MainWindow>(options);
     main->report = [this](const QString& message) { reports_ << message; };
     user_.attach(main->prompts);
+    imports_.clear();
+    connect(main.get(), &app::MainWindow::importRequested, this,
+            [this](const QString& path) { imports_ << path; });
     main->show();
-    QCoreApplication::processEvents();
+    // An archive named on the command line is imported in the background.
+    if (!test::longRunsEnd(*main))
+        return nullptr;
     return main;
 }
 
@@ -183,6 +190,7 @@ ui::DownloadContext GetDayTest::context(ui::ProxyFields& proxy) {
 
 void GetDayTest::emptyFolderToShownRace() {
     auto main = openMain();
+    QVERIFY(main);
     QCOMPARE(main->currentRace(), -1);
     QStringList rows;
     QString member;
@@ -220,6 +228,7 @@ void GetDayTest::emptyFolderToShownRace() {
             });
         });
     main->startDownload();
+    QVERIFY(test::longRunsEnd(*main));
 
     QVERIFY(wasBusy);
     QCOMPARE(member, QStringLiteral("u1はBIGLOBEメンバーとして認証されています"));
@@ -250,7 +259,7 @@ void GetDayTest::emptyFolderToShownRace() {
     QCOMPARE(log[2], QString());
 
     // The top row's archive was imported with its odds companion: race 0 shown, GAP file made.
-    QCOMPARE(main->importRequests(), QStringList{saved + kDay});
+    QCOMPARE(imports_, QStringList{saved + kDay});
     QCOMPARE(main->currentRace(), 0);
     QVERIFY(main->raceDay().raceCount > 0);
     QVERIFY(main->isVisible());
@@ -389,6 +398,7 @@ void GetDayTest::silentServerCanBeGivenUp() {
 
 void GetDayTest::openArchiveAndFailedImport() {
     auto main = openMain();
+    QVERIFY(main);
     // The dialog starts in the stored folder.
     const QString downloads = homePath(QStringLiteral("downloads"));
     QVERIFY(QDir().mkpath(downloads));
@@ -400,6 +410,7 @@ void GetDayTest::openArchiveAndFailedImport() {
     QVERIFY(QTest::qWaitForWindowActive(main.get()));
     user_.openPath = downloads + QLatin1Char('/') + kDay;
     QTest::keyClick(main.get(), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(test::longRunsEnd(*main));
     QCOMPARE(user_.fileRequests.size(), 1);
     QCOMPARE(user_.fileRequests[0].folder, downloads);
     QCOMPARE(user_.fileRequests[0].title,
@@ -416,6 +427,7 @@ void GetDayTest::openArchiveAndFailedImport() {
     out.write(QByteArray::fromStdString(fileBytes(kArchives + kDay)).left(300));
     out.close();
     main->handleDroppedFiles({damaged});
+    QVERIFY(test::longRunsEnd(*main));
     QCOMPARE(user_.told.size(), 1);
     QVERIFY2(user_.told[0].startsWith(QStringLiteral("データの展開でエラーが発生しました。")) ||
                  user_.told[0].startsWith(QStringLiteral("指定した書庫ファイル")),
@@ -427,7 +439,8 @@ void GetDayTest::openArchiveAndFailedImport() {
 void GetDayTest::archiveOnCommandLine() {
     // Imported at the first show, with the companion odds archive beside it.
     auto main = openMain({kArchives + kDay});
-    QCOMPARE(main->importRequests(), QStringList{kArchives + kDay});
+    QVERIFY(main);
+    QCOMPARE(imports_, QStringList{kArchives + kDay});
     QCOMPARE(main->currentRace(), 0);
     QVERIFY(QFile::exists(homePath(QStringLiteral("vxd_ods.qz2"))));
     QVERIFY(QFile::exists(homePath(QStringLiteral("Gap/050709.gap"))));
@@ -436,8 +449,10 @@ void GetDayTest::archiveOnCommandLine() {
 
 void GetDayTest::cancelledBatchWritesNoGapFile() {
     auto main = openMain();
+    QVERIFY(main);
     user_.openPath = kArchives + kDay;
     main->openArchive();
+    QVERIFY(test::longRunsEnd(*main));
     QCOMPARE(main->currentRace(), 0);
     main->showNextRace();
     const QString gap = homePath(QStringLiteral("Gap/again.gap"));
@@ -449,17 +464,22 @@ void GetDayTest::cancelledBatchWritesNoGapFile() {
                 child<QPushButton>(progress, "btnAbort")->click();
         });
     });
-    QVERIFY(!main->runDayBatch(gap));
+    std::optional<bool> written;
+    main->runDayBatch(gap, [&](bool done) { written = done; });
+    QTRY_VERIFY(written.has_value());
+    QVERIFY(!*written);
     QVERIFY(!QFile::exists(gap));
     QVERIFY(main->isVisible());
     QCOMPARE(main->currentRace(), 1);
-    QVERIFY(!main->longRunState().progressOpen);
+    QVERIFY(!main->longRuns()->state().progressOpen);
 }
 
 void GetDayTest::abortedExportKeepsRacesDone() {
     auto main = openMain();
+    QVERIFY(main);
     user_.openPath = kArchives + kDay;
     main->openArchive();
+    QVERIFY(test::longRunsEnd(*main));
     QVERIFY(main->raceDay().raceCount > 3);
     user_.savePath = homePath(QStringLiteral("day.csv"));
     int abortAfter = 3;
@@ -471,6 +491,7 @@ void GetDayTest::abortedExportKeepsRacesDone() {
         });
     });
     main->writeCsvFile();
+    QVERIFY(test::longRunsEnd(*main));
     const QStringList lines = readText(user_.savePath).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 4); // three races, each line ended by CR LF
     QCOMPARE(lines[3], QString());
@@ -481,8 +502,10 @@ void GetDayTest::abortedExportKeepsRacesDone() {
 
 void GetDayTest::exportDialogAndOverwriteQuestion() {
     auto main = openMain();
+    QVERIFY(main);
     user_.openPath = kArchives + kDay;
     main->openArchive();
+    QVERIFY(test::longRunsEnd(*main));
     user_.fileRequests.clear();
     user_.savePath = homePath(QStringLiteral("zv.idx"));
     QFile existing(user_.savePath);
@@ -500,6 +523,7 @@ void GetDayTest::exportDialogAndOverwriteQuestion() {
     QCOMPARE(fileBytes(user_.savePath), std::string("keep"));
     user_.answer = QMessageBox::Yes;
     main->writeExternalIndexFile();
+    QVERIFY(test::longRunsEnd(*main));
     QVERIFY(readText(user_.savePath).startsWith(QStringLiteral("ZV\r\n")));
 
     // The single-race file of the shown race.
@@ -540,9 +564,11 @@ void GetDayTest::oddsListedFirstStillImportsTheRaceCards() {
     service_->setProducts({{"OZZ", "100,70", {kOdds.toStdString()}},
                            {"SYUTSUBA+KYOUSOUBA_ALL", "300,200", {kDay.toStdString()}}});
     auto main = openMain();
+    QVERIFY(main);
     buyEverything(*main);
+    QVERIFY(test::longRunsEnd(*main));
     const QString saved = homePath(QStringLiteral("VXD/"));
-    QCOMPARE(main->importRequests(), QStringList{saved + kDay});
+    QCOMPARE(imports_, QStringList{saved + kDay});
     QCOMPARE(main->currentRace(), 0);
     QVERIFY(QFile::exists(homePath(QStringLiteral("vxd_ods.qz2"))));
     bool anyMarks = false;
@@ -557,13 +583,15 @@ void GetDayTest::oddsListedFirstStillImportsTheRaceCards() {
 void GetDayTest::oddsOfAnotherDayKeepTheLoadedDay() {
     // The day of 2005/07/09 is loaded; only the odds of the 10th are bought.
     auto main = openMain({kArchives + kDay});
+    QVERIFY(main);
     QCOMPARE(main->currentRace(), 0);
     const std::string odds = fileBytes(homePath(QStringLiteral("vxd_ods.qz2")));
     const QString otherOdds = QStringLiteral("j050710.lzh");
     service_->addFile(otherOdds.toStdString(), fileBytes(kArchives + kOdds));
     service_->setProducts({{"OZZ", "100,70", {otherOdds.toStdString()}}});
     buyEverything(*main);
-    QCOMPARE(main->importRequests(), QStringList{kArchives + kDay});
+    QVERIFY(test::longRunsEnd(*main));
+    QCOMPARE(imports_, QStringList{kArchives + kDay});
     QCOMPARE(reports_.size(), 1);
     QVERIFY2(reports_[0].contains(otherOdds) &&
                  reports_[0].contains(QStringLiteral("2005/07/10")) &&

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
+#include <QTest>
 
 namespace zv::test {
 
@@ -50,6 +51,10 @@ std::unique_ptr<app::MainWindow> GuiHome::openWindow(Day day, int* beeps) {
     window->show();
     QCoreApplication::processEvents();
     return window;
+}
+
+bool longRunsEnd(app::MainWindow& window) {
+    return QTest::qWaitFor([&] { return !window.longRuns()->busy(); }, 60000);
 }
 
 QStringList clippedTexts(const QAbstractItemView* view, const QHeaderView* header) {

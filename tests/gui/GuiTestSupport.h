@@ -42,6 +42,10 @@ private:
     QTemporaryDir store_;
 };
 
+// Waits until the window's long run (an import, a batch, an export) has ended and its outcome is
+// shown; false when it did not end within a minute.
+bool longRunsEnd(app::MainWindow& window);
+
 // The texts of `view` that its columns cut: headings of `header` wider than their section, and
 // cells whose delegate asks for more width than their column has ("row 3, column 9: 騎手 …").
 // Empty when every text is whole. Hidden and zero-width columns are passed over.

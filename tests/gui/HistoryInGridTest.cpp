@@ -41,7 +41,10 @@ void HistoryInGridTest::batchDayShowsOnTheNextDaysPastRuns() {
     {
         auto w = first.openWindow(test::Day::None);
         QVERIFY(w);
-        QVERIFY(w->runDayBatch(w->gapFilePath()));
+        std::optional<bool> written;
+        w->runDayBatch(w->gapFilePath(), [&](bool done) { written = done; });
+        QVERIFY(QTest::qWaitFor([&] { return written.has_value(); }, 120000));
+        QVERIFY(*written);
         w->close();
     }
     QVERIFY(first.reports.isEmpty());

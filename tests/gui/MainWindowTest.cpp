@@ -528,8 +528,8 @@ void MainWindowTest::headerClicksFollowCoreSortCycle() {
     SortMode mode = w->sortMode();
     std::vector<int> order = grid->raceModel()->rowOrder();
     for (int click = 0; click < 3; ++click) {
-        const std::optional<SortChoice> choice =
-            HeaderClick(static_cast<GridColumn>(column), mode, view.evaluation.favouritesRated);
+        const std::optional<SortChoice> choice = SortChoiceForHeader(
+            static_cast<GridColumn>(column), mode, view.evaluation.favouritesRated);
         if (choice) {
             order = ApplySortMode(view.rows, order, choice->mode, choice->direction);
             mode = choice->mode;
@@ -651,9 +651,11 @@ void MainWindowTest::linkClickReportsHorse() {
             target = piece.bounds.center().toPoint();
     QVERIFY(!target.isNull());
     QSignalSpy clicked(grid, &ui::RaceGridView::linkClicked);
+    QSignalSpy requested(w.get(), &app::MainWindow::horseDetailRequested);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target);
     QCOMPARE(clicked.count(), 1);
-    QCOMPARE(w->detailRequest(), grid->raceModel()->gridRow(row)->horseNumber);
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.front().front().toInt(), grid->raceModel()->gridRow(row)->horseNumber);
 }
 
 void MainWindowTest::displayOptions() {
@@ -748,8 +750,13 @@ void MainWindowTest::droppedFiles() {
     QFETCH(QStringList, imported);
     auto w = openWindow(false);
     home_->told.clear();
+    QSignalSpy requested(w.get(), &app::MainWindow::importRequested);
     w->handleDroppedFiles(paths);
-    QCOMPARE(w->importRequests(), imported);
+    QVERIFY(test::longRunsEnd(*w));
+    QStringList asked;
+    for (const QList<QVariant>& arguments : requested)
+        asked << arguments.front().toString();
+    QCOMPARE(asked, imported);
     // A path that names no archive is refused with the import's message.
     QCOMPARE(home_->told.size(), imported.size());
 }
@@ -777,10 +784,10 @@ void MainWindowTest::startupOptions() {
 
 void MainWindowTest::progressWindowFlags() {
     auto w = openWindow(false);
-    ui::LongRunState& state = w->longRunState();
+    ui::LongRunState& state = w->longRuns()->state();
     w->hide(); // a long run hides the main window while it works
-    QPointer<ui::ProgressWindow> progress = w->progressWindow();
-    QCOMPARE(w->progressWindow(), progress.data()); // one at a time
+    QPointer<ui::ProgressWindow> progress = w->longRuns()->progressWindow();
+    QCOMPARE(w->longRuns()->progressWindow(), progress.data()); // one at a time
     QVERIFY(state.progressOpen);
     QCOMPARE(progress->windowTitle(), QStringLiteral("Mr.ZV"));
     progress->show();
@@ -874,8 +881,11 @@ void MainWindowTest::dropEventImportsFirstLzh() {
     QApplication::sendEvent(w.get(), &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QSignalSpy requested(w.get(), &app::MainWindow::importRequested);
     QApplication::sendEvent(w.get(), &drop);
-    QCOMPARE(w->importRequests(), QStringList{QStringLiteral("/d/a.lzh")});
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.front().front().toString(), QStringLiteral("/d/a.lzh"));
+    QVERIFY(test::longRunsEnd(*w));
 }
 
 void MainWindowTest::secondCopyRaisesTheFirst() {

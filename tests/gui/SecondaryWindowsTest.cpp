@@ -449,6 +449,7 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
     answer = true;
     w->showGapHorseMap();
     // The program's own batch, under the progress window, makes the file the map opens.
+    QVERIFY(test::longRunsEnd(*w));
     QVERIFY(w->gapMapWindow());
     QVERIFY(w->isVisible());
     QVERIFY(QFileInfo::exists(w->gapFilePath()));
@@ -460,11 +461,13 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
     QCoreApplication::processEvents();
     QFile::remove(w->gapFilePath());
     // A file with a malformed line: the line is named, never a crash.
-    w->runBatch = [](const QString& path) {
+    w->runBatch = [](const QString& path, const std::function<void()>& then) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(QByteArray("broken\r\n") +
                        ui::toCp932(QStringLiteral(",,11 ウマ,0\r\n")).c_str());
+        file.close();
+        then();
     };
     w->showGapHorseMap();
     QVERIFY(w->gapMapWindow());

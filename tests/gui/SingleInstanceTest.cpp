@@ -3,6 +3,7 @@
 
 #include "app/SingleInstance.h"
 
+#include "GuiTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
 
@@ -43,6 +44,9 @@ void SingleInstanceTest::secondStartHandsItsArchiveOver() {
     QVERIFY(first.becomePrimary());
     connect(&first, &app::SingleInstance::archiveHanded, &main,
             &app::MainWindow::openHandedArchive);
+    QStringList imports;
+    connect(&main, &app::MainWindow::importRequested, this,
+            [&](const QString& path) { imports << path; });
 
     // Started in the archives' folder with a relative name: the path handed over is whole.
     QProcess second;
@@ -56,7 +60,8 @@ void SingleInstanceTest::secondStartHandsItsArchiveOver() {
     QCOMPARE(second.exitCode(), 0);
 
     const QString archive = QStringLiteral(ZV_FIXTURES_DIR "/archive/hb050709.lzh");
-    QTRY_COMPARE(main.importRequests(), QStringList{archive});
+    QTRY_COMPARE(imports, QStringList{archive});
+    QVERIFY(test::longRunsEnd(main));
     QCOMPARE(main.currentRace(), 0);
     QVERIFY(main.raceDay().raceCount > 0);
     QVERIFY(QFile::exists(home.filePath(QStringLiteral("vxd_ods.qz2")))); // its odds came along

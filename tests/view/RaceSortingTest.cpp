@@ -42,7 +42,7 @@ TEST(RaceSorting, HeaderClickTransitions) {
     for (const auto& c : cases) {
         SCOPED_TRACE("column " + std::to_string(static_cast<int>(c.column)) + " from mode " +
                      std::to_string(static_cast<int>(c.current)));
-        const auto got = HeaderClick(c.column, c.current, c.favouritesRated);
+        const auto got = SortChoiceForHeader(c.column, c.current, c.favouritesRated);
         ASSERT_EQ(got.has_value(), c.expected.has_value());
         if (got) {
             EXPECT_EQ(got->mode, c.expected->mode);

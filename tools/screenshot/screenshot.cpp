@@ -269,6 +269,9 @@ int main(int argc, char* argv[]) {
     }
     if (window == QLatin1String("gap-map")) {
         main.showGapHorseMap();
+        // The batch that makes a missing GAP file runs in the background.
+        while (main.longRuns()->busy())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
         if (!main.gapMapWindow() || !main.gapMapWindow()->isVisible()) {
             err << "the GAP map did not open\n";
