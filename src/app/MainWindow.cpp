@@ -143,10 +143,9 @@ void MainWindow::createControls() {
         startError_ = QStringLiteral("I/O error: %1").arg(QDir::toNativeSeparators(gapFolder_));
     helpFile_ = options_.manualFile;
 
-    currentRace_ = -1;
-    sortMode_ = SortMode::HorseNumber;
     detailShown_ = false;
     picksDetailShown_ = false;
+    createRaceDay();
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnlClient"));
@@ -214,7 +213,7 @@ void MainWindow::createControls() {
     fitToScreen();
     threePastRuns_ = settings_.readBool(Setting::Show3Sou, false);
     autoResize_ = settings_.readBool(Setting::AutoResize, true);
-    userOddsMode_ = settings_.readBool(Setting::UserOddsMode, false);
+    races_->setUserOddsMode(settings_.readBool(Setting::UserOddsMode, false));
 
     // The picks detail window lives from start to end; closing only hides it.
     picksDetail_ = new ui::PicksDetailWindow(this);
@@ -225,6 +224,19 @@ void MainWindow::createControls() {
     createSecondaryWindows();
 
     openHistory();
+}
+
+void MainWindow::createRaceDay() {
+    RaceDayController::Context context;
+    context.programFolder = options_.programFolder;
+    context.history = [this](std::vector<std::string>* messages) {
+        return historyLookup(messages);
+    };
+    context.report = [this](const QString& message) { report(message); };
+    races_ = new RaceDayController(std::move(context), this);
+    connect(races_, &RaceDayController::raceShown, this, &MainWindow::showCurrentRace);
+    connect(races_, &RaceDayController::raceFailed, this, &MainWindow::showFailedRace);
+    connect(races_, &RaceDayController::viewChanged, this, &MainWindow::showEnteredRanks);
 }
 
 void MainWindow::buildBand() {
@@ -484,9 +496,9 @@ bool MainWindow::canRun(CommandId command) const {
         return false;
     switch (needsOf(command)) {
     case Needs::ShownRace:
-        return view_ != nullptr && currentRace_ >= 0;
+        return races_->view() != nullptr && races_->currentRace() >= 0;
     case Needs::Day:
-        return day_.raceCount > 0;
+        return races_->day().raceCount > 0;
     case Needs::Nothing:
         break;
     }
@@ -597,7 +609,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::startUp() {
     // The popularity entry mode as it was left.
-    setUserOddsMode(userOddsMode_);
+    setUserOddsMode(races_->userOddsMode());
     // A history database that is there but cannot be opened is told once, as the window appears.
     if (!historyNotice_.isEmpty())
         report(historyNotice_);
@@ -628,7 +640,7 @@ bool MainWindow::loadProgramFolderDataSet() {
             ? QString()
             : QStringLiteral("%1 がありません。オッズ、R・O・ZV指数と印は表示されません。")
                   .arg(QString::fromLatin1(kOddsFileName)));
-    const Result<LoadReport> report = LoadDataSet(day_, QFile::encodeName(folder).toStdString());
+    const Result<LoadReport> report = races_->loadProgramFolder();
     rebuildRaceMenu();
     if (!report) {
         showCoreError(report.error().message);
@@ -639,7 +651,7 @@ bool MainWindow::loadProgramFolderDataSet() {
     if (const std::string notice = LoadNotice(*report); !notice.empty())
         showCoreError(notice);
     // Said where the blank odds columns are seen, and at every race, not once in a box.
-    if (const std::string notice = OddsMismatchNotice(day_); !notice.empty())
+    if (const std::string notice = OddsMismatchNotice(races_->day()); !notice.empty())
         dataStatus_->setText(ui::fromCp932(notice));
     return ShowRace(0);
 }
@@ -647,9 +659,10 @@ bool MainWindow::loadProgramFolderDataSet() {
 void MainWindow::rebuildRaceMenu() {
     updateCommandAvailability();
     raceMenu_->clear();
-    for (int r = 0; r < static_cast<int>(day_.headers.size()) && r < day_.raceCount; ++r) {
-        QAction* item =
-            raceMenu_->addAction(ui::fromCp932(day_.headers[static_cast<size_t>(r)].menuCaption));
+    for (int r = 0;
+         r < static_cast<int>(races_->day().headers.size()) && r < races_->day().raceCount; ++r) {
+        QAction* item = raceMenu_->addAction(
+            ui::fromCp932(races_->day().headers[static_cast<size_t>(r)].menuCaption));
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, r] { ShowRace(r); });
     }
@@ -659,7 +672,7 @@ void MainWindow::rebuildRaceMenu() {
 void MainWindow::markShownRaceInMenu() {
     const QList<QAction*> items = raceMenu_->actions();
     for (qsizetype r = 0; r < items.size(); ++r)
-        items[r]->setChecked(r == currentRace_);
+        items[r]->setChecked(r == races_->currentRace());
 }
 
 void MainWindow::showCoreError(const std::string& cp932Message) {
@@ -667,55 +680,44 @@ void MainWindow::showCoreError(const std::string& cp932Message) {
 }
 
 bool MainWindow::ShowRace(int race) {
-    if (race < 0 || race >= day_.raceCount || race >= static_cast<int>(day_.headers.size()))
-        return false;
-    RaceViewOptions viewOptions;
-    viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
-    std::vector<std::string> historyMessages;
-    viewOptions.history = historyLookup(&historyMessages);
-    Result<RaceView> built = BuildRaceView(day_, race, viewOptions);
-    for (const std::string& message : historyMessages)
-        showCoreError(message);
-    // The race asked for becomes the current one even when it cannot be shown, so that the next
-    // and previous commands step past it; titles and menu mark follow it, and a failed race
-    // leaves an empty grid under its title, never the grid of the race before.
-    currentRace_ = race;
-    const RaceHeader& header = day_.headers[static_cast<size_t>(race)];
+    return races_->showRace(race);
+}
+
+void MainWindow::showFailedRace(int race, const QString& reason) {
+    // The titles are this race's now: the grid of the race shown before must not stay under
+    // them. The status bar keeps the reason once the message box is closed.
+    showRaceTitles(race);
+    updateCommandAvailability();
+    raceGrid_->raceModel()->clear();
+    setPatternImages(Pattern::None);
+    updatePicksPanel(false);
+    statusBar()->showMessage(QStringLiteral("このレースは表示できません: ") + reason);
+    report(reason);
+}
+
+void MainWindow::showRaceTitles(int race) {
+    const RaceHeader& header = races_->day().headers[static_cast<size_t>(race)];
     titleLine1_->setText(ui::fromCp932(header.titleLine1));
     titleLine2_->setText(ui::fromCp932(header.titleLine2));
     markShownRaceInMenu();
-    if (!built) {
-        // The titles are this race's now: the grid of the race shown before must not stay
-        // under them. The status bar keeps the reason once the message box is closed.
-        view_.reset();
-        deliveredView_.reset();
-        updateCommandAvailability();
-        raceGrid_->raceModel()->clear();
-        setPatternImages(Pattern::None);
-        updatePicksPanel(false);
-        statusBar()->showMessage(
-            ui::fromCp932(ZV_SJ("このレースは表示できません: ") + built.error().message));
-        showCoreError(built.error().message);
-        return false;
-    }
+}
+
+void MainWindow::showCurrentRace(int race) {
+    showRaceTitles(race);
     statusBar()->clearMessage();
-    view_ = userOddsShownView(std::move(built).value());
     updateCommandAvailability();
 
-    std::vector<int> order;
-    for (const GridRow& row : view_->rows)
-        order.push_back(row.horseNumber);
-    if (sortMode_ == SortMode::HorseNumber) {
+    const RaceView& view = *races_->view();
+    const SortMode mode = races_->sortMode();
+    if (mode == SortMode::HorseNumber) {
         raceGrid_->setSortIndicatorColumn(GridColumn::HorseNumber, Qt::AscendingOrder);
     } else {
-        const SortDirection direction = ShowDirection(sortMode_);
-        sortStatus_->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
-        order = ApplySortMode(view_->rows, order, sortMode_, direction);
-        raceGrid_->setSortIndicatorColumn(ShowIndicatorColumn(sortMode_), toOrder(direction));
+        sortStatus_->setText(ui::fromCp932(SortModeStatusText(mode)));
+        raceGrid_->setSortIndicatorColumn(ShowIndicatorColumn(mode), toOrder(ShowDirection(mode)));
     }
-    raceGrid_->raceModel()->setRaceView(view_, order);
+    raceGrid_->raceModel()->setRaceView(races_->view(), races_->rowOrder());
 
-    const RaceEvaluation& evaluation = view_->evaluation;
+    const RaceEvaluation& evaluation = view.evaluation;
     setPatternImages(evaluation.marksShown ? evaluation.pattern : Pattern::None);
     updatePicksPanel(evaluation.marksShown);
 
@@ -725,12 +727,10 @@ bool MainWindow::ShowRace(int race) {
     applyDisplayOptions();
     refreshPicksDetail();
     // A malformed course statistics line is reported once, with the race already on screen.
-    for (const std::string& notice : view_->notices)
+    for (const std::string& notice : view.notices)
         showCoreError(notice);
     refreshSecondaryWindows();
-    markShownRaceInMenu();
     emit raceShown(race);
-    return true;
 }
 
 void MainWindow::setPatternImages(Pattern pattern) {
@@ -745,7 +745,8 @@ void MainWindow::setPatternImages(Pattern pattern) {
 void MainWindow::updatePicksPanel(bool visible) {
     for (QLabel* link : picksLinks_)
         link->hide();
-    const PicksPanel* panel = visible && view_ && view_->panel ? &*view_->panel : nullptr;
+    const RaceView* view = races_->view().get();
+    const PicksPanel* panel = visible && view && view->panel ? &*view->panel : nullptr;
     const std::array<const PicksColumn*, 3> columns{
         panel ? &panel->quinella : nullptr, panel ? &panel->trio : nullptr,
         panel && panel->trifecta ? &*panel->trifecta : nullptr};
@@ -763,7 +764,7 @@ void MainWindow::updatePicksPanel(bool visible) {
         }
     }
     if (panel) {
-        const bool longShot = view_->evaluation.pattern == Pattern::LongShot;
+        const bool longShot = view->evaluation.pattern == Pattern::LongShot;
         picksPanelLabels_[1][1]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1],
                                       kPanelRowY[1]);
         picksPanelLabels_[1][2]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1],
@@ -773,10 +774,11 @@ void MainWindow::updatePicksPanel(bool visible) {
 }
 
 void MainWindow::refreshPicksDetail() {
-    if (!picksDetailShown_ || !view_ || currentRace_ < 0)
+    const int race = races_->currentRace();
+    if (!picksDetailShown_ || !races_->view() || race < 0)
         return;
-    picksDetail_->setDetail(view_->picksDetail,
-                            day_.headers[static_cast<size_t>(currentRace_)].raceLine);
+    picksDetail_->setDetail(races_->view()->picksDetail,
+                            races_->day().headers[static_cast<size_t>(race)].raceLine);
 }
 
 void MainWindow::applyDisplayOptions() {
@@ -784,7 +786,7 @@ void MainWindow::applyDisplayOptions() {
         return;
     // The window fits the day's largest field, not the race on screen: it keeps its height from
     // race to race instead of jumping at every change, and every race of the day fits it.
-    const int rows = std::max(LargestField(day_), raceGrid_->raceModel()->rowCount()) + 1;
+    const int rows = std::max(LargestField(races_->day()), raceGrid_->raceModel()->rowCount()) + 1;
     raceGrid_->setColumnWidth(static_cast<int>(GridColumn::PastRun3),
                               threePastRuns_ ? kPastRunColumnWidth : 0);
     // One resize: the window laid out at a height the screen cannot hold and then again at the
@@ -830,21 +832,17 @@ void MainWindow::fitToScreen(std::optional<QSize> wanted) {
 }
 
 void MainWindow::sortByHeader(int section) {
-    if (!view_ || section < 0 || section >= kGridColumnCount)
+    if (section < 0 || section >= kGridColumnCount)
         return;
     const auto column = static_cast<GridColumn>(section);
-    const std::optional<SortChoice> choice =
-        SortChoiceForHeader(column, sortMode_, view_->evaluation.favouritesRated);
+    const std::optional<SortChoice> choice = races_->sortByHeader(column);
     if (!choice)
         return;
-    sortMode_ = choice->mode;
-    sortStatus_->setText(ui::fromCp932(SortModeStatusText(sortMode_)));
-    const std::vector<int> order = ApplySortMode(view_->rows, raceGrid_->raceModel()->rowOrder(),
-                                                 sortMode_, choice->direction);
-    raceGrid_->raceModel()->setRowOrder(order);
-    raceGrid_->setSortIndicatorColumn(sortMode_ == SortMode::HorseNumber ? GridColumn::HorseNumber
-                                                                         : column,
-                                      toOrder(choice->direction));
+    sortStatus_->setText(ui::fromCp932(SortModeStatusText(choice->mode)));
+    raceGrid_->raceModel()->setRowOrder(races_->rowOrder());
+    raceGrid_->setSortIndicatorColumn(
+        choice->mode == SortMode::HorseNumber ? GridColumn::HorseNumber : column,
+        toOrder(choice->direction));
 }
 
 void MainWindow::startDownload() {
@@ -896,11 +894,11 @@ void MainWindow::selectRace() {
 }
 
 void MainWindow::showPreviousRace() {
-    navigate(PreviousRace(currentRace_));
+    navigate(PreviousRace(races_->currentRace()));
 }
 
 void MainWindow::showNextRace() {
-    navigate(NextRace(currentRace_, day_.raceCount));
+    navigate(NextRace(races_->currentRace(), races_->day().raceCount));
 }
 
 void MainWindow::openOutputMenu() {
@@ -1021,7 +1019,7 @@ void MainWindow::saveSettings() {
     settings_.writeInt(Setting::MainWidth, width());
     settings_.writeBool(Setting::AutoResize, autoResize_);
     settings_.writeBool(Setting::Show3Sou, threePastRuns_);
-    settings_.writeBool(Setting::UserOddsMode, userOddsMode_);
+    settings_.writeBool(Setting::UserOddsMode, races_->userOddsMode());
     saveSecondaryWindows();
     SaveWindowPosition(picksDetail_->pos(), settings_, kPicksDetailPosition);
     settings_.sync();

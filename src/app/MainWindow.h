@@ -4,6 +4,7 @@
 
 #include "app/Commands.h"
 #include "app/LongRunController.h"
+#include "app/RaceDayController.h"
 #include "app/Settings.h"
 #include "app/StartupOptions.h"
 #include "dataset/RaceDay.h"
@@ -107,14 +108,14 @@ public:
     void saveSettings();
 
     // State, for the status and the tests.
-    const RaceDay& raceDay() const { return day_; }
+    const RaceDay& raceDay() const { return races_->day(); }
     // The race on screen; -1 until one has been shown.
-    int currentRace() const { return currentRace_; }
-    const RaceView* raceView() const { return view_.get(); }
-    SortMode sortMode() const { return sortMode_; }
+    int currentRace() const { return races_->currentRace(); }
+    const RaceView* raceView() const { return races_->view().get(); }
+    SortMode sortMode() const { return races_->sortMode(); }
     bool threePastRuns() const { return threePastRuns_; }
     bool autoResize() const { return autoResize_; }
-    bool userOddsMode() const { return userOddsMode_; }
+    bool userOddsMode() const { return races_->userOddsMode(); }
     bool developerMode() const { return developerMode_; }
     int height2() const { return height2_; }
     const QString& programFolder() const { return options_.programFolder; }
@@ -218,8 +219,8 @@ private:
     QString gapFolder_;
     QString helpFile_;
 
-    RaceDay day_;
-    int currentRace_ = -1;
+    // The day, the shown race, its view and order (a child of this window).
+    RaceDayController* races_ = nullptr;
     // The history database, connected at creation and closed with the window; null when it is
     // not there or could not be opened (the program then runs without history).
     std::unique_ptr<HistoryStore> history_;
@@ -229,12 +230,9 @@ private:
     // The lookup a shown race reads its past runs' history lines through; none while a long
     // run (batch, whole-day export) has the progress window open.
     HistoryLookup historyLookup(std::vector<std::string>* messages);
-    std::shared_ptr<const RaceView> view_;
-    SortMode sortMode_ = SortMode::HorseNumber;
     bool developerMode_ = false;
     bool threePastRuns_ = false;
     bool autoResize_ = true;
-    bool userOddsMode_ = false;
     bool detailShown_ = false;
     bool picksDetailShown_ = false;
     bool firstShowDone_ = false;
@@ -273,16 +271,14 @@ private:
     QComboBox* userOddsList_ = nullptr;
     int userOddsRow_ = -1;
     QLabel* userOddsStatus_ = nullptr;
-    // The shown race as the data set delivers it, and the ranks entered in the popularity mode
-    // (horse-number order, see UserOddsEntryView): the shown view is made from both, so that
-    // leaving the mode gives the data set's ranks and cells back.
-    std::shared_ptr<const RaceView> deliveredView_;
-    std::vector<int> enteredRanks_;
     void createSecondaryWindows();
     void refreshSecondaryWindows();
-    std::vector<int> storedUserOdds(const RaceView& view);
-    std::shared_ptr<const RaceView> userOddsShownView(RaceView delivered);
-    void showUserOddsView();
+    void createRaceDay();
+    // What the race-day controller's signals change on screen.
+    void showCurrentRace(int race);
+    void showFailedRace(int race, const QString& reason);
+    void showRaceTitles(int race);
+    void showEnteredRanks();
     void saveSecondaryWindows();
     void closeSecondaryWindows();
     void openUserOddsList(const QModelIndex& index);

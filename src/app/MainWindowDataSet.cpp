@@ -111,7 +111,8 @@ ui::DownloadContext MainWindow::downloadContext() {
 void MainWindow::importDownloadedArchive(const QString& path) {
     // Odds bought alone for another day than the loaded one would show the loaded race cards
     // with every odds column blank: they are kept in the save folder, not imported.
-    const std::string loadedDay = day_.raceCount > 0 ? ShortDayDigits(day_) : std::string();
+    const RaceDay& day = races_->day();
+    const std::string loadedDay = day.raceCount > 0 ? ShortDayDigits(day) : std::string();
     if (const auto refusal = RefuseOddsOfAnotherDay(pathBytes(path), loadedDay)) {
         showCoreError(*refusal);
         return;
@@ -160,26 +161,26 @@ void MainWindow::ImportArchive(const QString& path, std::function<void(bool)> do
 }
 
 void MainWindow::showImportedDay(const RaceDay& day) {
-    day_ = day;
-    currentRace_ = -1;
+    races_->setDay(day);
     rebuildRaceMenu();
     ShowRace(0);
     // The GAP horse map, when open, runs its command again here once it exists.
 }
 
 void MainWindow::runDayBatch(const QString& gapPath, std::function<void(bool)> done) {
-    if (day_.raceCount <= 0) {
+    if (races_->day().raceCount <= 0) {
         if (done)
             done(false);
         return;
     }
-    const int shown = currentRace_;
-    longRuns_->runBatch(day_, gapPath, [this, shown, done = std::move(done)](bool written) {
-        if (shown >= 0)
-            ShowRace(shown);
-        if (done)
-            done(written);
-    });
+    const int shown = races_->currentRace();
+    longRuns_->runBatch(races_->day(), gapPath,
+                        [this, shown, done = std::move(done)](bool written) {
+                            if (shown >= 0)
+                                ShowRace(shown);
+                            if (done)
+                                done(written);
+                        });
     updateCommandAvailability();
 }
 
@@ -206,9 +207,10 @@ void MainWindow::writeBuyTicketFile() {
         return;
     // With no race shown, or a race without picks, the file is written empty.
     std::vector<std::string> lines;
-    if (view_ && currentRace_ >= 0)
-        AppendRaceTickets(lines, day_.headerLines[static_cast<size_t>(currentRace_)],
-                          view_->evaluation, view_->picks, TicketOptions{});
+    if (const RaceView* view = races_->view().get(); view && races_->currentRace() >= 0)
+        AppendRaceTickets(lines,
+                          races_->day().headerLines[static_cast<size_t>(races_->currentRace())],
+                          view->evaluation, view->picks, TicketOptions{});
     const Result<bool> written = WriteLinesFile(pathBytes(path), lines);
     if (!written)
         showCoreError(written.error().message);
@@ -219,13 +221,13 @@ void MainWindow::exportWholeDay(const std::string& proposedName, const std::stri
                                 const std::optional<std::string>& firstLine,
                                 const RaceLinesStep& step) {
     // Without a race day there is no race to come back to: the whole-day commands do nothing.
-    if (day_.raceCount <= 0 || currentRace_ < 0)
+    if (races_->day().raceCount <= 0 || races_->currentRace() < 0)
         return;
     const QString path = chooseExportFile(proposedName, suffix, filter);
     if (path.isEmpty())
         return;
-    const int shown = currentRace_;
-    longRuns_->exportWholeDay(day_, viewOptions(), path, firstLine, step,
+    const int shown = races_->currentRace();
+    longRuns_->exportWholeDay(races_->day(), viewOptions(), path, firstLine, step,
                               [this, shown] { ShowRace(shown); });
     updateCommandAvailability();
 }
@@ -233,17 +235,18 @@ void MainWindow::exportWholeDay(const std::string& proposedName, const std::stri
 void MainWindow::writeBulkBuyTicketFile() {
     if (!developerMode_)
         return;
-    exportWholeDay(WholeDayFileName(day_, ".kmi"), "kmi", WholeDayTicketFilter(), std::nullopt,
-                   WholeDayTicketStep());
+    exportWholeDay(WholeDayFileName(races_->day(), ".kmi"), "kmi", WholeDayTicketFilter(),
+                   std::nullopt, WholeDayTicketStep());
 }
 
 void MainWindow::writeExternalIndexFile() {
-    exportWholeDay(WholeDayFileName(day_, ".idx"), "idx", ExternalIndexFilter(), std::string("ZV"),
-                   ExternalIndexStep());
+    exportWholeDay(WholeDayFileName(races_->day(), ".idx"), "idx", ExternalIndexFilter(),
+                   std::string("ZV"), ExternalIndexStep());
 }
 
 void MainWindow::writeCsvFile() {
-    exportWholeDay(WholeDayFileName(day_, ".csv"), "csv", CsvFilter(), std::nullopt, CsvStep());
+    exportWholeDay(WholeDayFileName(races_->day(), ".csv"), "csv", CsvFilter(), std::nullopt,
+                   CsvStep());
 }
 
 } // namespace zv::app

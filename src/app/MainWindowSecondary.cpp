@@ -59,11 +59,6 @@ QByteArray bytesOf(const std::string& s) {
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// A path as the file system spells it.
-std::string pathBytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 // Writes `bytes` through a temporary file, so a failed write never leaves half a file.
 QString writeFile(const QString& path, const std::string& bytes) {
     QSaveFile file(path);
@@ -105,7 +100,7 @@ void MainWindow::createSecondaryWindows() {
         selectUserOdds(userOddsRow_, choice);
     });
     connect(raceGrid_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (userOddsMode_ && index.column() == kUserOddsColumn)
+        if (races_->userOddsMode() && index.column() == kUserOddsColumn)
             openUserOddsList(index);
     });
 
@@ -147,19 +142,20 @@ void MainWindow::closeSecondaryWindows() {
 void MainWindow::refreshSecondaryWindows() {
     userOddsList_->hide();
     if (detailShown_)
-        horseDetail_->fill(&day_, view_, 0);
+        horseDetail_->fill(&races_->day(), races_->view(), 0);
     if (developmentChart_) {
-        const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
-        developmentChart_->showChart(view_, ui::fromCp932(header.titleLine1),
+        const RaceHeader& header =
+            races_->day().headers[static_cast<size_t>(races_->currentRace())];
+        developmentChart_->showChart(races_->view(), ui::fromCp932(header.titleLine1),
                                      ui::fromCp932(header.titleLine2));
     }
 }
 
 void MainWindow::openHorseDetail(int horseNumber) {
     emit horseDetailRequested(horseNumber);
-    if (!view_)
+    if (!races_->view())
         return;
-    horseDetail_->fill(&day_, view_, horseNumber - 1);
+    horseDetail_->fill(&races_->day(), races_->view(), horseNumber - 1);
     bringForward(horseDetail_);
 }
 
@@ -179,7 +175,7 @@ void MainWindow::showDevelopmentMap() {
                 SaveWindowPosition(position, settings_, kDevelopmentChartPosition);
                 settings_.writeBool(Setting::GraphShowPattern, showPattern);
             });
-    if (view_ && currentRace_ >= 0)
+    if (races_->view() && races_->currentRace() >= 0)
         refreshSecondaryWindows();
     bringForward(developmentChart_);
 }
@@ -233,24 +229,21 @@ void MainWindow::showHitRateReport() {
 // --- GAP horse map.
 
 QString MainWindow::gapFilePath() const {
-    if (day_.headers.empty())
-        return {};
-    return QFile::decodeName(QByteArray::fromStdString(GapFilePath(
-        QFile::encodeName(options_.programFolder).toStdString(), day_.headers.front())));
+    return races_->gapFilePath();
 }
 
 void MainWindow::showGapHorseMap() {
-    if (day_.headers.empty() || day_.raceCount == 0) {
+    const RaceDay& day = races_->day();
+    if (day.headers.empty() || day.raceCount == 0) {
         beep();
         return;
     }
     const QString path = gapFilePath();
     if (!QFileInfo::exists(path)) {
-        const QString question = ui::fromCp932(GapCreateQuestion(day_.headers.front().dateText));
+        const QString question = ui::fromCp932(GapCreateQuestion(day.headers.front().dateText));
         if (!confirm(question))
             return;
-        if (day_.oddsLines.empty() || day_.headerLines.empty() ||
-            RaceKey(day_.oddsLines.front()) != RaceKey(day_.headerLines.front())) {
+        if (!SameDayOddsLoaded(day)) {
             report(
                 QStringLiteral("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
                                "てください。"));
@@ -266,7 +259,8 @@ void MainWindow::showGapHorseMap() {
 }
 
 void MainWindow::openGapMap(const QString& path) {
-    if (day_.headers.empty())
+    const RaceDay& day = races_->day();
+    if (day.headers.empty())
         return;
     if (!gapMap_) {
         gapMap_ = new ui::GapMapWindow(this);
@@ -284,10 +278,10 @@ void MainWindow::openGapMap(const QString& path) {
         connect(gapMap_, &ui::GapMapWindow::closing, this, [this](const QPoint& position) {
             SaveWindowPosition(position, settings_, kGapMapPosition);
         });
-        gapMap_->loadGapFile(path, day_.headers.front().dateText);
+        gapMap_->loadGapFile(path, day.headers.front().dateText);
         RestoreWindowPosition(*gapMap_, settings_, kGapMapPosition, PrimaryScreenCentre());
     } else {
-        gapMap_->loadGapFile(path, day_.headers.front().dateText);
+        gapMap_->loadGapFile(path, day.headers.front().dateText);
     }
     bringForward(gapMap_);
 }
@@ -296,23 +290,24 @@ void MainWindow::openGapMap(const QString& path) {
 
 QStringList MainWindow::printHeading() const {
     QStringList lines;
-    if (!view_ || currentRace_ < 0)
+    const RaceView* view = races_->view().get();
+    if (!view || races_->currentRace() < 0)
         return lines;
-    const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
+    const RaceHeader& header = races_->day().headers[static_cast<size_t>(races_->currentRace())];
     PrintHeadingInput input;
     input.titleLine1 = header.titleLine1;
     input.titleLine2 = header.titleLine2;
-    input.firstMarkedHorse = view_->evaluation.markedHorses[0];
-    input.pattern = static_cast<int>(view_->evaluation.pattern);
+    input.firstMarkedHorse = view->evaluation.markedHorses[0];
+    input.pattern = static_cast<int>(view->evaluation.pattern);
     input.raceNumber = ToIntOrZero(header.raceNumberText);
-    input.panel = view_->panel;
+    input.panel = view->panel;
     for (const std::string& line : PrintHeadingLines(input))
         lines << ui::fromCp932(line);
     return lines;
 }
 
 bool MainWindow::paintRaceSheet(QPrinter* printer) {
-    if (!view_)
+    if (!races_->view())
         return false;
     return ui::paintRaceSheet(printer, printHeading(), raceGrid_);
 }
@@ -340,7 +335,7 @@ void MainWindow::writeGapTickets(const std::string& yyyymmdd) {
 }
 
 void MainWindow::printRace() {
-    if (!view_ || raceGrid_->isHidden())
+    if (!races_->view() || raceGrid_->isHidden())
         return;
     QPrinter printer(QPrinter::HighResolution);
     const QString pdf = ui::previewAndPrint(
@@ -353,7 +348,7 @@ void MainWindow::printRace() {
 // --- Popularity entry mode.
 
 void MainWindow::setUserOddsMode(bool on) {
-    userOddsMode_ = on;
+    races_->setUserOddsMode(on);
     if (QAction* item = action(QStringLiteral("N10"))) {
         item->setCheckable(true);
         item->setChecked(on);
@@ -375,17 +370,14 @@ void MainWindow::setUserOddsMode(bool on) {
 }
 
 void MainWindow::toggleUserOddsMode() {
-    setUserOddsMode(!userOddsMode_);
     // Entering shows the ranks stored for the race; leaving gives the data set's back.
-    enteredRanks_ =
-        userOddsMode_ && deliveredView_ ? storedUserOdds(*deliveredView_) : std::vector<int>();
-    showUserOddsView();
+    setUserOddsMode(!races_->userOddsMode());
 }
 
 void MainWindow::refreshMarks() {
-    if (!view_)
+    if (!races_->view())
         return;
-    const RaceEvaluation& evaluation = view_->evaluation;
+    const RaceEvaluation& evaluation = races_->view()->evaluation;
     setPatternImages(evaluation.marksShown ? evaluation.pattern : Pattern::None);
     updatePicksPanel(evaluation.marksShown);
 }
@@ -402,66 +394,20 @@ void MainWindow::openUserOddsList(const QModelIndex& index) {
 }
 
 QString MainWindow::userOddsFilePath() const {
-    if (currentRace_ < 0)
-        return {};
-    return QFile::decodeName(QByteArray::fromStdString(UserOddsFilePath(
-        pathBytes(options_.programFolder), day_.headers[static_cast<size_t>(currentRace_)])));
+    return races_->userOddsFilePath();
 }
 
-std::shared_ptr<const RaceView> MainWindow::userOddsShownView(RaceView delivered) {
-    deliveredView_ = std::make_shared<const RaceView>(std::move(delivered));
-    enteredRanks_ = userOddsMode_ ? storedUserOdds(*deliveredView_) : std::vector<int>();
-    if (!userOddsMode_ || enteredRanks_.empty())
-        return deliveredView_;
-    const RaceHeader& header = day_.headers[static_cast<size_t>(deliveredView_->raceIndex)];
-    return std::make_shared<const RaceView>(
-        UserOddsEntryView(*deliveredView_, header, enteredRanks_));
-}
-
-void MainWindow::showUserOddsView() {
-    if (!view_ || !deliveredView_)
+void MainWindow::showEnteredRanks() {
+    if (!races_->view())
         return;
-    const std::vector<int> order = raceGrid_->raceModel()->rowOrder();
-    if (userOddsMode_) {
-        const RaceHeader& header = day_.headers[static_cast<size_t>(deliveredView_->raceIndex)];
-        view_ = std::make_shared<const RaceView>(
-            UserOddsEntryView(*deliveredView_, header, enteredRanks_));
-    } else {
-        view_ = deliveredView_;
-    }
-    raceGrid_->raceModel()->setRaceView(view_, order);
+    raceGrid_->raceModel()->setRaceView(races_->view(), races_->rowOrder());
     refreshMarks();
 }
 
 void MainWindow::selectUserOdds(int row, int choice) {
-    if (!view_ || !deliveredView_ || row < 0 || row >= raceGrid_->raceModel()->rowCount())
+    if (row < 0 || row >= raceGrid_->raceModel()->rowCount())
         return;
-    const int rows = raceGrid_->raceModel()->rowCount();
-    if (choice < 0 || choice > rows)
-        return;
-    // Item i of the list is rank i; item 0, the empty one, clears the row.
-    enteredRanks_.resize(deliveredView_->rows.size(), 0);
-    const int horse = raceGrid_->raceModel()->gridRow(row)->horseNumber;
-    enteredRanks_[static_cast<size_t>(horse - 1)] = choice == 0 ? kClearedRank : choice;
-    showUserOddsView();
-    if (!AllRanksEntered(enteredRanks_))
-        return; // a row still without a rank: nothing is stored, nothing applied
-
-    const RaceHeader& header = day_.headers[static_cast<size_t>(currentRace_)];
-    if (auto stored = StoreUserOdds(pathBytes(options_.programFolder), header, enteredRanks_);
-        !stored)
-        report(ui::fromCp932(stored.error().message));
-}
-
-std::vector<int> MainWindow::storedUserOdds(const RaceView& view) {
-    const RaceHeader& header = day_.headers[static_cast<size_t>(view.raceIndex)];
-    auto stored =
-        LoadUserOdds(pathBytes(options_.programFolder), header, static_cast<int>(view.rows.size()));
-    if (!stored) {
-        report(ui::fromCp932(stored.error().message));
-        return {};
-    }
-    return std::move(*stored);
+    races_->enterRank(raceGrid_->raceModel()->gridRow(row)->horseNumber, choice);
 }
 
 // --- Newsletter.
@@ -469,7 +415,8 @@ std::vector<int> MainWindow::storedUserOdds(const RaceView& view) {
 QString MainWindow::writeNewsletter(const QString& folder) {
     RaceViewOptions viewOptions;
     viewOptions.programFolder = QFile::encodeName(options_.programFolder).toStdString();
-    const Result<std::vector<NewsletterFile>> files = BuildNewsletterFiles(day_, viewOptions);
+    const Result<std::vector<NewsletterFile>> files =
+        BuildNewsletterFiles(races_->day(), viewOptions);
     if (!files)
         return ui::fromCp932(files.error().message);
     for (const NewsletterFile& file : *files) {

@@ -22,6 +22,11 @@ std::string GapCreateQuestion(std::string_view dateText) {
            ZV_SJ("GAPデータを今すぐ作成しますか？");
 }
 
+bool SameDayOddsLoaded(const RaceDay& day) {
+    return !day.oddsLines.empty() && !day.headerLines.empty() &&
+           RaceKey(day.oddsLines.front()) == RaceKey(day.headerLines.front());
+}
+
 GapMap BuildGapMap(std::string_view fileBytes, std::string_view dateText) {
     GapMap map;
     map.caption = part(dateText, 1, 4) + ZV_SJ("年") + part(dateText, 6, 2) + ZV_SJ("月") +

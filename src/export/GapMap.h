@@ -2,6 +2,7 @@
 // The win GAP horse map: the day's GAP data file ("Gap/YYMMDD.gap", one record per GAP horse:
 // venue, race heading, horse text, race index) read into the three linked columns of the map.
 
+#include "dataset/RaceDay.h"
 #include "export/GapTickets.h"
 
 #include <optional>
@@ -25,6 +26,10 @@ struct GapMap {
 
 // The question asked when the day has no GAP data file (CP932, CR LF between its lines).
 std::string GapCreateQuestion(std::string_view dateText);
+
+// Whether the loaded odds are those of the day's first race: the batch that makes a missing GAP
+// file needs the odds of the same day.
+bool SameDayOddsLoaded(const RaceDay& day);
 
 // The map of a GAP data file's bytes for the day of `dateText`.
 GapMap BuildGapMap(std::string_view fileBytes, std::string_view dateText);

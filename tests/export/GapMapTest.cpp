@@ -21,6 +21,18 @@ TEST(GapMapTest, NamesCaptionAndQuestion) {
     EXPECT_EQ(empty.windowHeight, 115);
 }
 
+TEST(GapMapTest, SameDayOddsAreThoseOfTheFirstRace) {
+    // The race key of a header line, and an odds line that starts the same way or not.
+    RaceDay day;
+    EXPECT_FALSE(SameDayOddsLoaded(day)); // nothing loaded
+    day.headerLines.push_back(std::string(64, '1'));
+    EXPECT_FALSE(SameDayOddsLoaded(day)); // no odds
+    day.oddsLines.push_back(std::string(64, '2'));
+    EXPECT_FALSE(SameDayOddsLoaded(day)); // another race's odds
+    day.oddsLines = day.headerLines;
+    EXPECT_TRUE(SameDayOddsLoaded(day));
+}
+
 TEST(GapMapTest, RowsLinksAndBorders) {
     // Two GAP horses in race 3 at 中山, one in race 4, then 阪神; a broken line in between.
     const std::string file = toCp932("中山, 9R 若駒S,11 アルファ,3\r\n"
