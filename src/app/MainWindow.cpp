@@ -223,14 +223,16 @@ void MainWindow::createControls() {
     RestoreWindowPosition(*picksDetail_, settings_, kPicksDetailPosition, PrimaryScreenCentre());
     createSecondaryWindows();
 
-    openHistory();
+    history_ = std::make_unique<HistoryConnection>(options_.programFolder, options_.optionFile);
 }
 
 void MainWindow::createRaceDay() {
     RaceDayController::Context context;
     context.programFolder = options_.programFolder;
     context.history = [this](std::vector<std::string>* messages) {
-        return historyLookup(messages);
+        // No history is read here while a progress window is open (the batch writes it then).
+        return !history_ || longRuns_->state().progressOpen ? HistoryLookup{}
+                                                            : history_->lookup(messages);
     };
     context.report = [this](const QString& message) { report(message); };
     races_ = new RaceDayController(std::move(context), this);
@@ -611,8 +613,8 @@ void MainWindow::startUp() {
     // The popularity entry mode as it was left.
     setUserOddsMode(races_->userOddsMode());
     // A history database that is there but cannot be opened is told once, as the window appears.
-    if (!historyNotice_.isEmpty())
-        report(historyNotice_);
+    if (!history_->openNotice().isEmpty())
+        report(history_->openNotice());
     // An archive named on the command line is imported before the folder's day is read, so the
     // day shown is the one it brought.
     if (!options_.arguments.isEmpty()) {
@@ -1037,7 +1039,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     saveSettings();
     if (hitRate_)
         hitRate_->stopReport();
-    closeHistory();
+    if (const QString error = history_->close(); !error.isEmpty())
+        report(error);
     picksDetail_->hide();
     closeSecondaryWindows();
     event->accept();

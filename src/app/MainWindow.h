@@ -3,6 +3,7 @@
 // loaded race day, the shown race and its view, the sort mode and the display options.
 
 #include "app/Commands.h"
+#include "app/HistoryConnection.h"
 #include "app/LongRunController.h"
 #include "app/RaceDayController.h"
 #include "app/Settings.h"
@@ -221,15 +222,8 @@ private:
 
     // The day, the shown race, its view and order (a child of this window).
     RaceDayController* races_ = nullptr;
-    // The history database, connected at creation and closed with the window; null when it is
-    // not there or could not be opened (the program then runs without history).
-    std::unique_ptr<HistoryStore> history_;
-    QString historyNotice_; // why the history database could not be opened, told at first show
-    void openHistory();
-    void closeHistory();
-    // The lookup a shown race reads its past runs' history lines through; none while a long
-    // run (batch, whole-day export) has the progress window open.
-    HistoryLookup historyLookup(std::vector<std::string>* messages);
+    // The history database, connected at creation and closed with the window.
+    std::unique_ptr<HistoryConnection> history_;
     bool developerMode_ = false;
     bool threePastRuns_ = false;
     bool autoResize_ = true;

@@ -136,7 +136,7 @@ RaceViewOptions MainWindow::viewOptions() const {
 void MainWindow::createLongRuns() {
     LongRunController::Context context;
     context.programFolder = options_.programFolder;
-    context.history = [this] { return history_.get(); };
+    context.history = [this] { return history_->store(); };
     context.windowsToHide = [this] {
         return QList<QWidget*>{horseDetail_, chartWindow(), gapMapWindow(), picksDetail_};
     };

@@ -211,7 +211,8 @@ void MainWindow::showHitRateReport() {
     hitRate_->historyLookup = [this](std::string* firstFailure) -> HistoryRowLookup {
         // Read on the report's worker thread; the progress window it opens keeps every other
         // reader of the store away until the run ends.
-        return history_ ? MakeHistoryRowLookup(*history_, firstFailure) : HistoryRowLookup{};
+        HistoryStore* store = history_->store();
+        return store ? MakeHistoryRowLookup(*store, firstFailure) : HistoryRowLookup{};
     };
     connect(hitRate_, &ui::HitRateWindow::reportStarted, this,
             [this](const QString& folder, const QDate& from, const QDate& to) {

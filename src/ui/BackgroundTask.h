@@ -20,7 +20,8 @@ namespace zv::ui {
 
 // Runs `work` on the thread pool and then `done` with its result on `context`'s thread; when
 // `context` is gone by then, `done` is not called. Returns the future, for an owner that must
-// wait for the work before it goes.
+// wait for the work before it goes. (The result is copied, not taken: a future whose result was
+// taken no longer counts as finished, and waiting for it would never end.)
 template <typename Work, typename Done>
 auto runInBackground(QObject* context, Work work, Done done)
     -> QFuture<std::invoke_result_t<Work>> {
@@ -32,7 +33,7 @@ auto runInBackground(QObject* context, Work work, Done done)
                          if constexpr (std::is_void_v<R>)
                              done();
                          else
-                             done(watcher->future().takeResult());
+                             done(watcher->result());
                      });
     QFuture<R> future = QtConcurrent::run(std::move(work));
     watcher->setFuture(future);

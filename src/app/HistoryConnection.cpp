@@ -1,6 +1,5 @@
-// The main window's history connection: opened once at creation, read by every shown race,
-// written by the race-day batch, closed with the window.
-#include "app/MainWindow.h"
+#include "app/HistoryConnection.h"
+
 #include "dataset/Cp932.h"
 #include "history/HistoryLocation.h"
 #include "history/HistoryStore.h"
@@ -27,40 +26,42 @@ std::string configuredOption(const QString& optionFile, const char* name) {
 
 } // namespace
 
-void MainWindow::openHistory() {
-    const std::string configured = configuredOption(options_.optionFile, "HistoryDatabase");
+HistoryConnection::HistoryConnection(const QString& programFolder, const QString& optionFile) {
+    const std::string configured = configuredOption(optionFile, "HistoryDatabase");
     const std::string name =
-        HistoryDatabaseName(QFile::encodeName(options_.programFolder).toStdString(), configured);
+        HistoryDatabaseName(QFile::encodeName(programFolder).toStdString(), configured);
     // Without a database of its own the program simply runs without history: a folder that
     // never had one (`zv-cli init-history` makes it) is not an error worth a box at every start.
     std::error_code ec;
     if (configured.empty() && !std::filesystem::exists(name, ec))
         return;
     // A server's login; the embedded file needs none.
-    HistoryCredentials credentials{configuredOption(options_.optionFile, "HistoryUser"),
-                                   configuredOption(options_.optionFile, "HistoryPassword")};
+    HistoryCredentials credentials{configuredOption(optionFile, "HistoryUser"),
+                                   configuredOption(optionFile, "HistoryPassword")};
     auto store = std::make_unique<HistoryStore>(name, std::move(credentials));
     if (const auto error = store->OpenHistory()) {
-        historyNotice_ = ui::fromCp932(error->message);
+        notice_ = ui::fromCp932(error->message);
         return;
     }
-    history_ = std::move(store);
+    store_ = std::move(store);
 }
 
-void MainWindow::closeHistory() {
-    if (!history_)
-        return;
-    if (const auto error = history_->CloseHistory())
-        report(ui::fromCp932(error->message));
-    history_.reset();
-}
+HistoryConnection::~HistoryConnection() = default;
 
-HistoryLookup MainWindow::historyLookup(std::vector<std::string>* messages) {
-    // While a progress window is open (batch, whole-day export, the hit-rate report, whose
-    // worker thread reads the store then) no history is read here.
-    if (!history_ || longRuns_->state().progressOpen)
+HistoryLookup HistoryConnection::lookup(std::vector<std::string>* messages) const {
+    if (!store_)
         return {};
-    return MakeHistoryLookup(*history_, messages);
+    return MakeHistoryLookup(*store_, messages);
+}
+
+QString HistoryConnection::close() {
+    if (!store_)
+        return {};
+    QString reason;
+    if (const auto error = store_->CloseHistory())
+        reason = ui::fromCp932(error->message);
+    store_.reset();
+    return reason;
 }
 
 } // namespace zv::app
