@@ -34,6 +34,7 @@ class QProgressBar;
 
 namespace zv::ui {
 class DevelopmentChartWindow;
+class DownloadWindow;
 class GapMapWindow;
 class HitRateWindow;
 class HorseDetailWindow;
@@ -199,6 +200,8 @@ signals:
     void raceShown(int race);
     // The login window is about to be shown (the tests drive it from here).
     void loginWindowOpening(zv::ui::LoginWindow* window);
+    // A sign-in succeeded and the download window is about to be shown modally.
+    void downloadWindowOpening(zv::ui::DownloadWindow* window);
     // A long run (batch, whole-day export) has shown its progress window.
     void longRunStarted(zv::ui::ProgressWindow* window);
     // An archive import was asked for (it starts now, or after the long run under way).

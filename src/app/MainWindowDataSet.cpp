@@ -121,10 +121,20 @@ void MainWindow::importDownloadedArchive(const QString& path) {
 }
 
 void MainWindow::openLoginWindow() {
+    // Declared first: the download window works on it until it is gone.
     ui::DownloadContext context = downloadContext();
-    ui::LoginWindow window(context, this);
-    emit loginWindowOpening(&window);
-    window.exec();
+    std::unique_ptr<ui::DownloadWindow> download;
+    {
+        ui::LoginWindow window(context, this);
+        emit loginWindowOpening(&window);
+        if (window.exec() != QDialog::Accepted)
+            return;
+        download = window.takeDownloadWindow();
+    }
+    if (!download)
+        return;
+    emit downloadWindowOpening(download.get());
+    download->exec();
 }
 
 RaceViewOptions MainWindow::viewOptions() const {

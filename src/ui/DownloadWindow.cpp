@@ -3,7 +3,6 @@
 #include "download/DownloadList.h"
 #include "ui/GridFont.h"
 #include "ui/QtText.h"
-#include "ui/Responsive.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -18,10 +17,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <chrono>
 
 namespace zv::ui {
 namespace {
@@ -136,8 +135,16 @@ DownloadWindow::DownloadWindow(DownloadContext& context, QWidget* owner)
                                                            toPathBytes(context_.programFolder))));
 }
 
-// A window destroyed unseen (a failed sign-in) was never closed: it stores nothing.
-DownloadWindow::~DownloadWindow() = default;
+// A window destroyed unseen (a failed sign-in) was never closed: it stores nothing. Its work may
+// still run: given up, and with nothing of it reaching this thread any more (a question waiting
+// gets its fallback), it no longer waits for this thread, so this thread can wait for it.
+DownloadWindow::~DownloadWindow() {
+    giveUp();
+    channel_.close();
+    // Only a running future is waited for: one whose result was taken is no longer "finished".
+    if (work_.isRunning())
+        work_.waitForFinished();
+}
 
 int DownloadWindow::rowCount() const {
     return offerList_->topLevelItemCount();
@@ -226,16 +233,16 @@ TransferProgress DownloadWindow::transferProgress() {
     // Called on the transfer's thread: the gauge is set on this one, without waiting for it.
     TransferProgress progress;
     progress.begin = [this](std::int32_t total) {
-        QMetaObject::invokeMethod(this, [this, total] {
+        channel_.post([this, total] {
             transferTotal_ = total;
             showTransfer(0);
         });
     };
     progress.work = [this](std::int64_t count) {
-        QMetaObject::invokeMethod(this, [this, count] { showTransfer(count); });
+        channel_.post([this, count] { showTransfer(count); });
     };
     progress.end = [this] {
-        QMetaObject::invokeMethod(this, [this] {
+        channel_.post([this] {
             progressBar_->setValue(0);
             bytesLabel_->clear();
         });
@@ -244,32 +251,47 @@ TransferProgress DownloadWindow::transferProgress() {
     return progress;
 }
 
-void DownloadWindow::waitUnlessGivenUp(int milliseconds) const {
-    for (int waited = 0; waited < milliseconds && !cancel_; waited += 20)
-        QThread::msleep(20);
+void DownloadWindow::giveUp() {
+    {
+        const std::lock_guard lock(cancelMutex_);
+        cancel_ = true;
+    }
+    cancelled_.notify_all();
 }
 
-bool DownloadWindow::SignIn(const QString& provider, const QString& userId,
+void DownloadWindow::waitUnlessGivenUp(int milliseconds) const {
+    std::unique_lock lock(cancelMutex_);
+    cancelled_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                        [this] { return cancel_.load(); });
+}
+
+void DownloadWindow::SignIn(const QString& provider, const QString& userId,
                             const QString& password) {
     cancel_ = false;
-    const TransferProgress progress = transferProgress();
-    SignInCallbacks callbacks;
-    callbacks.sleep = [this](int milliseconds) { waitUnlessGivenUp(milliseconds); };
-    callbacks.progress = &progress;
-    const ServiceConnection service = connection();
-    const std::string providerText = toCp932(provider);
-    const std::string user = toCp932(userId);
-    const std::string pass = toCp932(password);
-    Result<Login> login =
-        whileResponsive([&] { return zv::SignIn(service, providerText, user, pass, callbacks); });
+    auto work = [this, service = connection(), progress = transferProgress(),
+                 providerText = toCp932(provider), user = toCp932(userId),
+                 pass = toCp932(password)] {
+        SignInCallbacks callbacks;
+        callbacks.sleep = [this](int milliseconds) { waitUnlessGivenUp(milliseconds); };
+        callbacks.progress = &progress;
+        return zv::SignIn(service, providerText, user, pass, callbacks);
+    };
+    work_ = runInBackground(this, std::move(work),
+                            [this](Result<Login> login) { showSignInOutcome(std::move(login)); });
+}
+
+void DownloadWindow::showSignInOutcome(Result<Login> login) {
     if (!login) {
         // A sign-in the user gave up needs no message.
         if (!cancel_)
             context_.prompts.tell(this, fromCp932(login.error().message));
-        return false;
+        emit signInFinished(false);
+        return;
     }
-    if (cancel_)
-        return false;
+    if (cancel_) {
+        emit signInFinished(false);
+        return;
+    }
     // Offers refused for their price: the user learns why they are not in the list.
     std::string notices;
     for (const auto& notice : login->notices)
@@ -277,7 +299,7 @@ bool DownloadWindow::SignIn(const QString& provider, const QString& userId,
     if (!notices.empty())
         context_.prompts.tell(this, fromCp932(notices));
     showSignedIn(std::move(login).value());
-    return true;
+    emit signInFinished(true);
 }
 
 void DownloadWindow::showSignedIn(Login login) {
@@ -295,27 +317,49 @@ void DownloadWindow::buySelected() {
     okButton_->setEnabled(false);
     offerList_->setEnabled(false);
     state_.saveFolder = toPathBytes(saveFolderEdit_->text());
+    archiveToImport_.clear();
     cancel_ = false;
-    const TransferProgress progress = transferProgress();
+    auto work = [this, service = connection(), callbacks = downloadCallbacks(),
+                 progress = transferProgress()] {
+        DownloadCallbacks withProgress = callbacks;
+        withProgress.progress = &progress;
+        return RunDownload(state_, service, withProgress);
+    };
+    work_ = runInBackground(this, std::move(work),
+                            [this](const DownloadResult& result) { showDownloadOutcome(result); });
+}
+
+DownloadCallbacks DownloadWindow::downloadCallbacks() {
+    // Called on the run's thread. What changes widgets is posted, in order, so the rows are
+    // removed here in the order the run removes them from its own; questions and messages are
+    // waited for, as the run goes on from their answer.
     DownloadCallbacks callbacks;
     callbacks.confirm = [this](const std::string& question) {
-        // A give-up answers the questions of the run with No.
-        return !cancel_ && onWindowThread([&] {
-            return context_.prompts.confirm(this, fromCp932(question),
-                                            QMessageBox::Yes | QMessageBox::No);
-        });
+        // A give-up, or the window going, answers the questions of the run with No.
+        return !cancel_ &&
+               channel_.ask(
+                   [this, question] {
+                       return context_.prompts.confirm(this, fromCp932(question),
+                                                       QMessageBox::Yes | QMessageBox::No);
+                   },
+                   false);
     };
     callbacks.inform = [this](const std::string& message) {
         if (!cancel_)
-            onWindowThread([&] { context_.prompts.tell(this, fromCp932(message)); });
+            channel_.ask(
+                [this, message] {
+                    context_.prompts.tell(this, fromCp932(message));
+                    return true;
+                },
+                false);
     };
     callbacks.sleep = [this](int milliseconds) { waitUnlessGivenUp(milliseconds); };
     callbacks.runningChanged = [this](bool running) {
         // The cancel button stays: while a file is coming it gives the transfer up.
-        onWindowThread([&] { okButton_->setEnabled(!running); });
+        channel_.post([this, running] { okButton_->setEnabled(!running); });
     };
     callbacks.fileStarted = [this](const std::string&, const std::string& label) {
-        onWindowThread([&] {
+        channel_.post([this, label] {
             progressBar_->show();
             progressBar_->setValue(0);
             fileLabel_->setText(fromCp932(label));
@@ -323,26 +367,31 @@ void DownloadWindow::buySelected() {
         });
     };
     callbacks.rowRemoved = [this](size_t row) {
-        onWindowThread([&] { delete offerList_->takeTopLevelItem(static_cast<int>(row)); });
+        channel_.post([this, row] { delete offerList_->takeTopLevelItem(static_cast<int>(row)); });
     };
+    // The last step of a finished run; the import itself waits for the end of the run.
     callbacks.importArchive = [this](const std::string& path) {
-        onWindowThread([&] {
-            hide();
-            if (context_.importArchive)
-                context_.importArchive(fromPathBytes(path));
-        });
+        channel_.post([this, path] { archiveToImport_ = fromPathBytes(path); });
     };
-    callbacks.progress = &progress;
-    const ServiceConnection service = connection();
-    const DownloadResult result =
-        whileResponsive([&] { return RunDownload(state_, service, callbacks); });
+    return callbacks;
+}
+
+void DownloadWindow::showDownloadOutcome(const DownloadResult& result) {
     downloading_ = false;
     offerList_->setEnabled(true);
     fileLabel_->clear();
     bytesLabel_->clear();
     switch (result.outcome) {
     case DownloadOutcome::Finished:
+        // Hiding a modal window ends its exec: nothing but the end of the window may follow the
+        // hide, so the import runs here, after the run, rather than from it.
+        if (!archiveToImport_.isEmpty()) {
+            hide();
+            if (context_.importArchive)
+                context_.importArchive(archiveToImport_);
+        }
         accept();
+        emit downloadFinished();
         return;
     case DownloadOutcome::FolderNotCreated:
     case DownloadOutcome::LocalFileError:
@@ -354,6 +403,7 @@ void DownloadWindow::buySelected() {
     }
     setButtonsEnabled(true);
     updateOkButton();
+    emit downloadFinished();
 }
 
 void DownloadWindow::endSession() {

@@ -109,7 +109,16 @@ LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
         context_.report(error);
 }
 
-LoginWindow::~LoginWindow() = default;
+// A sign-in under way is given up and waited for by its window.
+LoginWindow::~LoginWindow() {
+    delete download_;
+}
+
+std::unique_ptr<DownloadWindow> LoginWindow::takeDownloadWindow() {
+    std::unique_ptr<DownloadWindow> taken(download_.data());
+    download_ = nullptr;
+    return taken;
+}
 
 void LoginWindow::updateOkButton() {
     okButton_->setEnabled(!signingIn_ && !providerCombo_->currentText().isEmpty() &&
@@ -121,8 +130,8 @@ void LoginWindow::signIn() {
         return;
     messageLabel_->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Shown before the login data are stored, which may wait for the keyring.
     messageLabel_->repaint();
-    QCoreApplication::processEvents();
 
     // The login data are stored before the login is tried.
     if (context_.writeLogin)
@@ -133,22 +142,26 @@ void LoginWindow::signIn() {
     updateOkButton();
     proxyButton_->setEnabled(false);
     download_ = new DownloadWindow(context_, parentWidget());
+    // Connected first: whoever listens from signInStarted on hears the outcome after this window.
+    connect(download_, &DownloadWindow::signInFinished, this, &LoginWindow::finishSignIn);
     emit signInStarted(download_);
-    const bool signedIn = download_->SignIn(providerCombo_->currentText(), userIdEdit_->text(),
-                                            passwordEdit_->text());
+    download_->SignIn(providerCombo_->currentText(), userIdEdit_->text(), passwordEdit_->text());
+}
+
+void LoginWindow::finishSignIn(bool signedIn) {
     signingIn_ = false;
     proxyButton_->setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (!signedIn) {
         messageLabel_->hide();
-        delete download_;
+        // Still in its own signal: it goes once that is over.
+        if (download_)
+            download_->deleteLater();
+        download_ = nullptr;
         updateOkButton();
         return;
     }
-    hide();
-    emit downloadWindowOpening(download_);
-    download_->exec();
-    delete download_;
+    // The caller shows the download window, once this one is closed.
     accept();
 }
 

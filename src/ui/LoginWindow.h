@@ -1,13 +1,14 @@
 #pragma once
 // LoginWindow: the user authentication with the data service through one of its two providers.
 // The login data are stored (the password in the keyring, or enciphered) before the login is
-// tried; a successful sign-in opens the download window.
+// tried; a successful sign-in closes the window (accepted), handing its download window over.
 
 #include "ui/DownloadContext.h"
 #include "ui/DownloadWindow.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -24,8 +25,10 @@ public:
 
     // True while a sign-in is under way (the cancel button then gives it up).
     bool signingIn() const { return signingIn_; }
-    // The download window of the sign-in under way or open; null otherwise.
+    // The download window of the sign-in under way or done; null otherwise.
     DownloadWindow* downloadWindow() const { return download_; }
+    // After an accepted window: the signed-in download window, for the caller to show.
+    std::unique_ptr<DownloadWindow> takeDownloadWindow();
 
 public slots:
     void signIn();
@@ -35,8 +38,6 @@ public slots:
 signals:
     // A sign-in has started; the download window exists (tests answer its questions from here).
     void signInStarted(zv::ui::DownloadWindow* window);
-    // The sign-in succeeded and the download window is about to be shown modally.
-    void downloadWindowOpening(zv::ui::DownloadWindow* window);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,6 +56,7 @@ private:
     QPushButton* proxyButton_;
 
     void updateOkButton();
+    void finishSignIn(bool signedIn);
 };
 
 } // namespace zv::ui

@@ -51,6 +51,22 @@ QString readText(const QString& path) {
     return ui::fromCp932(fileBytes(path));
 }
 
+// The sign-ins and purchases run on the thread pool: a test waits for the signal that ends them,
+// with room for a slow machine.
+constexpr int kRunTime = 60000;
+
+bool waitFor(QSignalSpy& spy) {
+    return !spy.isEmpty() || spy.wait(kRunTime);
+}
+
+// Signs in with the window and says whether it succeeded.
+bool signIn(ui::DownloadWindow& window, const QString& provider, const QString& user,
+            const QString& password) {
+    QSignalSpy finished(&window, &ui::DownloadWindow::signInFinished);
+    window.SignIn(provider, user, password);
+    return waitFor(finished) && finished.first().first().toBool();
+}
+
 template <typename T> T* child(QWidget* window, const char* name) {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
     if (!found)
@@ -98,6 +114,8 @@ private slots:
     void signIn();
     void serverDropsMidFile();
     void silentServerCanBeGivenUp();
+    void windowGoingDuringAPurchase_data();
+    void windowGoingDuringAPurchase();
     void openArchiveAndFailedImport();
     void archiveOnCommandLine();
     void cancelledBatchWritesNoGapFile();
@@ -205,20 +223,22 @@ void GetDayTest::emptyFolderToShownRace() {
             QVERIFY(!ok->isEnabled()); // nothing stored yet
             connect(login, &ui::LoginWindow::signInStarted, this,
                     [&] { wasBusy = QApplication::overrideCursor() != nullptr; });
-            connect(login, &ui::LoginWindow::downloadWindowOpening, this,
-                    [&](ui::DownloadWindow* download) {
-                        QTimer::singleShot(0, download, [&, download] {
-                            member = child<QLabel>(download, "lblMember")->text();
-                            auto* list = child<QTreeWidget>(download, "sListView1");
-                            for (int i = 0; i < list->topLevelItemCount(); ++i) {
-                                QTreeWidgetItem* row = list->topLevelItem(i);
-                                rows << row->text(0) + QLatin1Char('|') + row->text(1) +
-                                            QLatin1Char('|') + row->text(2);
-                                download->setRowChecked(i, true);
-                            }
-                            child<QPushButton>(download, "btnOK")->click();
-                        });
+            connect(
+                main.get(), &app::MainWindow::downloadWindowOpening, this,
+                [&](ui::DownloadWindow* download) {
+                    QTimer::singleShot(0, download, [&, download] {
+                        member = child<QLabel>(download, "lblMember")->text();
+                        auto* list = child<QTreeWidget>(download, "sListView1");
+                        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                            QTreeWidgetItem* row = list->topLevelItem(i);
+                            rows << row->text(0) + QLatin1Char('|') + row->text(1) +
+                                        QLatin1Char('|') + row->text(2);
+                            download->setRowChecked(i, true);
+                        }
+                        child<QPushButton>(download, "btnOK")->click();
                     });
+                },
+                Qt::SingleShotConnection);
             QTimer::singleShot(0, login, [login, ok] {
                 child<QComboBox>(login, "cmbProvider")->setCurrentIndex(0);
                 QTest::keyClicks(child<QLineEdit>(login, "txtID"), QStringLiteral("u1"));
@@ -325,7 +345,7 @@ void GetDayTest::signIn() {
     ui::ProxyFields proxy;
     ui::DownloadContext c = context(proxy);
     ui::DownloadWindow window(c, nullptr);
-    const bool signedIn = window.SignIn(provider, user, password);
+    const bool signedIn = ::signIn(window, provider, user, password);
     QCOMPARE(signedIn, !member.isEmpty());
     if (!signedIn) {
         QCOMPARE(user_.told,
@@ -351,11 +371,14 @@ void GetDayTest::serverDropsMidFile() {
     QStringList imported;
     c.importArchive = [&](const QString& path) { imported << path; };
     ui::DownloadWindow window(c, nullptr);
-    QVERIFY(window.SignIn(QStringLiteral("BIGLOBE"), QStringLiteral("u1"), QStringLiteral("pw1")));
+    QVERIFY(
+        ::signIn(window, QStringLiteral("BIGLOBE"), QStringLiteral("u1"), QStringLiteral("pw1")));
     QCOMPARE(window.rowCount(), 2);
     window.setRowChecked(0, true);
     service_->failNext(kDay.toStdString(), 4, fake::Failure::CloseMidTransfer);
+    QSignalSpy finished(&window, &ui::DownloadWindow::downloadFinished);
     child<QPushButton>(&window, "btnOK")->click();
+    QVERIFY(waitFor(finished));
 
     const QString failed = kDay + QStringLiteral("がダウンロードできませんでした。\r\n\r\n") +
                            QStringLiteral("サーバー(%1)との接続が途中で切れたか、"
@@ -391,9 +414,58 @@ void GetDayTest::silentServerCanBeGivenUp() {
         held << silent.nextPendingConnection();
         window.giveUp();
     });
-    QVERIFY(!window.SignIn(QStringLiteral("BIGLOBE"), QStringLiteral("u1"), QStringLiteral("pw1")));
+    QVERIFY(
+        !::signIn(window, QStringLiteral("BIGLOBE"), QStringLiteral("u1"), QStringLiteral("pw1")));
     QVERIFY(!held.isEmpty());
     QCOMPARE(user_.told, QStringList()); // a give-up needs no message
+}
+
+void GetDayTest::windowGoingDuringAPurchase_data() {
+    QTest::addColumn<bool>("midFile"); // gone while a stalled file comes; else right after OK
+    QTest::addColumn<QStringList>("asked");
+    // Gone right after OK, the total question, asked or about to be, gets its No unseen.
+    QTest::newRow("asking the total") << false << QStringList();
+    // Gone while nothing more arrives: the transfer is given up, no retry question follows.
+    QTest::newRow("stalled file") << true
+                                  << QStringList{QStringLiteral(
+                                         "チェックされたファイルの合計金額は210円(税込)になりま"
+                                         "す。\r\n\r\nダウンロードしてもよろしいですか？")};
+}
+
+void GetDayTest::windowGoingDuringAPurchase() {
+    QFETCH(bool, midFile);
+    QFETCH(QStringList, asked);
+    ui::ProxyFields proxy;
+    ui::DownloadContext c = context(proxy);
+    QStringList imported;
+    c.importArchive = [&](const QString& path) { imported << path; };
+    auto window = std::make_unique<ui::DownloadWindow>(c, nullptr);
+    QVERIFY(
+        ::signIn(*window, QStringLiteral("BIGLOBE"), QStringLiteral("u1"), QStringLiteral("pw1")));
+    window->setRowChecked(0, true);
+    if (midFile) {
+        service_->failNext(kDay.toStdString(), 1, fake::Failure::Stall);
+        // Half the file has come, and nothing more will for seconds: the window goes, once.
+        QSignalSpy gone(window.get(), &QObject::destroyed);
+        bool going = false;
+        connect(child<QProgressBar>(window.get(), "Gauge1"), &QProgressBar::valueChanged, this,
+                [&](int percent) {
+                    if (percent > 0 && !going) {
+                        going = true;
+                        QTimer::singleShot(0, this, [&] { window.reset(); });
+                    }
+                });
+        child<QPushButton>(window.get(), "btnOK")->click();
+        QVERIFY(waitFor(gone));
+    } else {
+        child<QPushButton>(window.get(), "btnOK")->click();
+        window.reset();
+    }
+    QCOMPARE(user_.asked, asked);
+    QCOMPARE(user_.told, QStringList());
+    QVERIFY(!QFile::exists(homePath(QStringLiteral("VXD/")) + kDay));
+    QVERIFY(!QFile::exists(homePath(QStringLiteral("kakin.log"))));
+    QCOMPARE(imported, QStringList());
 }
 
 void GetDayTest::openArchiveAndFailedImport() {
@@ -539,15 +611,17 @@ void GetDayTest::buyEverything(app::MainWindow& main) {
     opening =
         connect(&main, &app::MainWindow::loginWindowOpening, this, [&](ui::LoginWindow* login) {
             disconnect(opening);
-            connect(login, &ui::LoginWindow::downloadWindowOpening, this,
-                    [](ui::DownloadWindow* download) {
-                        QTimer::singleShot(0, download, [download] {
-                            auto* list = child<QTreeWidget>(download, "sListView1");
-                            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                                download->setRowChecked(i, true);
-                            child<QPushButton>(download, "btnOK")->click();
-                        });
+            connect(
+                &main, &app::MainWindow::downloadWindowOpening, this,
+                [](ui::DownloadWindow* download) {
+                    QTimer::singleShot(0, download, [download] {
+                        auto* list = child<QTreeWidget>(download, "sListView1");
+                        for (int i = 0; i < list->topLevelItemCount(); ++i)
+                            download->setRowChecked(i, true);
+                        child<QPushButton>(download, "btnOK")->click();
                     });
+                },
+                Qt::SingleShotConnection);
             QTimer::singleShot(0, login, [login] {
                 child<QComboBox>(login, "cmbProvider")->setCurrentIndex(0);
                 QTest::keyClicks(child<QLineEdit>(login, "txtID"), QStringLiteral("u1"));

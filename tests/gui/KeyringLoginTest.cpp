@@ -62,16 +62,27 @@ void KeyringLoginTest::encipheredPasswordMovesToTheKeyring() {
     QStringList shown;
     auto login = [&](bool clickOk) {
         QMetaObject::Connection once;
-        once = connect(main.get(), &app::MainWindow::loginWindowOpening, this,
-                       [&, clickOk](ui::LoginWindow* window) {
-                           disconnect(once);
-                           QTimer::singleShot(0, window, [&, clickOk, window] {
-                               shown << child<QLineEdit>(window, "txtPass")->text();
-                               if (clickOk)
-                                   child<QPushButton>(window, "btnOK")->click();
-                               child<QPushButton>(window, "btnCancel")->click();
-                           });
-                       });
+        once = connect(
+            main.get(), &app::MainWindow::loginWindowOpening, this,
+            [&, clickOk](ui::LoginWindow* window) {
+                disconnect(once);
+                QTimer::singleShot(0, window, [&, clickOk, window] {
+                    shown << child<QLineEdit>(window, "txtPass")->text();
+                    if (!clickOk) {
+                        child<QPushButton>(window, "btnCancel")->click();
+                        return;
+                    }
+                    // Cancelled once the refused sign-in is over (the window has
+                    // heard of it first).
+                    connect(window, &ui::LoginWindow::signInStarted, window,
+                            [window](ui::DownloadWindow* download) {
+                                connect(
+                                    download, &ui::DownloadWindow::signInFinished, window,
+                                    [window] { child<QPushButton>(window, "btnCancel")->click(); });
+                            });
+                    child<QPushButton>(window, "btnOK")->click();
+                });
+            });
         main->startDownload();
     };
     login(true);
