@@ -108,11 +108,8 @@ void installToolTipTimings() {
 }
 
 MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
-    : QMainWindow(parent), beep([] { QApplication::beep(); }),
-      report([this](const QString& message) {
-          QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
-      }),
-      prompts(ui::defaultPrompts()), options_(options), settings_(options.settingsFile) {
+    : QMainWindow(parent), prompts(ui::defaultPrompts()), options_(options),
+      settings_(options.settingsFile) {
     setObjectName(QStringLiteral("frmZV"));
     setWindowTitle(QStringLiteral("Mr.ZV"));
     setWindowIcon(ui::windowIcon());
@@ -234,7 +231,7 @@ void MainWindow::createRaceDay() {
         return !history_ || longRuns_->state().progressOpen ? HistoryLookup{}
                                                             : history_->lookup(messages);
     };
-    context.report = [this](const QString& message) { report(message); };
+    context.report = [this](const QString& message) { reportError(message); };
     races_ = new RaceDayController(std::move(context), this);
     connect(races_, &RaceDayController::raceShown, this, &MainWindow::showCurrentRace);
     connect(races_, &RaceDayController::raceFailed, this, &MainWindow::showFailedRace);
@@ -516,7 +513,7 @@ void MainWindow::updateCommandAvailability() {
 void MainWindow::runCommand(CommandId command) {
     // A shortcut still reaches here while its menu item is greyed out.
     if (!canRun(command)) {
-        beep();
+        prompts.beep();
         return;
     }
     switch (command) {
@@ -614,7 +611,7 @@ void MainWindow::startUp() {
     setUserOddsMode(races_->userOddsMode());
     // A history database that is there but cannot be opened is told once, as the window appears.
     if (!history_->openNotice().isEmpty())
-        report(history_->openNotice());
+        reportError(history_->openNotice());
     // An archive named on the command line is imported before the folder's day is read, so the
     // day shown is the one it brought.
     if (!options_.arguments.isEmpty()) {
@@ -677,8 +674,16 @@ void MainWindow::markShownRaceInMenu() {
         items[r]->setChecked(r == races_->currentRace());
 }
 
+void MainWindow::reportError(const QString& message) {
+    prompts.report(this, message);
+}
+
+bool MainWindow::confirmYesCancel(const QString& question) {
+    return prompts.confirm(this, question, QMessageBox::Yes | QMessageBox::Cancel);
+}
+
 void MainWindow::showCoreError(const std::string& cp932Message) {
-    report(ui::fromCp932(cp932Message));
+    reportError(ui::fromCp932(cp932Message));
 }
 
 bool MainWindow::ShowRace(int race) {
@@ -694,7 +699,7 @@ void MainWindow::showFailedRace(int race, const QString& reason) {
     setPatternImages(Pattern::None);
     updatePicksPanel(false);
     statusBar()->showMessage(QStringLiteral("このレースは表示できません: ") + reason);
-    report(reason);
+    reportError(reason);
 }
 
 void MainWindow::showRaceTitles(int race) {
@@ -880,7 +885,7 @@ void MainWindow::openArchive() {
 void MainWindow::navigate(const Navigation& step) {
     switch (step.action) {
     case NavigationAction::Beep:
-        beep();
+        prompts.beep();
         break;
     case NavigationAction::OpenRaceMenu:
         raceMenu_->popup(QCursor::pos());
@@ -946,15 +951,15 @@ void MainWindow::showHelp() {
     const QString cannotOpen =
         QStringLiteral("ヘルプファイル %1 を開けません。").arg(QDir::toNativeSeparators(helpFile_));
     if (helpFile_.isEmpty() || !QFileInfo::exists(helpFile_)) {
-        report(cannotOpen +
-               QStringLiteral("\nマニュアルがインストールされていません。Mr.ZV "
-                              "をインストールし直してください（ソースからビルドした場合は "
-                              "cmake --build でマニュアルもビルドフォルダに置かれます）。"));
+        reportError(cannotOpen +
+                    QStringLiteral("\nマニュアルがインストールされていません。Mr.ZV "
+                                   "をインストールし直してください（ソースからビルドした場合は "
+                                   "cmake --build でマニュアルもビルドフォルダに置かれます）。"));
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
-        report(cannotOpen + QStringLiteral("\nこのファイルを表示するブラウザが見つかりません。"
-                                           "ブラウザでこのファイルを直接開いてください。"));
+        reportError(cannotOpen + QStringLiteral("\nこのファイルを表示するブラウザが見つかりません。"
+                                                "ブラウザでこのファイルを直接開いてください。"));
 }
 
 void MainWindow::openProductWebPage() {
@@ -1040,7 +1045,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (hitRate_)
         hitRate_->stopReport();
     if (const QString error = history_->close(); !error.isEmpty())
-        report(error);
+        reportError(error);
     picksDetail_->hide();
     closeSecondaryWindows();
     event->accept();

@@ -134,13 +134,8 @@ public:
     // The long runs (import, batch, whole-day exports), their progress window and abort flag.
     LongRunController* longRuns() const { return longRuns_.get(); }
 
-    // The system beep; replaceable so that tests can count it.
-    std::function<void()> beep;
-    // The application's general error report (a message box); replaceable for the tests.
-    std::function<void(const QString&)> report;
-
-    // Obtaining a race day and writing files from it (MainWindowDataSet.cpp). The message boxes
-    // and file dialogs of these commands, replaceable as a whole for the tests.
+    // What the window and its commands ask and tell the user: message boxes, file dialogs, the
+    // beep (replaceable as a whole, as a user's answers).
     ui::Prompts prompts;
     void openOptions();
     // The login window, modal; after a successful sign-in it opens the download window.
@@ -164,11 +159,9 @@ public:
     ui::DevelopmentChartWindow* chartWindow() const;
     ui::GapMapWindow* gapMapWindow() const;
     ui::HitRateWindow* hitRateWindow() const;
-    // The print command (popPrint): the preview dialog, from which the user prints, or, when
-    // there is no printer, the PDF file named once through choosePdfFile (replaceable for the
-    // tests; an empty name: the user cancelled).
+    // The print command: the preview dialog, from which the user prints, or, when there is no
+    // printer, the PDF file named once through the save dialog (none named: the user cancelled).
     void printRace();
-    std::function<QString()> choosePdfFile;
     // The heading lines printed above the race grid of the shown race.
     QStringList printHeading() const;
     // Paints the race sheet of the shown race on `printer`; false when nothing could be painted.
@@ -187,10 +180,6 @@ public:
     // the batch itself (the history feature supplies it) and the buy-ticket writer of the map
     // (the exports feature supplies it); without them the map only opens existing files.
     QString gapFilePath() const;
-    // Yes/Cancel questions and the save dialog of the GAP buy-ticket file; replaceable for the
-    // tests (an empty name: the user cancelled).
-    std::function<bool(const QString& question)> confirm;
-    std::function<QString(const QString& proposedName)> chooseSaveFile;
     // The batch that makes a missing GAP data file, calling `then` once it has ended, and the
     // GAP map's buy-ticket export.
     std::function<void(const QString& gapFilePath, std::function<void()> then)> runBatch;
@@ -297,6 +286,8 @@ private:
     void setPatternImages(Pattern pattern);
     void setSortIndicatorForShow();
     void showCoreError(const std::string& cp932Message);
+    void reportError(const QString& message);
+    bool confirmYesCancel(const QString& question);
     // The archive a download chose (see ChooseArchiveToImport); odds of another day are refused.
     void importDownloadedArchive(const QString& path);
     void layoutBand();

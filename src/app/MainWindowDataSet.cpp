@@ -1,6 +1,7 @@
 // The main window's commands that obtain a race day or write files from it: the proxy settings,
 // the download, the archive import, the batch run and the exports.
 
+#include "app/LoginStore.h"
 #include "app/MainWindow.h"
 #include "archive/DownloadedArchives.h"
 #include "download/DownloadRun.h"
@@ -10,7 +11,6 @@
 #include "export/ExternalIndex.h"
 #include "export/TextFile.h"
 #include "history/HistoryStore.h"
-#include "keyring/ServicePassword.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/DownloadContext.h"
 #include "ui/GapMapWindow.h"
@@ -59,36 +59,13 @@ ui::DownloadContext MainWindow::downloadContext() {
     context.programFolder = options_.programFolder;
     context.proxy = &proxy_;
     context.prompts = prompts;
-    context.report = report;
+    context.report = [this](const QString& message) { reportError(message); };
     context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
-    // The password in the desktop keyring when one runs; enciphered in the settings only where
-    // none does. A value left there from before is moved to the keyring at the next login.
-    context.readLogin = [this, host = context.configHost](QString* error) {
-        ui::StoredLogin login;
-        login.provider = settings_.readInt(Setting::LoginProvider, -1);
-        login.userId = settings_.readText(Setting::LoginUserId);
-        const StoredServicePassword stored =
-            ReadServicePassword(host.toStdString(), login.userId.toStdString(),
-                                settings_.readText(Setting::LoginPassword).toStdString());
-        login.password = QString::fromStdString(stored.password);
-        if (!stored.error.empty() && error)
-            *error = QString::fromStdString(stored.error);
-        return login;
-    };
-    context.writeLogin = [this, host = context.configHost](const ui::StoredLogin& login) {
-        settings_.writeInt(Setting::LoginProvider, login.provider);
-        settings_.writeText(Setting::LoginUserId, login.userId);
-        const SavedServicePassword saved = SaveServicePassword(
-            host.toStdString(), login.userId.toStdString(), login.password.toStdString());
-        if (saved.inKeyring)
-            settings_.remove(Setting::LoginPassword);
-        else
-            settings_.writeText(Setting::LoginPassword, QString::fromStdString(saved.enciphered));
-        settings_.sync();
-        if (!saved.keyringError.empty() && report)
-            report(QStringLiteral("パスワードをキーリングに保存できませんでした。"
-                                  "暗号化して設定ファイルに保存しました。\r\n\r\n") +
-                   QString::fromStdString(saved.keyringError));
+    auto logins = std::make_shared<LoginStore>(settings_, context.configHost);
+    context.readLogin = [logins](QString* error) { return logins->read(error); };
+    context.writeLogin = [this, logins](const ui::StoredLogin& login) {
+        if (const QString notice = logins->write(login); !notice.isEmpty())
+            reportError(notice);
     };
     context.readSaveFolder = [this] {
         return settings_.readText(Setting::DataDir, ui::fromPathBytes(DefaultSaveFolder(
@@ -150,7 +127,7 @@ void MainWindow::createLongRuns() {
     context.windowsToHide = [this] {
         return QList<QWidget*>{horseDetail_, chartWindow(), gapMapWindow(), picksDetail_};
     };
-    context.report = [this](const QString& message) { report(message); };
+    context.report = [this](const QString& message) { reportError(message); };
     longRuns_ = std::make_unique<LongRunController>(this, prompts, std::move(context));
     connect(longRuns_.get(), &LongRunController::importProgress, dataGauge_,
             &QProgressBar::setValue);

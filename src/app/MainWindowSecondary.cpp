@@ -81,7 +81,7 @@ ui::GapMapWindow* MainWindow::gapMapWindow() const {
 void MainWindow::createSecondaryWindows() {
     // The horse detail window lives from start to end; closing only hides it.
     horseDetail_ = new ui::HorseDetailWindow(this);
-    horseDetail_->report = [this](const QString& message) { report(message); };
+    horseDetail_->report = [this](const QString& message) { reportError(message); };
     connect(horseDetail_, &ui::HorseDetailWindow::shownChanged, this,
             [this](bool shown) { detailShown_ = shown; });
     horseDetail_->adjustSize();
@@ -104,17 +104,7 @@ void MainWindow::createSecondaryWindows() {
             openUserOddsList(index);
     });
 
-    confirm = [this](const QString& question) {
-        return QMessageBox::question(this, QStringLiteral("Mr.ZV"), question,
-                                     QMessageBox::Yes | QMessageBox::Cancel) == QMessageBox::Yes;
-    };
-    chooseSaveFile = [this](const QString& proposedName) {
-        return QFileDialog::getSaveFileName(
-            this, QString(), proposedName,
-            QStringLiteral("FenrowLXシリーズ 買い目ファイル(*.kmi)"));
-    };
     gapTicketWriter = [this](const std::string& yyyymmdd) { writeGapTickets(yyyymmdd); };
-    choosePdfFile = [this] { return ui::askPdfFileName(this); };
 
     // The newsletter pages are a developer's command: Ctrl+H acts only in developer mode.
     if (QAction* key = commandShortcut(CommandId::NewsletterHtml))
@@ -207,7 +197,7 @@ void MainWindow::showHitRateReport() {
     connect(hitRate_, &ui::HitRateWindow::closing, this, [this](const QPoint& position) {
         SaveWindowPosition(position, settings_, kHitRatePosition);
     });
-    hitRate_->report = [this](const QString& message) { report(message); };
+    hitRate_->report = [this](const QString& message) { reportError(message); };
     hitRate_->historyLookup = [this](std::string* firstFailure) -> HistoryRowLookup {
         // Read on the report's worker thread; the progress window it opens keeps every other
         // reader of the store away until the run ends.
@@ -236,16 +226,16 @@ QString MainWindow::gapFilePath() const {
 void MainWindow::showGapHorseMap() {
     const RaceDay& day = races_->day();
     if (day.headers.empty() || day.raceCount == 0) {
-        beep();
+        prompts.beep();
         return;
     }
     const QString path = gapFilePath();
     if (!QFileInfo::exists(path)) {
         const QString question = ui::fromCp932(GapCreateQuestion(day.headers.front().dateText));
-        if (!confirm(question))
+        if (!confirmYesCancel(question))
             return;
         if (!SameDayOddsLoaded(day)) {
-            report(
+            reportError(
                 QStringLiteral("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
                                "てください。"));
             return;
@@ -265,7 +255,7 @@ void MainWindow::openGapMap(const QString& path) {
         return;
     if (!gapMap_) {
         gapMap_ = new ui::GapMapWindow(this);
-        gapMap_->report = [this](const QString& message) { report(message); };
+        gapMap_->report = [this](const QString& message) { reportError(message); };
         gapMap_->logo()->setToolTip(QString::fromUtf8(kLogoTip));
         connect(gapMap_, &ui::GapMapWindow::logoClicked, this, &MainWindow::openProductWebPage);
         if (gapTicketWriter)
@@ -316,23 +306,27 @@ bool MainWindow::paintRaceSheet(QPrinter* printer) {
 void MainWindow::writeGapTickets(const std::string& yyyymmdd) {
     if (!gapMap_ || gapMap_->gapMap().rows.empty())
         return; // a map without rows writes no file
-    const QString path = chooseSaveFile(QString::fromStdString(GapTicketFileName(yyyymmdd)));
+    ui::FileRequest request;
+    request.proposedName = QString::fromStdString(GapTicketFileName(yyyymmdd));
+    request.filter = QStringLiteral("FenrowLXシリーズ 買い目ファイル(*.kmi)");
+    const QString path = prompts.saveFile(this, request);
     if (path.isEmpty())
         return;
     const std::string file = QFile::encodeName(path).toStdString();
-    if (!ConfirmOverwrite(
-            file, [this](const std::string& question) { return confirm(ui::fromCp932(question)); }))
+    if (!ConfirmOverwrite(file, [this](const std::string& question) {
+            return confirmYesCancel(ui::fromCp932(question));
+        }))
         return;
     const Result<bool> written =
         WriteLinesFile(file, GapTicketLines(gapMap_->gapMap().rows, yyyymmdd));
     if (!written) {
-        report(ui::fromCp932(written.error().message));
+        reportError(ui::fromCp932(written.error().message));
         return;
     }
     // Horses at venues the buy-ticket file cannot name are left out, never without a word.
     if (const std::string notice = GapTicketNotice(CountGapTickets(gapMap_->gapMap().rows));
         !notice.empty())
-        report(ui::fromCp932(notice));
+        reportError(ui::fromCp932(notice));
 }
 
 void MainWindow::printRace() {
@@ -340,7 +334,17 @@ void MainWindow::printRace() {
         return;
     QPrinter printer(QPrinter::HighResolution);
     const QString pdf = ui::previewAndPrint(
-        &printer, this, [this](QPrinter* p) { paintRaceSheet(p); }, choosePdfFile);
+        &printer, this, [this](QPrinter* p) { paintRaceSheet(p); },
+        [this] {
+            ui::FileRequest request;
+            request.title = QStringLiteral("プリンタがありません。PDFファイルに出力します");
+            request.filter = QStringLiteral("PDF (*.pdf)");
+            // The dialog adds the extension before it asks about replacing a file, so the
+            // question is about the file that is then written.
+            request.defaultSuffix = QStringLiteral("pdf");
+            request.dialogAsksBeforeReplacing = true;
+            return prompts.saveFile(this, request);
+        });
     if (!pdf.isEmpty())
         statusBar()->showMessage(
             QStringLiteral("PDFファイル %1 に出力しました。").arg(QDir::toNativeSeparators(pdf)));
@@ -434,7 +438,7 @@ void MainWindow::writeNewsletterHtml() {
         prompts.chooseFolder(this, QStringLiteral("HTMLの出力先フォルダを選択してください"), {});
     if (!folder.isEmpty()) {
         if (const QString error = writeNewsletter(folder); !error.isEmpty())
-            report(error);
+            reportError(error);
     }
     QFile::remove(options_.programFolder + QStringLiteral("tk.tmp"));
 }

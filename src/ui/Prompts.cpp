@@ -1,5 +1,6 @@
 #include "ui/Prompts.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -37,7 +38,7 @@ Prompts defaultPrompts() {
         dialog.setDefaultSuffix(request.defaultSuffix);
         dialog.selectFile(request.proposedName);
         // The overwrite question is the program's own, with its own text.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.dialogAsksBeforeReplacing);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().front();
@@ -45,6 +46,10 @@ Prompts defaultPrompts() {
     prompts.chooseFolder = [](QWidget* parent, const QString& title, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
     };
+    prompts.report = [](QWidget* parent, const QString& text) {
+        QMessageBox::critical(parent, QStringLiteral("Mr.ZV"), text);
+    };
+    prompts.beep = [] { QApplication::beep(); };
     return prompts;
 }
 

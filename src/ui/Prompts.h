@@ -1,7 +1,8 @@
 #pragma once
-// Prompts: the message boxes and file dialogs of the windows that obtain or write a race day.
-// Each is one replaceable function, so a test answers them as a user would, through the same
-// seam the core's question callbacks reach; the defaults show the real dialogs.
+// Prompts: everything the program asks or tells the user (questions, notices, error reports,
+// file and folder dialogs, the beep). Each is one replaceable function, so a test answers them as
+// a user would, through the same seam the core's question callbacks reach; the defaults show the
+// real dialogs.
 
 #include <QMessageBox>
 #include <QString>
@@ -17,6 +18,9 @@ struct FileRequest {
     QString proposedName;  // file name offered
     QString defaultSuffix; // without the dot
     QString filter;        // in the dialog's syntax: "Text (*.kmi);;…"
+    // Whether the save dialog itself asks before replacing a file; the exports ask their own
+    // question instead.
+    bool dialogAsksBeforeReplacing = false;
 };
 
 struct Prompts {
@@ -31,6 +35,10 @@ struct Prompts {
     std::function<QString(QWidget* parent, const FileRequest& request)> saveFile;
     std::function<QString(QWidget* parent, const QString& title, const QString& start)>
         chooseFolder;
+    // The application's general error report.
+    std::function<void(QWidget* parent, const QString& text)> report;
+    // The system beep: a command that cannot act now.
+    std::function<void()> beep;
 
     // Yes of a Yes/No, Yes/Cancel or Yes/Abort confirmation.
     bool confirm(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons) const {

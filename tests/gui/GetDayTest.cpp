@@ -182,7 +182,7 @@ std::unique_ptr<app::MainWindow> GetDayTest::openMain(const QStringList& argumen
     options.settingsFile = store_->filePath(QStringLiteral("zv.ini"));
     options.optionFile = optionFile;
     auto main = std::make_unique<app::MainWindow>(options);
-    main->report = [this](const QString& message) { reports_ << message; };
+    main->prompts.report = [this](QWidget*, const QString& message) { reports_ << message; };
     user_.attach(main->prompts);
     imports_.clear();
     connect(main.get(), &app::MainWindow::importRequested, this,

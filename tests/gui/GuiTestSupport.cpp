@@ -44,10 +44,10 @@ std::unique_ptr<app::MainWindow> GuiHome::openWindow(Day day, int* beeps) {
     if (!writeDay(day))
         return nullptr;
     auto window = std::make_unique<app::MainWindow>(options());
-    window->report = [this](const QString& message) { reports << message; };
+    window->prompts.report = [this](QWidget*, const QString& message) { reports << message; };
     window->prompts.tell = [this](QWidget*, const QString& message) { told << message; };
     if (beeps)
-        window->beep = [beeps] { ++*beeps; };
+        window->prompts.beep = [beeps] { ++*beeps; };
     window->show();
     QCoreApplication::processEvents();
     return window;

@@ -118,7 +118,7 @@ void InstalledCopyTest::firstStartOffersTheSampleDay() {
     {
         // The window on the empty folder shows no race, and draws no picture of one.
         app::MainWindow empty(options);
-        empty.report = [](const QString&) {};
+        empty.prompts.report = [](QWidget*, const QString&) {};
         empty.show();
         QCOMPARE(empty.currentRace(), -1);
         QDir(folder).mkpath(QStringLiteral("Gap"));
@@ -144,7 +144,7 @@ void InstalledCopyTest::firstStartOffersTheSampleDay() {
     QCOMPARE(asked.size(), 2);
     // The window shows race 0 of the copied day and draws it into a file.
     app::MainWindow window(options);
-    window.report = [](const QString& message) { QFAIL(qPrintable(message)); };
+    window.prompts.report = [](QWidget*, const QString& message) { QFAIL(qPrintable(message)); };
     window.show();
     QCOMPARE(window.currentRace(), 0);
     const QString shot = root_->filePath(QStringLiteral("race0.png"));

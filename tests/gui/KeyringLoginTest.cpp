@@ -5,6 +5,7 @@
 // Without a keyring the window keeps the enciphered value: GetDayTest runs on no bus at all.
 #include "GuiTestSupport.h"
 #include "PrivateSessionBus.h"
+#include "app/LoginStore.h"
 #include "download/PasswordCipher.h"
 #include "keyring/PasswordStore.h"
 #include "ui/LoginWindow.h"
@@ -38,7 +39,27 @@ class KeyringLoginTest : public QObject {
 private slots:
     void initTestCase() { QVERIFY2(keyring->error().empty(), keyring->error().c_str()); }
     void encipheredPasswordMovesToTheKeyring();
+    void loginStoreKeepsThePasswordInTheKeyring();
 };
+
+void KeyringLoginTest::loginStoreKeepsThePasswordInTheKeyring() {
+    test::GuiHome home;
+    QVERIFY(home.valid());
+    const QString file = home.storeFile(QStringLiteral("zv.ini"));
+    app::SettingsStore settings(file);
+    settings.writeText(app::Setting::LoginPassword,
+                       QString::fromStdString(EncipherPassword("old")));
+    app::LoginStore logins(settings, QStringLiteral("store.example:8080"));
+    QCOMPARE(logins.write({1, QStringLiteral("n1"), QStringLiteral("pw3")}), QString());
+    // In the keyring, the settings hold no password any more, not even the old one.
+    QVERIFY(!QSettings(file, QSettings::IniFormat).contains(QStringLiteral("Data/Password")));
+    QString error;
+    const ui::StoredLogin read = logins.read(&error);
+    QCOMPARE(error, QString());
+    QCOMPARE(read.provider, 1);
+    QCOMPARE(read.userId, QStringLiteral("n1"));
+    QCOMPARE(read.password, QStringLiteral("pw3"));
+}
 
 void KeyringLoginTest::encipheredPasswordMovesToTheKeyring() {
     test::GuiHome home;

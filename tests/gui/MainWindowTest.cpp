@@ -241,7 +241,7 @@ void MainWindowTest::missingManualIsNamed() {
     options.manualFile = homeFile(QStringLiteral("manual/index.html"));
     MainWindow w(options);
     QStringList reports;
-    w.report = [&reports](const QString& message) { reports << message; };
+    w.prompts.report = [&reports](QWidget*, const QString& message) { reports << message; };
     UrlCatcher browser;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
     w.showHelp();

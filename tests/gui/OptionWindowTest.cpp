@@ -62,7 +62,7 @@ void OptionWindowTest::init() {
     options.settingsFile = home_->filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
     main_ = std::make_unique<app::MainWindow>(options);
-    main_->report = [](const QString& message) { QFAIL(qPrintable(message)); };
+    main_->prompts.report = [](QWidget*, const QString& message) { QFAIL(qPrintable(message)); };
     main_->show();
 }
 

@@ -52,7 +52,7 @@ void RaceThatCannotBeShownTest::gridIsClearedAndTheStatusBarSaysWhy() {
     options.optionFile.clear();
     MainWindow window(options);
     QStringList reports;
-    window.report = [&reports](const QString& message) { reports << message; };
+    window.prompts.report = [&reports](QWidget*, const QString& message) { reports << message; };
     window.show();
     QCoreApplication::processEvents();
     auto* title = window.findChild<QLabel*>(QStringLiteral("lblTitle1"));

@@ -149,8 +149,8 @@ StartupOptions SecondaryWindowsTest::options() const {
 
 std::unique_ptr<MainWindow> SecondaryWindowsTest::openWindow() {
     auto window = std::make_unique<MainWindow>(options());
-    window->report = [this](const QString& message) { reports_ << message; };
-    window->horseDetailWindow()->report = window->report;
+    window->prompts.report = [this](QWidget*, const QString& message) { reports_ << message; };
+    window->horseDetailWindow()->report = [this](const QString& message) { reports_ << message; };
     window->show();
     QCoreApplication::processEvents();
     return window;
@@ -398,8 +398,8 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     QVERIFY(map->exportButton()->isEnabled());
     const QString tickets = home_->filePath(QStringLiteral("gap-tickets.kmi"));
     QStringList proposed;
-    w->chooseSaveFile = [&](const QString& name) {
-        proposed << name;
+    w->prompts.saveFile = [&](QWidget*, const ui::FileRequest& request) {
+        proposed << request.proposedName;
         return tickets;
     };
     QTest::mouseClick(map->exportButton(), Qt::LeftButton);
@@ -436,9 +436,11 @@ void SecondaryWindowsTest::gapMapWithoutFileAsksAndReportsClearly() {
     auto w = openWindow();
     QStringList questions;
     bool answer = false;
-    w->confirm = [&](const QString& question) {
+    w->prompts.ask = [&](QWidget*, const QString& question, QMessageBox::StandardButtons buttons) {
         questions << question;
-        return answer;
+        // A Yes/Cancel question.
+        return answer && buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes
+                                                            : QMessageBox::Cancel;
     };
     w->showGapHorseMap();
     QCOMPARE(questions.size(), 1);
@@ -632,7 +634,7 @@ void SecondaryWindowsTest::gapExportNamesHorsesLeftOut() {
     }
     w->showGapHorseMap();
     const QString tickets = home_->filePath(QStringLiteral("gap.kmi"));
-    w->chooseSaveFile = [&](const QString&) { return tickets; };
+    w->prompts.saveFile = [&](QWidget*, const ui::FileRequest&) { return tickets; };
     QTest::mouseClick(w->gapMapWindow()->exportButton(), Qt::LeftButton);
     QCOMPARE(readAll(tickets).count('\n'), 2);
     QCOMPARE(reports_,

@@ -33,7 +33,7 @@ void SingleInstanceTest::secondStartHandsItsArchiveOver() {
     options.optionFile = store.filePath(QStringLiteral("MrZV.ini"));
     app::MainWindow main(options);
     QStringList reports;
-    main.report = [&](const QString& message) { reports << message; };
+    main.prompts.report = [&](QWidget*, const QString& message) { reports << message; };
     main.show();
     QCOMPARE(main.currentRace(), -1);
 

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     options.settingsFile = settings.filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
     zv::app::MainWindow window(options);
-    window.report = [](const QString&) {};
+    window.prompts.report = [](QWidget*, const QString&) {};
     const double windowMade = since();
     window.show(); // the first show loads the day and shows race 0
     window.activateWindow();

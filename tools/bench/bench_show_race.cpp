@@ -33,7 +33,7 @@ void BM_ShowRace(benchmark::State& state) {
     options.settingsFile = settings.filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
     zv::app::MainWindow window(options);
-    window.report = [](const QString&) {};
+    window.prompts.report = [](QWidget*, const QString&) {};
     window.show();
     QApplication::processEvents();
     const int race = largestRace(window.raceDay());
@@ -61,7 +61,7 @@ void BM_SwitchHorse(benchmark::State& state) {
     options.settingsFile = settings.filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
     zv::app::MainWindow window(options);
-    window.report = [](const QString&) {};
+    window.prompts.report = [](QWidget*, const QString&) {};
     window.show();
     QApplication::processEvents();
     window.ShowRace(largestRace(window.raceDay()));

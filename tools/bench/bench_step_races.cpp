@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     options.settingsFile = settings.filePath(QStringLiteral("zv.ini"));
     options.optionFile.clear();
     zv::app::MainWindow window(options);
-    window.report = [](const QString&) {};
+    window.prompts.report = [](QWidget*, const QString&) {};
     window.show();
     QApplication::processEvents();
     const int races = window.raceDay().raceCount;

@@ -147,9 +147,11 @@ int main(int argc, char* argv[]) {
 
     zv::app::MainWindow main(options);
     // No message box may wait for a click here: messages go to the error output.
-    main.report = [&err](const QString& message) { err << message << '\n'; };
+    main.prompts.report = [&err](QWidget*, const QString& message) { err << message << '\n'; };
     // A missing GAP data file is made without asking.
-    main.confirm = [](const QString&) { return true; };
+    main.prompts.ask = [](QWidget*, const QString&, QMessageBox::StandardButtons) {
+        return QMessageBox::Yes;
+    };
     if (!main.startError().isEmpty()) {
         err << main.startError() << '\n';
         return 1;
