@@ -38,12 +38,17 @@ enum class CommandId {
 
 enum class Visibility { Shown, Hidden, Developer };
 
+// Where a menu item is offered: a command has at most one item in the menu bar's menus and one
+// in the pop-up menus; most have one item for both.
+enum class Placement { Both, MenuBar, PopUp };
+
 struct MenuItemSpec {
-    const char* name; // object name of the item: "D2", "popLX" …
+    const char* name; // objectName() of the item: "D2", "popLX" …
     CommandId command;
     const char* caption;
     QKeySequence shortcut; // empty: none
     Visibility visibility;
+    Placement placement = Placement::Both;
 };
 
 struct ToolButtonSpec {
@@ -53,19 +58,31 @@ struct ToolButtonSpec {
     bool hidden;
 };
 
+enum class MenuId { File, Race, Tools, Help, OutputPopUp, HelpPopUp, WebPages, GridPopUp };
+
+struct MenuEntry {
+    enum class Kind { Item, Separator, DeveloperSeparator, SubMenu };
+    Kind kind;
+    CommandId command = CommandId::Download; // Item: the command whose item it is
+    MenuId subMenu = MenuId::File;           // SubMenu: the menu it opens
+    const char* name = "";                   // DeveloperSeparator: its objectName()
+};
+
 struct MenuSpec {
-    const char* name;    // "F1", "popOutput" …
+    MenuId id;
+    const char* name;    // objectName(): "F1", "popOutput" …
     const char* caption; // top-level caption; empty for pop-up menus
-    // Item names in order; "-" is a separator, "-popBar1" the developer-only separator,
-    // ">H2" opens the sub-menu H2.
-    std::vector<const char*> items;
+    Placement placement; // whose items it shows: the menu bar's or the pop-ups'
+    bool onMenuBar;
+    std::vector<MenuEntry> entries;
 };
 
 const std::vector<MenuItemSpec>& menuItems();
 const MenuItemSpec* findMenuItem(const char* name);
+// The item of `command` offered at `placement` (MenuBar or PopUp); null when there is none.
+const MenuItemSpec* menuItemFor(CommandId command, Placement placement);
 const std::vector<ToolButtonSpec>& toolButtons();
-// The top-level menus of the menu bar (MainMenu1) in order, then the pop-up menus popOutput, pop3,
-// H2, popGrid.
+// The top-level menus of the menu bar (MainMenu1) in order, then the pop-up menus.
 const std::vector<MenuSpec>& menus();
 
 // The product's and the data service's web pages (configuration of the product).

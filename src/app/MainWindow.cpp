@@ -175,23 +175,29 @@ void MainWindow::createControls() {
     // The two past-run items act as a radio pair; the menus that hold them show the current
     // options.
     const auto checkDisplayOptions = [this] {
-        action(QStringLiteral("pop2Sou"))->setChecked(!threePastRuns_);
-        action(QStringLiteral("pop3Sou"))->setChecked(threePastRuns_);
-        action(QStringLiteral("popResize"))->setChecked(autoResize_);
+        for (QAction* item : commandItems(CommandId::TwoPastRuns))
+            item->setChecked(!threePastRuns_);
+        for (QAction* item : commandItems(CommandId::ThreePastRuns))
+            item->setChecked(threePastRuns_);
+        for (QAction* item : commandItems(CommandId::AutomaticResize))
+            item->setChecked(autoResize_);
     };
-    connect(menu(QStringLiteral("N3")), &QMenu::aboutToShow, this, checkDisplayOptions);
+    connect(menu(MenuId::Race), &QMenu::aboutToShow, this, checkDisplayOptions);
     connect(raceGrid_, &QWidget::customContextMenuRequested, this,
             [this, checkDisplayOptions](const QPoint& pos) {
                 checkDisplayOptions();
-                menu(QStringLiteral("popGrid"))->popup(raceGrid_->viewport()->mapToGlobal(pos));
+                menu(MenuId::GridPopUp)->popup(raceGrid_->viewport()->mapToGlobal(pos));
             });
 
     setAcceptDrops(true);
 
     // Developer mode (the option file) shows the separator and the bulk buy-ticket item.
     developerMode_ = readDeveloperMode(options_.optionFile);
-    action(QStringLiteral("popBar1"))->setVisible(developerMode_);
-    action(QStringLiteral("popBrixel"))->setVisible(developerMode_);
+    for (QAction* bar : developerSeparators_)
+        bar->setVisible(developerMode_);
+    for (size_t i = 0; i < menuItems().size(); ++i)
+        if (menuItems()[i].visibility == Visibility::Developer)
+            itemActions_[i]->setVisible(developerMode_);
     if (QAction* bulk = commandShortcut(CommandId::BulkBuyTicketFile))
         bulk->setEnabled(developerMode_);
 
@@ -357,19 +363,20 @@ void MainWindow::buildCommands() {
     addAction(menuKey);
 
     for (const MenuItemSpec& item : menuItems()) {
-        const QString name = QString::fromLatin1(item.name);
         QString text = QString::fromUtf8(item.caption);
         if (!item.shortcut.isEmpty())
             text += QLatin1Char('\t') + item.shortcut.toString(QKeySequence::NativeText);
         auto* act = new QAction(text, this);
-        act->setObjectName(name);
+        act->setObjectName(QString::fromLatin1(item.name));
         act->setVisible(item.visibility == Visibility::Shown);
+        // The display options show their state; the popularity entry mode too.
+        act->setCheckable(
+            item.command == CommandId::TwoPastRuns || item.command == CommandId::ThreePastRuns ||
+            item.command == CommandId::AutomaticResize || item.command == CommandId::UserOddsMode);
         const CommandId command = item.command;
         connect(act, &QAction::triggered, this, [this, command] { runCommand(command); });
-        actions_[name] = act;
+        itemActions_.push_back(act);
     }
-    for (const char* name : {"pop2Sou", "pop3Sou", "popResize"})
-        actions_[QString::fromLatin1(name)]->setCheckable(true);
 
     // One shortcut per command; it acts while one of the command's items can be shown.
     for (const MenuItemSpec& item : menuItems()) {
@@ -391,45 +398,55 @@ void MainWindow::buildCommands() {
     }
 
     for (const MenuSpec& spec : menus()) {
-        const QString name = QString::fromLatin1(spec.name);
         QMenu* m = new QMenu(QString::fromUtf8(spec.caption), this);
-        m->setObjectName(name);
+        m->setObjectName(QString::fromLatin1(spec.name));
         m->setFont(ui::proportionalFont(12));
-        menus_[name] = m;
+        menus_[spec.id] = m;
     }
     for (const MenuSpec& spec : menus()) {
-        QMenu* m = menus_[QString::fromLatin1(spec.name)];
-        for (const char* entry : spec.items) {
-            const QString item = QString::fromLatin1(entry);
-            if (item == QLatin1String("-")) {
+        QMenu* m = menus_[spec.id];
+        for (const MenuEntry& entry : spec.entries) {
+            switch (entry.kind) {
+            case MenuEntry::Kind::Item:
+                m->addAction(itemAction(menuItemFor(entry.command, spec.placement)));
+                break;
+            case MenuEntry::Kind::Separator:
                 m->addSeparator();
-            } else if (item.startsWith(QLatin1Char('-'))) {
+                break;
+            case MenuEntry::Kind::DeveloperSeparator: {
                 QAction* bar = m->addSeparator();
-                bar->setObjectName(item.mid(1));
-                actions_[item.mid(1)] = bar;
-            } else if (item.startsWith(QLatin1Char('>'))) {
-                m->addMenu(menus_[item.mid(1)]);
-            } else {
-                m->addAction(actions_[item]);
+                bar->setObjectName(QString::fromLatin1(entry.name));
+                developerSeparators_ << bar;
+                break;
+            }
+            case MenuEntry::Kind::SubMenu:
+                m->addMenu(menus_[entry.subMenu]);
+                break;
             }
         }
-        if (*spec.caption && QString::fromLatin1(spec.name) != QLatin1String("H2"))
+        if (spec.onMenuBar)
             menuBar_->addMenu(m);
     }
     raceMenu_ = new QMenu(this);
     raceMenu_->setObjectName(QStringLiteral("popMenu"));
     raceMenu_->setFont(ui::proportionalFont(12));
-    menus_[QStringLiteral("popMenu")] = raceMenu_;
 }
 
-QMenu* MainWindow::menu(const QString& name) const {
-    const auto found = menus_.find(name);
+QMenu* MainWindow::menu(MenuId id) const {
+    const auto found = menus_.find(id);
     return found == menus_.end() ? nullptr : found->second;
 }
 
-QAction* MainWindow::action(const QString& name) const {
-    const auto found = actions_.find(name);
-    return found == actions_.end() ? nullptr : found->second;
+QAction* MainWindow::itemAction(const MenuItemSpec* item) const {
+    return item ? itemActions_[static_cast<size_t>(item - menuItems().data())] : nullptr;
+}
+
+QList<QAction*> MainWindow::commandItems(CommandId command) const {
+    QList<QAction*> items;
+    for (size_t i = 0; i < menuItems().size(); ++i)
+        if (menuItems()[i].command == command)
+            items << itemActions_[i];
+    return items;
 }
 
 QAction* MainWindow::commandShortcut(CommandId command) const {
@@ -505,9 +522,8 @@ bool MainWindow::canRun(CommandId command) const {
 }
 
 void MainWindow::updateCommandAvailability() {
-    for (const MenuItemSpec& item : menuItems())
-        if (QAction* act = action(QString::fromLatin1(item.name)))
-            act->setEnabled(canRun(item.command));
+    for (size_t i = 0; i < menuItems().size(); ++i)
+        itemActions_[i]->setEnabled(canRun(menuItems()[i].command));
 }
 
 void MainWindow::runCommand(CommandId command) {
@@ -909,11 +925,11 @@ void MainWindow::showNextRace() {
 }
 
 void MainWindow::openOutputMenu() {
-    menu(QStringLiteral("popOutput"))->popup(QCursor::pos());
+    menu(MenuId::OutputPopUp)->popup(QCursor::pos());
 }
 
 void MainWindow::openHelpMenu() {
-    menu(QStringLiteral("pop3"))->popup(QCursor::pos());
+    menu(MenuId::HelpPopUp)->popup(QCursor::pos());
 }
 
 void MainWindow::openPicksDetail() {

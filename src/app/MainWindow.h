@@ -123,8 +123,9 @@ public:
     const QString& programFolder() const { return options_.programFolder; }
     ui::RaceGridView* grid() const { return raceGrid_; }
     ui::PicksDetailWindow* picksDetailWindow() const { return picksDetail_; }
-    QMenu* menu(const QString& name) const;
-    QAction* action(const QString& name) const;
+    QMenu* menu(MenuId id) const;
+    // The menu items of `command` (its menu bar and pop-up items).
+    QList<QAction*> commandItems(CommandId command) const;
     QAction* commandShortcut(CommandId command) const;
     QLabel* label(const QString& name) const;
     ui::ImageButton* toolButton(int index) const;
@@ -246,8 +247,11 @@ private:
     QProgressBar* dataGauge_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     QMenu* raceMenu_ = nullptr;
-    std::map<QString, QMenu*> menus_;
-    std::map<QString, QAction*> actions_;
+    std::map<MenuId, QMenu*> menus_;
+    // The items of the command table, in its order.
+    std::vector<QAction*> itemActions_;
+    QList<QAction*> developerSeparators_;
+    QAction* itemAction(const MenuItemSpec* item) const;
     std::map<CommandId, QAction*> shortcuts_;
     ui::PicksDetailWindow* picksDetail_ = nullptr;
     ui::HorseDetailWindow* horseDetail_ = nullptr;

@@ -354,10 +354,8 @@ void MainWindow::printRace() {
 
 void MainWindow::setUserOddsMode(bool on) {
     races_->setUserOddsMode(on);
-    if (QAction* item = action(QStringLiteral("N10"))) {
-        item->setCheckable(true);
+    for (QAction* item : commandItems(CommandId::UserOddsMode))
         item->setChecked(on);
-    }
     // The button shows its pressed picture while the mode is on, and the status bar says so:
     // the button is hidden, and choosing popularities in a grid that does not take them (or
     // the other way round) must never happen unnoticed.

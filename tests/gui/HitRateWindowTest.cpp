@@ -254,7 +254,7 @@ void HitRateWindowTest::tablesAndChartMatchTheCoreReport() {
     QVERIFY2(WriteSampleSeason(pathBytes(season), SeasonOptions{7, 6}, error), error.c_str());
     auto main = home.openWindow(test::Day::None);
     QVERIFY(main);
-    QCOMPARE(main->action(QStringLiteral("mnuHitRate"))->text(),
+    QCOMPARE(main->findChild<QAction*>(QStringLiteral("mnuHitRate"))->text(),
              QStringLiteral("的中率レポート(&H)...\tCtrl+E"));
     ui::HitRateWindow* w = openReport(main.get());
     QVERIFY(w && w->isVisible());

@@ -159,7 +159,7 @@ void MainWindowTest::emptySettingsGiveCentredDefaults() {
     QVERIFY(QFileInfo(homeFile(QStringLiteral("Gap"))).isDir());
     // No data set: no message, the grid stays hidden and the race menu empty.
     QVERIFY(w->grid()->isHidden());
-    QVERIFY(w->menu(QStringLiteral("popMenu"))->actions().isEmpty());
+    QVERIFY(w->findChild<QMenu*>(QStringLiteral("popMenu"))->actions().isEmpty());
     QCOMPARE(w->currentRace(), -1);
     QCOMPARE(w->windowTitle(), QStringLiteral("Mr.ZV"));
     QCOMPARE(w->minimumWidth(), 503);
@@ -204,8 +204,8 @@ void MainWindowTest::helpOpensTheManual() {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_F1);
-    w->action(QStringLiteral("mnuHelp"))->trigger();
-    w->action(QStringLiteral("popHelp"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("mnuHelp"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("popHelp"))->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(browser.urls, QList<QUrl>(3, QUrl::fromLocalFile(manual)));
 
@@ -307,7 +307,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
         {"pop3Sou", "3走前まで表示する(&H)", true},
     };
     for (const Case& c : cases) {
-        QAction* a = w->action(QString::fromLatin1(c.item));
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(c.item));
         QVERIFY2(a, c.item);
         if (*c.caption)
             QCOMPARE(a->text(), QString::fromUtf8(c.caption));
@@ -338,7 +338,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
     QCOMPARE(w->toolButton(1)->toolTip(), QString::fromUtf8("既存のVXDデータを読み込む （Ctrl+O)"));
     // The output menu in its order (separators included).
     QStringList names;
-    for (QAction* a : w->menu(QStringLiteral("popOutput"))->actions())
+    for (QAction* a : w->findChild<QMenu*>(QStringLiteral("popOutput"))->actions())
         names << (a->isSeparator() && a->objectName().isEmpty() ? QStringLiteral("-")
                                                                 : a->objectName());
     QCOMPARE(names, (QStringList{"popPrint", "-", "popLX", "popGaibuShisu", "popCSV", "popBar1",
@@ -362,7 +362,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
         {"H2", "ホームページ(&H)...", {"popURL1", "popURL2"}},
     };
     for (const MenuCase& c : menus) {
-        QMenu* m = w->menu(QString::fromLatin1(c.menu));
+        QMenu* m = w->findChild<QMenu*>(QString::fromLatin1(c.menu));
         QVERIFY2(m, c.menu);
         QCOMPARE(m->title(), QString::fromUtf8(c.caption));
         QStringList items;
@@ -398,7 +398,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
         {"popResize", "予想時にウインドウを自動リサイズ(&R)"},
     };
     for (const ItemCase& c : items) {
-        QAction* a = w->action(QString::fromLatin1(c.item));
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(c.item));
         QVERIFY2(a, c.item);
         QCOMPARE(a->text(), QString::fromUtf8(c.caption));
     }
@@ -411,13 +411,13 @@ void MainWindowTest::developerModeShowsBulkItemOnly() {
     }
     auto w = openWindow(true); // a whole-day command acts on a loaded day
     QVERIFY(w->developerMode());
-    QVERIFY(w->action(QStringLiteral("popBar1"))->isVisible());
-    QVERIFY(w->action(QStringLiteral("popBrixel"))->isVisible());
-    QVERIFY(!w->action(QStringLiteral("popHtml"))->isVisible());
-    QVERIFY(!w->action(QStringLiteral("mnuHtml"))->isVisible());
-    QVERIFY(!w->action(QStringLiteral("BrixelK1"))->isVisible());
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("popBar1"))->isVisible());
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("popBrixel"))->isVisible());
+    QVERIFY(!w->findChild<QAction*>(QStringLiteral("popHtml"))->isVisible());
+    QVERIFY(!w->findChild<QAction*>(QStringLiteral("mnuHtml"))->isVisible());
+    QVERIFY(!w->findChild<QAction*>(QStringLiteral("BrixelK1"))->isVisible());
     // Visible and chosen in developer mode.
-    QVERIFY(w->action(QStringLiteral("popBrixel"))->isEnabled());
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("popBrixel"))->isEnabled());
     QVERIFY(w->commandShortcut(CommandId::BulkBuyTicketFile)->isEnabled());
 }
 
@@ -427,8 +427,8 @@ void MainWindowTest::fileCommandsWaitForADay() {
     int beeps = 0;
     auto w = openWindow(false, &beeps);
     for (const char* name : {"LXG1", "popLX", "LX4I1", "popCSV", "P2", "popPrint"})
-        QVERIFY2(!w->action(QString::fromLatin1(name))->isEnabled(), name);
-    QVERIFY(w->action(QStringLiteral("D1"))->isEnabled());
+        QVERIFY2(!w->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("D1"))->isEnabled());
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     QTest::keyClick(w.get(), Qt::Key_G, Qt::ControlModifier);
@@ -437,7 +437,7 @@ void MainWindowTest::fileCommandsWaitForADay() {
 
     auto withDay = openWindow(true);
     for (const char* name : {"LXG1", "popLX", "LX4I1", "popCSV", "P2", "popPrint"})
-        QVERIFY2(withDay->action(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY2(withDay->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
 }
 
 void MainWindowTest::showRaceFillsGridFromCore() {
@@ -487,7 +487,7 @@ void MainWindowTest::showRaceFillsGridFromCore() {
     const RaceHeader& header = w->raceDay().headers[0];
     QCOMPARE(w->label(QStringLiteral("lblTitle1"))->text(), ui::fromCp932(header.titleLine1));
     QCOMPARE(w->label(QStringLiteral("lblTitle2"))->text(), ui::fromCp932(header.titleLine2));
-    const QList<QAction*> items = w->menu(QStringLiteral("popMenu"))->actions();
+    const QList<QAction*> items = w->findChild<QMenu*>(QStringLiteral("popMenu"))->actions();
     QCOMPARE(items.size(), w->raceDay().raceCount);
     for (int r = 0; r < items.size(); ++r)
         QCOMPARE(items[r]->text(),
@@ -593,7 +593,7 @@ void MainWindowTest::movingBetweenRaces() {
         QCOMPARE(w->currentRace(), count - 2);
     }
     // A race menu item shows its race.
-    w->menu(QStringLiteral("popMenu"))->actions().front()->trigger();
+    w->findChild<QMenu*>(QStringLiteral("popMenu"))->actions().front()->trigger();
     QCOMPARE(w->currentRace(), 0);
 }
 
@@ -857,18 +857,18 @@ void MainWindowTest::shortcutKeysAct() {
 void MainWindowTest::gridContextMenuReflectsOptions() {
     auto w = openWindow(true);
     QVERIFY(w);
-    QMenu* popGrid = w->menu(QStringLiteral("popGrid"));
+    QMenu* popGrid = w->findChild<QMenu*>(QStringLiteral("popGrid"));
     emit w->grid()->customContextMenuRequested(QPoint(10, 10));
-    QVERIFY(w->action(QStringLiteral("pop2Sou"))->isChecked());
-    QVERIFY(!w->action(QStringLiteral("pop3Sou"))->isChecked());
-    QVERIFY(w->action(QStringLiteral("popResize"))->isChecked());
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("pop2Sou"))->isChecked());
+    QVERIFY(!w->findChild<QAction*>(QStringLiteral("pop3Sou"))->isChecked());
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("popResize"))->isChecked());
     popGrid->hide();
-    w->action(QStringLiteral("pop3Sou"))->trigger();
-    w->action(QStringLiteral("popResize"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("pop3Sou"))->trigger();
+    w->findChild<QAction*>(QStringLiteral("popResize"))->trigger();
     emit w->grid()->customContextMenuRequested(QPoint(10, 10));
-    QVERIFY(!w->action(QStringLiteral("pop2Sou"))->isChecked());
-    QVERIFY(w->action(QStringLiteral("pop3Sou"))->isChecked());
-    QVERIFY(!w->action(QStringLiteral("popResize"))->isChecked());
+    QVERIFY(!w->findChild<QAction*>(QStringLiteral("pop2Sou"))->isChecked());
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("pop3Sou"))->isChecked());
+    QVERIFY(!w->findChild<QAction*>(QStringLiteral("popResize"))->isChecked());
     popGrid->hide();
 }
 
@@ -966,7 +966,7 @@ void MainWindowTest::anEmptyHorsesFileIsReportedAtLoad() {
 void MainWindowTest::raceMenuMarksTheShownRace() {
     auto w = home_->openWindow(test::Day::SmallRace);
     QVERIFY(w);
-    const QList<QAction*> items = w->menu(QStringLiteral("popMenu"))->actions();
+    const QList<QAction*> items = w->findChild<QMenu*>(QStringLiteral("popMenu"))->actions();
     QCOMPARE(items.size(), 2);
     QVERIFY(items[0]->isChecked() && !items[1]->isChecked());
     w->showNextRace();
@@ -982,8 +982,8 @@ void MainWindowTest::shiftF10OpensTheGridMenu() {
     w->grid()->setFocus();
     QTest::keyClick(w->grid(), Qt::Key_F10, Qt::ShiftModifier);
     QCOMPARE(requested.count(), 1);
-    QVERIFY(w->menu(QStringLiteral("popGrid"))->isVisible());
-    w->menu(QStringLiteral("popGrid"))->hide();
+    QVERIFY(w->findChild<QMenu*>(QStringLiteral("popGrid"))->isVisible());
+    w->findChild<QMenu*>(QStringLiteral("popGrid"))->hide();
 }
 
 // The main menu is a bar on the window, and every command a tool button or pop-up offers is in
@@ -1029,14 +1029,14 @@ void MainWindowTest::everyCommandIsOffered() {
     // user odds, import and download are all offered.
     for (const char* name : {"D2", "D1", "mnuMap", "N10", "P2", "popPrint", "LXG1", "popLX",
                              "LX4I1", "popGaibuShisu", "popCSV", "O1"})
-        QVERIFY2(w->action(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY2(w->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
     for (int button : {0, 1, 5, 6, 8})
         QVERIFY(w->toolButton(button)->isEnabled());
     for (CommandId command : {CommandId::Print, CommandId::CsvFile, CommandId::Download})
         QVERIFY(w->commandShortcut(command)->isEnabled());
     // What is built stays available.
     for (const char* name : {"S1", "P1", "N5", "S2", "popHelp", "popVersion", "pop3Sou"})
-        QVERIFY2(w->action(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY2(w->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
     for (int button : {2, 3, 4, 7, 9})
         QVERIFY(w->toolButton(button)->isEnabled());
 }

@@ -698,7 +698,7 @@ void SecondaryWindowsTest::userOddsRoundTrip() {
     }
     QCOMPARE(view.evaluation.marksShown, expected->evaluation.marksShown);
     QCOMPARE(view.picks.quinella, expected->picks.quinella);
-    QCOMPARE(w->action(QStringLiteral("N10"))->isChecked(), true);
+    QCOMPARE(w->findChild<QAction*>(QStringLiteral("N10"))->isChecked(), true);
     // The mode off: the delivered odds ranks come back with the next showing.
     w->toggleUserOddsMode();
     QVERIFY(w->ShowRace(0));
@@ -776,7 +776,7 @@ void SecondaryWindowsTest::userOddsEntryAgreesAndRestores() {
     const auto drawn = [&] { return inner(w->toolButton(6)->grab()); };
     QVERIFY(face(ui::ButtonFace::Pressed) != face(ui::ButtonFace::Normal));
     QCOMPARE(drawn(), face(ui::ButtonFace::Pressed));
-    QVERIFY(w->action(QStringLiteral("N10"))->isChecked());
+    QVERIFY(w->findChild<QAction*>(QStringLiteral("N10"))->isChecked());
     QVERIFY(!status->isHidden());
     QVERIFY(status->text().startsWith(QStringLiteral("人気手入力モード")));
 

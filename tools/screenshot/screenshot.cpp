@@ -245,7 +245,7 @@ int main(int argc, char* argv[]) {
 
     if (window == QLatin1String("tools-menu")) {
         // The menu opened from the bar, as a click on ツール opens it.
-        QMenu* tools = main.menu(QStringLiteral("T1"));
+        QMenu* tools = main.findChild<QMenu*>(QStringLiteral("T1"));
         main.menuBar()->setActiveAction(tools->menuAction());
         QApplication::processEvents();
         if (!tools->isVisible()) {
