@@ -115,7 +115,7 @@ NewestDay ChooseNewestDay(const std::vector<Offer>& offers, const std::vector<Do
     return newest;
 }
 
-bool OkEnabled(const std::vector<DownloadRow>& rows, const std::string& saveFolder) {
+bool CanBuy(const std::vector<DownloadRow>& rows, const std::string& saveFolder) {
     return !saveFolder.empty() &&
            std::any_of(rows.begin(), rows.end(), [](const DownloadRow& r) { return r.checked; });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The list of offers to buy: the offers not yet in the save folder, their check marks,
-// and the rules that read it (OK button, total to confirm).
+// and the rules that read it (whether anything can be bought, the total to confirm).
 
 #include "download/SignIn.h"
 
@@ -54,8 +54,8 @@ struct NewestDay {
 // are bought once, whichever product sells them.
 NewestDay ChooseNewestDay(const std::vector<Offer>& offers, const std::vector<DownloadRow>& rows);
 
-// The OK button's rule after a click or key in the list: a row checked and a save folder given.
-bool OkEnabled(const std::vector<DownloadRow>& rows, const std::string& saveFolder);
+// Whether the checked rows can be bought: a row checked and a save folder given.
+bool CanBuy(const std::vector<DownloadRow>& rows, const std::string& saveFolder);
 
 // Sum of the checked rows' prices (the price column read as an integer without its "円").
 long long CheckedTotal(const std::vector<DownloadRow>& rows);

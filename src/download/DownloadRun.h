@@ -2,7 +2,7 @@
 // A download session after the sign-in: buying the checked offers (confirm the total, fetch the
 // checked files bottom-up with retries, log each purchase, hand the archive to the import) and
 // ending the session. Questions, messages, progress and the import are the caller's callbacks,
-// whether a window or the command line.
+// whether the desktop program or the command line.
 
 #include "download/DownloadList.h"
 #include "download/SignIn.h"

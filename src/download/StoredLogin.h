@@ -1,7 +1,7 @@
 #pragma once
-// The login data the window keeps between runs, read without Qt from its settings file (an ini
-// file as QSettings writes it, group "Data": "Provider", "UserID", "Password" enciphered, "Dir"),
-// so that a command without a window signs in with the same login.
+// The login data the desktop program keeps between runs, read without Qt from its settings file
+// (an ini file as QSettings writes it, group "Data": "Provider", "UserID", "Password" enciphered,
+// "Dir"), so that the command line signs in with the same login.
 
 #include <string>
 #include <string_view>
@@ -22,7 +22,7 @@ StoredLogin ReadStoredLogin(std::string_view settingsText);
 // backslash escapes ("\\\\", "\\"", "\\n", "\\xHHHH" …) resolved, a leading "@@" as "@".
 std::string IniValueText(std::string_view raw);
 
-// The window's settings file on this system: $XDG_CONFIG_HOME/zv.ini, or ~/.config/zv.ini
+// The desktop program's settings file on this system: $XDG_CONFIG_HOME/zv.ini, or ~/.config/zv.ini
 // when XDG_CONFIG_HOME is unset, empty or relative. Empty without either.
 std::string DefaultSettingsFile(const std::string& xdgConfigHome, const std::string& home);
 

@@ -185,7 +185,7 @@ void DownloadWindow::updateOkButton() {
     for (int i = 0; i < rowCount() && i < static_cast<int>(state_.rows.size()); ++i)
         state_.rows[static_cast<size_t>(i)].checked =
             offerList_->topLevelItem(i)->checkState(FileNameColumn) == Qt::Checked;
-    okButton_->setEnabled(OkEnabled(state_.rows, toPathBytes(saveFolderEdit_->text())));
+    okButton_->setEnabled(CanBuy(state_.rows, toPathBytes(saveFolderEdit_->text())));
 }
 
 void DownloadWindow::chooseSaveFolder() {

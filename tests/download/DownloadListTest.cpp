@@ -122,10 +122,10 @@ TEST(DownloadList, TheNewestDayIsItsFirstRaceCardsAndOddsNotYetSaved) {
 
 TEST(DownloadList, OkNeedsACheckedRowAndASaveFolder) {
     std::vector<DownloadRow> rows = {{"a", "k", "315", "u", false}, {"b", "k", "210", "u", false}};
-    EXPECT_FALSE(OkEnabled(rows, "/save"));
+    EXPECT_FALSE(CanBuy(rows, "/save"));
     rows[1].checked = true;
-    EXPECT_TRUE(OkEnabled(rows, "/save"));
-    EXPECT_FALSE(OkEnabled(rows, ""));
+    EXPECT_TRUE(CanBuy(rows, "/save"));
+    EXPECT_FALSE(CanBuy(rows, ""));
 }
 
 TEST(DownloadList, TotalOfCheckedRowsAndItsQuestion) {
