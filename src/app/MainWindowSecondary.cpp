@@ -55,19 +55,6 @@ public:
     }
 };
 
-QByteArray bytesOf(const std::string& s) {
-    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// Writes `bytes` through a temporary file, so a failed write never leaves half a file.
-QString writeFile(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytesOf(bytes)) != qint64(bytes.size()) ||
-        !file.commit())
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
-}
-
 } // namespace
 
 ui::DevelopmentChartWindow* MainWindow::chartWindow() const {
@@ -423,10 +410,10 @@ QString MainWindow::writeNewsletter(const QString& folder) {
     if (!files)
         return ui::fromCp932(files.error().message);
     for (const NewsletterFile& file : *files) {
-        const QString error =
-            writeFile(QDir(folder).filePath(QString::fromLatin1(file.fileName)), file.bytes);
-        if (!error.isEmpty())
-            return error;
+        const QString path = QDir(folder).filePath(QString::fromLatin1(file.fileName));
+        if (const Result<bool> written = WriteFileBytes(ui::toPathBytes(path), file.bytes);
+            !written)
+            return ui::fromCp932(written.error().message);
     }
     return {};
 }

@@ -118,6 +118,8 @@ private slots:
     void windowGoingDuringAPurchase();
     void openArchiveAndFailedImport();
     void archiveOnCommandLine();
+    void closingDuringAnImportWaitsForIt();
+    void archiveHandedDuringAnImportFollowsIt();
     void cancelledBatchWritesNoGapFile();
     void abortedExportKeepsRacesDone();
     void exportDialogAndOverwriteQuestion();
@@ -517,6 +519,33 @@ void GetDayTest::archiveOnCommandLine() {
     QVERIFY(QFile::exists(homePath(QStringLiteral("vxd_ods.qz2"))));
     QVERIFY(QFile::exists(homePath(QStringLiteral("Gap/050709.gap"))));
     QCOMPARE(user_.told, QStringList());
+}
+
+void GetDayTest::closingDuringAnImportWaitsForIt() {
+    auto main = openMain();
+    QVERIFY(main);
+    main->ImportArchive(kArchives + kDay);
+    QVERIFY(main->longRuns()->busy());
+    // The import works on the program folder: the window goes once it has ended, not before.
+    QVERIFY(!main->close());
+    QVERIFY(main->isVisible());
+    QVERIFY(test::longRunsEnd(*main));
+    QTRY_VERIFY(!main->isVisible());
+    QVERIFY(QFile::exists(homePath(QStringLiteral("vxd_ods.qz2"))));
+    QCOMPARE(reports_, QStringList());
+}
+
+void GetDayTest::archiveHandedDuringAnImportFollowsIt() {
+    auto main = openMain();
+    QVERIFY(main);
+    // Odds alone into a folder without a day load nothing; the race cards handed over meanwhile
+    // (a second start) are imported after them, not lost.
+    main->ImportArchive(kArchives + kOdds);
+    main->openHandedArchive(kArchives + kDay);
+    QVERIFY(test::longRunsEnd(*main));
+    QCOMPARE(imports_, QStringList({kArchives + kOdds, kArchives + kDay}));
+    QCOMPARE(main->currentRace(), 0);
+    QVERIFY(main->raceDay().raceCount > 0);
 }
 
 void GetDayTest::cancelledBatchWritesNoGapFile() {
