@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ibase.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zv::firebird {
 namespace {
@@ -242,8 +243,20 @@ Statement::Statement(Statement&& other) noexcept
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        this->~Statement();
-        new (this) Statement(std::move(other));
+        // The statement held so far is dropped as the destructor would drop it; then the other's
+        // handle and buffers (which the handle's descriptors point into) change hands.
+        if (handle_) {
+            ISC_STATUS_ARRAY status{};
+            Client().freeStatement(status, &handle_, DSQL_drop);
+        }
+        handle_ = std::exchange(other.handle_, 0);
+        isSelect_ = other.isSelect_;
+        cursorOpen_ = std::exchange(other.cursorOpen_, false);
+        inputTypes_ = std::move(other.inputTypes_);
+        inputSubtypes_ = std::move(other.inputSubtypes_);
+        output_ = std::move(other.output_);
+        columnData_ = std::move(other.columnData_);
+        columnNull_ = std::move(other.columnNull_);
     }
     return *this;
 }
