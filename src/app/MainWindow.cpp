@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/SecondaryWindows.h"
 #include "app/WindowPlacement.h"
 #include "dataset/Cp932.h"
 #include "dataset/RaceList.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -124,13 +126,12 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The owned windows go first, while this window can still hear from them; a report still
-    // reading stops before the history store it reads goes.
-    delete hitRate_;
+    // The owned windows go first, while this window can still hear from them; a report or a long
+    // run still going stops before the history store it uses goes.
+    delete secondary_;
     longRuns_->disconnect(this);
     longRuns_.reset();
     picksDetail_->disconnect(this);
-    horseDetail_->disconnect(this);
 }
 
 void MainWindow::createControls() {
@@ -140,7 +141,6 @@ void MainWindow::createControls() {
         startError_ = QStringLiteral("I/O error: %1").arg(QDir::toNativeSeparators(gapFolder_));
     helpFile_ = options_.manualFile;
 
-    detailShown_ = false;
     picksDetailShown_ = false;
     createRaceDay();
 
@@ -224,9 +224,28 @@ void MainWindow::createControls() {
     connect(picksDetail_, &ui::PicksDetailWindow::shownChanged, this,
             [this](bool shown) { picksDetailShown_ = shown; });
     RestoreWindowPosition(*picksDetail_, settings_, kPicksDetailPosition, PrimaryScreenCentre());
-    createSecondaryWindows();
-
     history_ = std::make_unique<HistoryConnection>(options_.programFolder, options_.optionFile);
+    createSecondaryWindows();
+    createUserOddsEntry();
+}
+
+void MainWindow::createSecondaryWindows() {
+    SecondaryWindows::Context context;
+    context.mainWindow = this;
+    context.programFolder = options_.programFolder;
+    context.settings = &settings_;
+    context.races = races_;
+    context.history = history_.get();
+    context.longRun = &longRuns_->state();
+    context.prompts = &prompts;
+    // Through the window's own seam, which a test may replace after the start.
+    context.runBatch = [this](const QString& gapPath, std::function<void()> then) {
+        runBatch(gapPath, std::move(then));
+    };
+    context.openProductWebPage = [this] { openProductWebPage(); };
+    secondary_ = new SecondaryWindows(std::move(context));
+    connect(secondary_, &SecondaryWindows::horseDetailRequested, this,
+            &MainWindow::horseDetailRequested);
 }
 
 void MainWindow::createRaceDay() {
@@ -752,7 +771,8 @@ void MainWindow::showCurrentRace(int race) {
     // A malformed course statistics line is reported once, with the race already on screen.
     for (const std::string& notice : view.notices)
         showCoreError(notice);
-    refreshSecondaryWindows();
+    userOddsList_->hide();
+    secondary_->refresh();
     emit raceShown(race);
 }
 
@@ -942,12 +962,6 @@ void MainWindow::openPicksDetail() {
     bringForward(picksDetail_);
 }
 
-void MainWindow::bringForward(QWidget* window) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 void MainWindow::showTwoPastRuns() {
     threePastRuns_ = false;
     applyDisplayOptions();
@@ -1043,7 +1057,7 @@ void MainWindow::saveSettings() {
     settings_.writeBool(Setting::AutoResize, autoResize_);
     settings_.writeBool(Setting::Show3Sou, threePastRuns_);
     settings_.writeBool(Setting::UserOddsMode, races_->userOddsMode());
-    saveSecondaryWindows();
+    secondary_->save();
     SaveWindowPosition(picksDetail_->pos(), settings_, kPicksDetailPosition);
     settings_.sync();
 }
@@ -1058,13 +1072,50 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     saveSettings();
-    if (hitRate_)
-        hitRate_->stopReport();
+    // The windows that outlive a close of their own are hidden with this one, so that closing it
+    // ends the program; a report still reading stops before the history closes.
+    secondary_->closeAll();
+    picksDetail_->hide();
     if (const QString error = history_->close(); !error.isEmpty())
         reportError(error);
-    picksDetail_->hide();
-    closeSecondaryWindows();
     event->accept();
+}
+
+} // namespace zv::app
+
+namespace zv::app {
+
+// The secondary windows' commands, held by their controller.
+ui::HorseDetailWindow* MainWindow::horseDetailWindow() const {
+    return secondary_->horseDetail();
+}
+
+ui::DevelopmentChartWindow* MainWindow::chartWindow() const {
+    return secondary_->chart();
+}
+
+ui::GapMapWindow* MainWindow::gapMapWindow() const {
+    return secondary_->gapMap();
+}
+
+ui::HitRateWindow* MainWindow::hitRateWindow() const {
+    return secondary_->hitRate();
+}
+
+void MainWindow::openHorseDetail(int horseNumber) {
+    secondary_->openHorseDetail(horseNumber);
+}
+
+void MainWindow::showDevelopmentMap() {
+    secondary_->showDevelopmentMap();
+}
+
+void MainWindow::showHitRateReport() {
+    secondary_->showHitRateReport();
+}
+
+void MainWindow::showGapHorseMap() {
+    secondary_->showGapHorseMap();
 }
 
 } // namespace zv::app

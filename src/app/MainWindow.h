@@ -52,6 +52,8 @@ class HistoryStore;
 
 namespace zv::app {
 
+class SecondaryWindows;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -156,7 +158,7 @@ public:
     // The proxy settings of this run: empty at start, stored by the options window's OK.
     const ui::ProxyFields& proxySettings() const { return proxy_; }
     // --- Secondary windows, printing, popularity entry and newsletter (MainWindowSecondary.cpp).
-    ui::HorseDetailWindow* horseDetailWindow() const { return horseDetail_; }
+    ui::HorseDetailWindow* horseDetailWindow() const;
     ui::DevelopmentChartWindow* chartWindow() const;
     ui::GapMapWindow* gapMapWindow() const;
     ui::HitRateWindow* hitRateWindow() const;
@@ -177,14 +179,11 @@ public:
     void selectUserOdds(int row, int choice);
     QComboBox* userOddsList() const { return userOddsList_; }
     QString userOddsFilePath() const;
-    // GAP data: the file of the loaded day, the question asked before the batch creates it,
-    // the batch itself (the history feature supplies it) and the buy-ticket writer of the map
-    // (the exports feature supplies it); without them the map only opens existing files.
+    // The GAP data file of the loaded day.
     QString gapFilePath() const;
-    // The batch that makes a missing GAP data file, calling `then` once it has ended, and the
-    // GAP map's buy-ticket export.
+    // The batch that makes a missing GAP data file for the map, calling `then` once it has
+    // ended (replaceable, so that a test can hand the map a file of its own).
     std::function<void(const QString& gapFilePath, std::function<void()> then)> runBatch;
-    std::function<void(const std::string& yyyymmdd)> gapTicketWriter;
 
 signals:
     void raceShown(int race);
@@ -220,7 +219,6 @@ private:
     bool developerMode_ = false;
     bool threePastRuns_ = false;
     bool autoResize_ = true;
-    bool detailShown_ = false;
     bool picksDetailShown_ = false;
     bool firstShowDone_ = false;
     int height2_ = kDefaultHeight;
@@ -254,26 +252,21 @@ private:
     QAction* itemAction(const MenuItemSpec* item) const;
     std::map<CommandId, QAction*> shortcuts_;
     ui::PicksDetailWindow* picksDetail_ = nullptr;
-    ui::HorseDetailWindow* horseDetail_ = nullptr;
-    QPointer<ui::DevelopmentChartWindow> developmentChart_;
-    QPointer<ui::GapMapWindow> gapMap_;
-    QPointer<ui::HitRateWindow> hitRate_;
     QComboBox* userOddsList_ = nullptr;
     int userOddsRow_ = -1;
     QLabel* userOddsStatus_ = nullptr;
     void createSecondaryWindows();
-    void refreshSecondaryWindows();
+    void createUserOddsEntry();
+    // The horse detail, the development chart, the GAP map and the hit-rate report.
+    SecondaryWindows* secondary_ = nullptr;
     void createRaceDay();
     // What the race-day controller's signals change on screen.
     void showCurrentRace(int race);
     void showFailedRace(int race, const QString& reason);
     void showRaceTitles(int race);
     void showEnteredRanks();
-    void saveSecondaryWindows();
-    void closeSecondaryWindows();
     void openUserOddsList(const QModelIndex& index);
     void refreshMarks();
-    void writeGapTickets(const std::string& yyyymmdd);
 
     void createControls();
     void startUp();
@@ -298,14 +291,12 @@ private:
     // Shrinks and moves the window so that all of it lies on its screen's available area; with
     // `wanted`, gives the window that size first, shrunk as needed in the same resize.
     void fitToScreen(std::optional<QSize> wanted = std::nullopt);
-    void bringForward(QWidget* window);
     void navigate(const Navigation& step);
 
     // Obtaining a race day and writing files from it (MainWindowDataSet.cpp).
     ui::ProxyFields proxy_;
     void createLongRuns();
     void showImportedDay(const RaceDay& day);
-    void openGapMap(const QString& path);
     void exportWholeDay(const std::string& proposedName, const std::string& suffix,
                         const std::string& filter, const std::optional<std::string>& firstLine,
                         const RaceLinesStep& step);

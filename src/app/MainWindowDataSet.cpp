@@ -3,6 +3,7 @@
 
 #include "app/LoginStore.h"
 #include "app/MainWindow.h"
+#include "app/SecondaryWindows.h"
 #include "archive/DownloadedArchives.h"
 #include "download/DownloadRun.h"
 #include "export/BuyTicket.h"
@@ -124,9 +125,7 @@ void MainWindow::createLongRuns() {
     LongRunController::Context context;
     context.programFolder = options_.programFolder;
     context.history = [this] { return history_->store(); };
-    context.windowsToHide = [this] {
-        return QList<QWidget*>{horseDetail_, chartWindow(), gapMapWindow(), picksDetail_};
-    };
+    context.windowsToHide = [this] { return secondary_->followingWindows() << picksDetail_; };
     context.report = [this](const QString& message) { reportError(message); };
     longRuns_ = std::make_unique<LongRunController>(this, prompts, std::move(context));
     connect(longRuns_.get(), &LongRunController::importProgress, dataGauge_,

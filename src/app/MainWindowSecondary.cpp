@@ -57,23 +57,7 @@ public:
 
 } // namespace
 
-ui::DevelopmentChartWindow* MainWindow::chartWindow() const {
-    return developmentChart_;
-}
-
-ui::GapMapWindow* MainWindow::gapMapWindow() const {
-    return gapMap_;
-}
-
-void MainWindow::createSecondaryWindows() {
-    // The horse detail window lives from start to end; closing only hides it.
-    horseDetail_ = new ui::HorseDetailWindow(this);
-    horseDetail_->report = [this](const QString& message) { reportError(message); };
-    connect(horseDetail_, &ui::HorseDetailWindow::shownChanged, this,
-            [this](bool shown) { detailShown_ = shown; });
-    horseDetail_->adjustSize();
-    RestoreWindowPosition(*horseDetail_, settings_, kHorseDetailPosition, PrimaryScreenCentre());
-
+void MainWindow::createUserOddsEntry() {
     // The popularity drop-down of column 6 drops as soon as a cell is clicked in the mode.
     userOddsList_ = new DropDownList(raceGrid_->viewport());
     userOddsList_->setObjectName(QStringLiteral("cmbUserOdds"));
@@ -91,177 +75,15 @@ void MainWindow::createSecondaryWindows() {
             openUserOddsList(index);
     });
 
-    gapTicketWriter = [this](const std::string& yyyymmdd) { writeGapTickets(yyyymmdd); };
-
     // The newsletter pages are a developer's command: Ctrl+H acts only in developer mode.
     if (QAction* key = commandShortcut(CommandId::NewsletterHtml))
         key->setEnabled(developerMode_);
-}
-
-void MainWindow::saveSecondaryWindows() {
-    SaveWindowPosition(horseDetail_->pos(), settings_, kHorseDetailPosition);
-    if (hitRate_)
-        SaveWindowPosition(hitRate_->pos(), settings_, kHitRatePosition);
-}
-
-void MainWindow::closeSecondaryWindows() {
-    // The windows that outlive a close of their own are hidden with the main window, so that
-    // closing it ends the program.
-    horseDetail_->hide();
-    if (developmentChart_)
-        developmentChart_->hide();
-    if (gapMap_)
-        gapMap_->hide();
-    if (hitRate_)
-        hitRate_->hide();
-}
-
-void MainWindow::refreshSecondaryWindows() {
-    userOddsList_->hide();
-    if (detailShown_)
-        horseDetail_->fill(&races_->day(), races_->view(), 0);
-    if (developmentChart_) {
-        const RaceHeader& header =
-            races_->day().headers[static_cast<size_t>(races_->currentRace())];
-        developmentChart_->showChart(races_->view(), ui::fromCp932(header.titleLine1),
-                                     ui::fromCp932(header.titleLine2));
-    }
-}
-
-void MainWindow::openHorseDetail(int horseNumber) {
-    emit horseDetailRequested(horseNumber);
-    if (!races_->view())
-        return;
-    horseDetail_->fill(&races_->day(), races_->view(), horseNumber - 1);
-    bringForward(horseDetail_);
-}
-
-// --- Development chart.
-
-void MainWindow::showDevelopmentMap() {
-    if (developmentChart_) {
-        bringForward(developmentChart_);
-        return;
-    }
-    developmentChart_ = new ui::DevelopmentChartWindow(this);
-    RestoreWindowPosition(*developmentChart_, settings_, kDevelopmentChartPosition,
-                          geometry().center());
-    developmentChart_->setShowPattern(settings_.readBool(Setting::GraphShowPattern, false));
-    connect(developmentChart_, &ui::DevelopmentChartWindow::closing, this,
-            [this](const QPoint& position, bool showPattern) {
-                SaveWindowPosition(position, settings_, kDevelopmentChartPosition);
-                settings_.writeBool(Setting::GraphShowPattern, showPattern);
-            });
-    if (races_->view() && races_->currentRace() >= 0)
-        refreshSecondaryWindows();
-    bringForward(developmentChart_);
-}
-
-// --- Hit-rate report.
-
-ui::HitRateWindow* MainWindow::hitRateWindow() const {
-    return hitRate_;
-}
-
-void MainWindow::showHitRateReport() {
-    if (hitRate_) {
-        bringForward(hitRate_);
-        return;
-    }
-    // A season generated beside the program (scripts/run makes one) is the first guess.
-    const QString season = options_.programFolder + QStringLiteral("Season");
-    const QString guess = QFileInfo(season).isDir() ? season : options_.programFolder;
-    const QString stored = settings_.readText(Setting::HitRateFolder);
-    hitRate_ =
-        new ui::HitRateWindow(QFileInfo(stored).isDir() ? stored : guess, longRuns_->state(), this);
-    hitRate_->setAttribute(Qt::WA_DeleteOnClose);
-    const auto dateOf = [](int ymd) {
-        return ymd > 0 ? QDate(ymd / 10000, ymd / 100 % 100, ymd % 100) : QDate();
-    };
-    hitRate_->setPeriod(dateOf(settings_.readInt(Setting::HitRateFrom, 0)),
-                        dateOf(settings_.readInt(Setting::HitRateTo, 0)));
-    RestoreWindowPosition(*hitRate_, settings_, kHitRatePosition, geometry().center());
-    connect(hitRate_, &ui::HitRateWindow::closing, this, [this](const QPoint& position) {
-        SaveWindowPosition(position, settings_, kHitRatePosition);
-    });
-    hitRate_->report = [this](const QString& message) { reportError(message); };
-    hitRate_->historyLookup = [this](std::string* firstFailure) -> HistoryRowLookup {
-        // Read on the report's worker thread; the progress window it opens keeps every other
-        // reader of the store away until the run ends.
-        HistoryStore* store = history_->store();
-        return store ? MakeHistoryRowLookup(*store, firstFailure) : HistoryRowLookup{};
-    };
-    connect(hitRate_, &ui::HitRateWindow::reportStarted, this,
-            [this](const QString& folder, const QDate& from, const QDate& to) {
-                const auto ymd = [](const QDate& date) {
-                    return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day()
-                                          : 0;
-                };
-                settings_.writeText(Setting::HitRateFolder, folder);
-                settings_.writeInt(Setting::HitRateFrom, ymd(from));
-                settings_.writeInt(Setting::HitRateTo, ymd(to));
-            });
-    bringForward(hitRate_);
 }
 
 // --- GAP horse map.
 
 QString MainWindow::gapFilePath() const {
     return races_->gapFilePath();
-}
-
-void MainWindow::showGapHorseMap() {
-    const RaceDay& day = races_->day();
-    if (day.headers.empty() || day.raceCount == 0) {
-        prompts.beep();
-        return;
-    }
-    const QString path = gapFilePath();
-    if (!QFileInfo::exists(path)) {
-        const QString question = ui::fromCp932(GapCreateQuestion(day.headers.front().dateText));
-        if (!confirmYesCancel(question))
-            return;
-        if (!SameDayOddsLoaded(day)) {
-            reportError(
-                QStringLiteral("同日のオッズデータがありません。オッズデータを読み込んでから実行し"
-                               "てください。"));
-            return;
-        }
-        runBatch(path, [this, path] {
-            if (QFileInfo::exists(path)) // not when the batch was cancelled
-                openGapMap(path);
-        });
-        return;
-    }
-    openGapMap(path);
-}
-
-void MainWindow::openGapMap(const QString& path) {
-    const RaceDay& day = races_->day();
-    if (day.headers.empty())
-        return;
-    if (!gapMap_) {
-        gapMap_ = new ui::GapMapWindow(this);
-        gapMap_->report = [this](const QString& message) { reportError(message); };
-        gapMap_->logo()->setToolTip(QString::fromUtf8(kLogoTip));
-        connect(gapMap_, &ui::GapMapWindow::logoClicked, this, &MainWindow::openProductWebPage);
-        if (gapTicketWriter)
-            gapMap_->setTicketWriter(gapTicketWriter);
-        connect(gapMap_, &ui::GapMapWindow::raceLinkClicked, this,
-                [this](int race) { ShowRace(race); });
-        connect(gapMap_, &ui::GapMapWindow::horseLinkClicked, this, [this](int race, int horse) {
-            if (ShowRace(race))
-                openHorseDetail(horse);
-        });
-        connect(gapMap_, &ui::GapMapWindow::closing, this, [this](const QPoint& position) {
-            SaveWindowPosition(position, settings_, kGapMapPosition);
-        });
-        gapMap_->loadGapFile(path, day.headers.front().dateText);
-        RestoreWindowPosition(*gapMap_, settings_, kGapMapPosition, PrimaryScreenCentre());
-    } else {
-        gapMap_->loadGapFile(path, day.headers.front().dateText);
-    }
-    bringForward(gapMap_);
 }
 
 // --- Printing.
@@ -288,32 +110,6 @@ bool MainWindow::paintRaceSheet(QPrinter* printer) {
     if (!races_->view())
         return false;
     return ui::paintRaceSheet(printer, printHeading(), raceGrid_);
-}
-
-void MainWindow::writeGapTickets(const std::string& yyyymmdd) {
-    if (!gapMap_ || gapMap_->gapMap().rows.empty())
-        return; // a map without rows writes no file
-    ui::FileRequest request;
-    request.proposedName = QString::fromStdString(GapTicketFileName(yyyymmdd));
-    request.filter = QStringLiteral("FenrowLXシリーズ 買い目ファイル(*.kmi)");
-    const QString path = prompts.saveFile(this, request);
-    if (path.isEmpty())
-        return;
-    const std::string file = QFile::encodeName(path).toStdString();
-    if (!ConfirmOverwrite(file, [this](const std::string& question) {
-            return confirmYesCancel(ui::fromCp932(question));
-        }))
-        return;
-    const Result<bool> written =
-        WriteLinesFile(file, GapTicketLines(gapMap_->gapMap().rows, yyyymmdd));
-    if (!written) {
-        reportError(ui::fromCp932(written.error().message));
-        return;
-    }
-    // Horses at venues the buy-ticket file cannot name are left out, never without a word.
-    if (const std::string notice = GapTicketNotice(CountGapTickets(gapMap_->gapMap().rows));
-        !notice.empty())
-        reportError(ui::fromCp932(notice));
 }
 
 void MainWindow::printRace() {
