@@ -100,8 +100,8 @@ Result<bool> RequestFile(const HttpOptions& options, const std::string& provider
                          const TransferProgress* progress = nullptr,
                          FileKind kind = FileKind::Archive, TransferReport* report = nullptr);
 
-// The progress in percent for count of total bytes, rounded to the nearest integer with ties to even;
-// nullopt when the total is unknown (0 or less).
+// The progress in percent for count of total bytes, rounded to the nearest integer with ties to
+// even; nullopt when the total is unknown (0 or less).
 std::optional<int> ProgressPercent(std::int64_t count, std::int64_t total);
 
 // Lines of a page body joined again with CR LF after every line (LF, CR LF and lone CR end lines).
