@@ -216,10 +216,8 @@ void LongRunController::closeProgress(bool completed) {
 }
 
 void LongRunController::tellErrors(const std::vector<std::string>& cp932Messages) {
-    if (!context_.report)
-        return;
     for (const std::string& message : cp932Messages)
-        context_.report(ui::fromCp932(message));
+        prompts_.report(window_, ui::fromCp932(message));
 }
 
 } // namespace zv::app

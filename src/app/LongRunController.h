@@ -40,12 +40,11 @@ public:
         std::function<HistoryStore*()> history;
         // The windows besides the main one that a run hides while its progress window shows.
         std::function<QList<QWidget*>()> windowsToHide;
-        // The application's general error report.
-        std::function<void(const QString&)> report;
     };
 
     // `window` is the main window: hidden while the progress window shows, and its parent.
-    // `prompts` answers the import's messages; it outlives this controller.
+    // `prompts` tells the import's messages and reports the runs' errors; it outlives this
+    // controller.
     LongRunController(QWidget* window, const ui::Prompts& prompts, Context context);
     // A run still going is given up and waited for: no worker outlives the data it works on.
     ~LongRunController() override;

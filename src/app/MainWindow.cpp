@@ -1081,10 +1081,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-} // namespace zv::app
-
-namespace zv::app {
-
 // The secondary windows' commands, held by their controller.
 ui::HorseDetailWindow* MainWindow::horseDetailWindow() const {
     return secondary_->horseDetail();

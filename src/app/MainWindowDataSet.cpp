@@ -60,7 +60,6 @@ ui::DownloadContext MainWindow::downloadContext() {
     context.programFolder = options_.programFolder;
     context.proxy = &proxy_;
     context.prompts = prompts;
-    context.report = [this](const QString& message) { reportError(message); };
     context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
     auto logins = std::make_shared<LoginStore>(settings_, context.configHost);
     context.readLogin = [logins](QString* error) { return logins->read(error); };
@@ -126,7 +125,6 @@ void MainWindow::createLongRuns() {
     context.programFolder = options_.programFolder;
     context.history = [this] { return history_->store(); };
     context.windowsToHide = [this] { return secondary_->followingWindows() << picksDetail_; };
-    context.report = [this](const QString& message) { reportError(message); };
     longRuns_ = std::make_unique<LongRunController>(this, prompts, std::move(context));
     connect(longRuns_.get(), &LongRunController::importProgress, dataGauge_,
             &QProgressBar::setValue);

@@ -93,14 +93,7 @@ void RaceDayController::setUserOddsMode(bool on) {
 }
 
 void RaceDayController::showEnteredRanks() {
-    // In the mode the view is made even without ranks yet: the rank cells become choices.
-    if (userOddsMode_) {
-        const RaceHeader& header = day_.headers[static_cast<size_t>(deliveredView_->raceIndex)];
-        view_ = std::make_shared<const RaceView>(
-            UserOddsEntryView(*deliveredView_, header, enteredRanks_));
-    } else {
-        view_ = deliveredView_;
-    }
+    view_ = entryView();
     emit viewChanged();
 }
 

@@ -22,9 +22,7 @@ struct StoredLogin {
 struct DownloadContext {
     QString programFolder; // with a trailing '/'
     ProxyFields* proxy = nullptr;
-    Prompts prompts;
-    // The application's general error report.
-    std::function<void(const QString&)> report;
+    Prompts prompts = defaultPrompts();
     // The stored login data; a stored password that cannot be read (an enciphered value that
     // cannot be deciphered, a keyring that refuses) gives its message in `error`.
     std::function<StoredLogin(QString* error)> readLogin;

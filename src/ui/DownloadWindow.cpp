@@ -141,9 +141,7 @@ DownloadWindow::DownloadWindow(DownloadContext& context, QWidget* owner)
 DownloadWindow::~DownloadWindow() {
     giveUp();
     channel_.close();
-    // Only a running future is waited for: one whose result was taken is no longer "finished".
-    if (work_.isRunning())
-        work_.waitForFinished();
+    work_.waitForFinished();
 }
 
 int DownloadWindow::rowCount() const {
@@ -395,8 +393,7 @@ void DownloadWindow::showDownloadOutcome(const DownloadResult& result) {
         return;
     case DownloadOutcome::FolderNotCreated:
     case DownloadOutcome::LocalFileError:
-        if (context_.report)
-            context_.report(fromPathBytes(result.error));
+        context_.prompts.report(this, fromPathBytes(result.error));
         break;
     default:
         break;

@@ -105,8 +105,8 @@ LoginWindow::LoginWindow(DownloadContext& context, QWidget* owner)
     userIdEdit_->setText(stored.userId);
     passwordEdit_->setText(stored.password);
     updateOkButton();
-    if (!error.isEmpty() && context_.report)
-        context_.report(error);
+    if (!error.isEmpty())
+        context_.prompts.report(this, error);
 }
 
 // A sign-in under way is given up and waited for by its window.

@@ -201,7 +201,7 @@ ui::DownloadContext GetDayTest::context(ui::ProxyFields& proxy) {
     c.programFolder = home_->path() + QLatin1Char('/');
     c.proxy = &proxy;
     user_.attach(c.prompts);
-    c.report = [this](const QString& message) { reports_ << message; };
+    c.prompts.report = [this](QWidget*, const QString& message) { reports_ << message; };
     c.configHost = QString::fromStdString(service_->secureHost());
     c.caFile = QString::fromStdString(certs_.caFile);
     c.readSaveFolder = [this] { return homePath(QStringLiteral("VXD")); };
