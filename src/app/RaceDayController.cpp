@@ -78,9 +78,8 @@ std::optional<SortChoice> RaceDayController::sortByHeader(GridColumn column) {
 std::shared_ptr<const RaceView> RaceDayController::entryView() const {
     if (!deliveredView_ || !userOddsMode_ || enteredRanks_.empty())
         return deliveredView_;
-    const RaceHeader& header = day_.headers[static_cast<size_t>(deliveredView_->raceIndex)];
     return std::make_shared<const RaceView>(
-        UserOddsEntryView(*deliveredView_, header, enteredRanks_));
+        UserOddsEntryView(day_, *deliveredView_, enteredRanks_));
 }
 
 void RaceDayController::setUserOddsMode(bool on) {
@@ -94,6 +93,9 @@ void RaceDayController::setUserOddsMode(bool on) {
 
 void RaceDayController::showEnteredRanks() {
     view_ = entryView();
+    // Entered ranks move the sort values (odds ranks, indices, marks): the rows follow them.
+    if (sortMode_ != SortMode::HorseNumber && view_)
+        rowOrder_ = ApplySortMode(view_->rows, rowOrder_, sortMode_, ShowDirection(sortMode_));
     emit viewChanged();
 }
 

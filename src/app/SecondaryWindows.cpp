@@ -246,15 +246,15 @@ void SecondaryWindows::writeGapTickets(const std::string& yyyymmdd) {
             return confirmYesCancel(ui::fromCp932(question));
         }))
         return;
-    const Result<bool> written =
-        WriteLinesFile(file, GapTicketLines(gapMap_->gapMap().rows, yyyymmdd));
+    const GapTicketFile tickets =
+        MakeGapTickets(gapMap_->gapMap().rows, context_.races->day(), yyyymmdd);
+    const Result<bool> written = WriteLinesFile(file, tickets.lines);
     if (!written) {
         report(ui::fromCp932(written.error().message));
         return;
     }
-    // Horses at venues the buy-ticket file cannot name are left out, never without a word.
-    if (const std::string notice = GapTicketNotice(CountGapTickets(gapMap_->gapMap().rows));
-        !notice.empty())
+    // Horses the buy-ticket file cannot hold are left out, never without a word.
+    if (const std::string notice = GapTicketNotice(tickets); !notice.empty())
         report(ui::fromCp932(notice));
 }
 

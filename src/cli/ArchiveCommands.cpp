@@ -122,11 +122,11 @@ int exportGapTickets(const std::string& home, const RaceDay& day, const std::str
         out << "この日にはGAP馬がいないため、ファイルは書き込みません\n";
         return kExitOk;
     }
-    const int status = write(path, GapTicketLines(rows, LongDayDigits(day)), out, err);
-    // Horses at venues the buy-ticket file cannot name are left out; the user hears which.
-    if (const std::string notice = GapTicketNotice(CountGapTickets(rows));
-        status == kExitOk && !notice.empty())
-        err << "zv-cli: " << fromCp932(notice) << "\n";
+    const GapTicketFile tickets = MakeGapTickets(rows, day, LongDayDigits(day));
+    const int status = write(path, tickets.lines, out, err);
+    // Horses the buy-ticket file cannot hold are left out; the user hears which.
+    if (const std::string notice = GapTicketNotice(tickets); status == kExitOk && !notice.empty())
+        err << "zv-cli: " << fromCp932(ReplaceAll(notice, "\r\n", "\n")) << "\n";
     return status;
 }
 

@@ -37,6 +37,7 @@ struct Row {
     // The odds text as read (a view of the odds line), specials replaced; empty without odds.
     std::string_view oddsCell;
     int odds = 0;
+    int publicRank = 0; // entered by the user, 0 when the race is evaluated on its odds
     int ratingRank = 0;
     int oddsRank = 0;
     int rIndex = 0;
@@ -79,6 +80,8 @@ std::string oddsText(const Row& row, bool haveOdds) {
 }
 
 bool oddsBefore(const Row& a, const Row& b) {
+    if (a.publicRank != b.publicRank)
+        return a.publicRank < b.publicRank;
     if (a.odds != b.odds)
         return a.odds < b.odds;
     if (a.rating != b.rating)
@@ -177,6 +180,12 @@ AxisFlags AxisFlagsFor(Pattern pattern, int bestZv, int secondZv) {
             bestZv >= 108 && bestZv - secondZv >= 12};
 }
 
+bool ArePublicRanks(const std::vector<int>& ranks, size_t runners) {
+    return ranks.size() == runners && std::all_of(ranks.begin(), ranks.end(), [&](int rank) {
+               return rank >= 1 && static_cast<size_t>(rank) <= runners;
+           });
+}
+
 bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header) {
     return header.classText != ZV_SJ("新馬") && evaluation.favouritesRated &&
            !evaluation.entries.empty() && evaluation.entries[0].oddsRank != 0 &&
@@ -185,7 +194,8 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header) {
 
 RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
                             std::optional<std::string_view> oddsLine, const RaceHeader& header,
-                            CourseStatistics&& courseStatistics) {
+                            CourseStatistics&& courseStatistics,
+                            const std::vector<int>* publicRanks) {
     // Made with its statistics in place: the "0.0" tables made first and replaced then cost as
     // much as ranking the race.
     RaceEvaluation ev{.raceIndex = raceIndex,
@@ -194,6 +204,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
     ev.frontRunnerCount = FrontRunnerCount(ev.entries);
     const int n = static_cast<int>(ev.entries.size());
     const bool haveOdds = oddsLine.has_value();
+    const bool ranked = publicRanks && ArePublicRanks(*publicRanks, ev.entries.size());
 
     std::vector<Row> rows(n);
     for (int k = 1; k <= n; ++k) {
@@ -204,6 +215,8 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
             row.oddsCell = oddsCell(*oddsLine, k);
             row.odds = ToIntOrZero(row.oddsCell);
         }
+        if (ranked)
+            row.publicRank = (*publicRanks)[static_cast<size_t>(k - 1)];
     }
 
     const std::vector<size_t> oddsOrder = oddsOrderOf(rows);
@@ -218,20 +231,29 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
                                                                     : static_cast<int>(p) + 1;
     }
 
-    ev.oddsAvailable = n > 0 && !TrimView(rows[oddsOrder[0]].oddsCell).empty();
+    ev.oddsAvailable = ranked || (n > 0 && !TrimView(rows[oddsOrder[0]].oddsCell).empty());
     ev.favouritesRated = true;
     for (size_t p = 0; p < oddsOrder.size() && p < 6; ++p)
         if (rows[oddsOrder[p]].rating == 0)
             ev.favouritesRated = false;
     const bool someUnrated =
         std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.rating == 0; });
-    // Odds ranks compare the texts as read, not their values.
+    // Odds ranks compare the texts as read, not their values; entered ranks are taken as they are.
     for (size_t p = 0; p < oddsOrder.size(); ++p) {
         Row& row = rows[oddsOrder[p]];
         const Row* previous = p > 0 ? &rows[oddsOrder[p - 1]] : nullptr;
-        row.oddsRank = previous && previous->oddsCell == row.oddsCell ? previous->oddsRank
-                                                                      : static_cast<int>(p) + 1;
+        if (ranked)
+            row.oddsRank = row.publicRank;
+        else
+            row.oddsRank = previous && previous->oddsCell == row.oddsCell ? previous->oddsRank
+                                                                          : static_cast<int>(p) + 1;
     }
+    // The conditions on a price: with entered ranks and no delivered odds there is no price.
+    const bool pricedFavourite = !ranked || haveOdds;
+    const Row* topRated = n > 0 ? &rows[ratingOrder[0]] : nullptr;
+    const bool topRatedBacked =
+        topRated &&
+        (ranked && !haveOdds ? topRated->publicRank == 1 : topRated->odds < kGapMinimumOdds);
 
     if (ev.ratingAvailable && ev.oddsAvailable) {
         const auto leading = std::count_if(rows.begin(), rows.end(), [](const Row& r) {
@@ -239,7 +261,7 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
         });
         if (leading > 5)
             ev.pattern = Pattern::Upset;
-        else if (rows[oddsOrder[0]].odds < kFavouriteOddsBelow)
+        else if (pricedFavourite && rows[oddsOrder[0]].odds < kFavouriteOddsBelow)
             ev.pattern = Pattern::Favourite;
         else
             ev.pattern = Pattern::Expected;
@@ -248,8 +270,8 @@ RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries
         score(rows, oddsOrder, ratingOrder, kStandardPoints);
 
     // GAP horses: well rated, little backed, in a large field with a believable top rating.
-    if (n >= kGapMinimumRunners && rows[ratingOrder[0]].odds >= kGapMinimumOdds && !someUnrated &&
-        topRating >= kGapRatingLow && topRating <= kGapRatingHigh) {
+    if (n >= kGapMinimumRunners && !topRatedBacked && !someUnrated && topRating >= kGapRatingLow &&
+        topRating <= kGapRatingHigh) {
         for (size_t p = 0; p < ratingOrder.size(); ++p) {
             const Row& first = rows[ratingOrder[p]];
             if (first.oddsRank - first.ratingRank < kGapRankLag)

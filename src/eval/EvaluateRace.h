@@ -48,8 +48,21 @@ bool MarksShown(const RaceEvaluation& evaluation, const RaceHeader& header);
 // the race is evaluated without odds. `header` gives the class text and the no-prediction flag.
 // The course statistics play no part: the evaluation carries `courseStatistics` as given ("0.0"
 // everywhere when none are).
+//
+// `publicRanks` (horse-number order, every one from 1 to the runner count) are popularity ranks
+// the user entered: they stand in for the odds ranks wherever the evaluation reads them (the odds
+// order, the O index, the pattern's leading set, the favourites rated, the GAP horses, the ZV
+// order's ties, the marks). A condition on an odds value reads the delivered odds of the horse
+// the ranks put there; without delivered odds the favourite's price is unknown, so the race is
+// never 本命, and the top-rated horse counts as well backed only when it is ranked first. The
+// odds texts stay as delivered.
 RaceEvaluation EvaluateRace(int raceIndex, std::vector<RunnerEvaluation> entries,
                             std::optional<std::string_view> oddsLine, const RaceHeader& header,
-                            CourseStatistics&& courseStatistics = {});
+                            CourseStatistics&& courseStatistics = {},
+                            const std::vector<int>* publicRanks = nullptr);
+
+// Whether `ranks` can stand in for the odds ranks of a race of `runners`: one rank from 1 to
+// `runners` per runner.
+bool ArePublicRanks(const std::vector<int>& ranks, size_t runners);
 
 } // namespace zv

@@ -3,8 +3,9 @@
 // map, whose rows come from the day's GAP data file (four fields per line: venue name or empty,
 // race heading or empty, horse text, race index).
 
+#include "dataset/RaceDay.h"
+
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zv {
@@ -16,29 +17,32 @@ struct GapMapRow {
     std::string race;
     std::string horse;
     bool filled = false; // the line split into exactly four fields
+    // The record's own fields behind the cells: the horse text (" 4 ホシノカゼ") and the race's
+    // index in the day (-1 when the field is not a number).
+    std::string horseText;
+    int raceIndex = -1;
 };
 std::vector<GapMapRow> GapMapRows(const std::vector<std::string>& gapFileLines);
 
-// The ticket lines of the rows: for each row, key + "0" + horse + "0000" and key + "1" + horse +
-// "0000", the key being the venue code, `yyyymmdd` and the race number; an empty venue or race
-// cell keeps the value of the row above. Rows the map leaves empty, and rows whose venue has no
-// code (the line would be two characters short), give no bets.
-std::vector<std::string> GapTicketLines(const std::vector<GapMapRow>& rows,
-                                        const std::string& yyyymmdd);
-
-// How many of the rows' horses the ticket lines hold, and, per venue in the order met, how many
-// were left out because the buy-ticket file has no code for the venue (its name in CP932, empty
-// when no row above named a venue).
-struct GapTicketCount {
-    int horses = 0;
-    int written = 0;
-    std::vector<std::pair<std::string, int>> leftOut;
+// The ticket file of the map's rows and what it could not hold. Each horse's bets are keyed by
+// the race its record names (venue code from the race's venue, `yyyymmdd`, the race number),
+// never by the cells above it: a venue whose name is blank would otherwise bet on the race of
+// another venue. Horses of a venue without a code in the buy-ticket file, and records whose race
+// is not one of the loaded day, give no bets and are named in `leftOut`.
+struct GapTicketFile {
+    std::vector<std::string> lines; // key + "0" + horse + "0000" and key + "1" + horse + "0000"
+    int horses = 0;                 // the rows the map fills
+    struct LeftOut {
+        bool raceUnknown = false; // the record's race is not a race of the day
+        std::string horse; // CP932: "高知 2R  4 ホシノカゼ", "場コード48 2R  4 …"
+    };
+    std::vector<LeftOut> leftOut;
+    int written() const { return horses - static_cast<int>(leftOut.size()); }
 };
-GapTicketCount CountGapTickets(const std::vector<GapMapRow>& rows);
+GapTicketFile MakeGapTickets(const std::vector<GapMapRow>& rows, const RaceDay& day,
+                             const std::string& yyyymmdd);
 
-// What the user is told when horses were left out (CP932), empty when every horse was written:
-// "GAP馬14頭のうち8頭を書き出しました。高知の6頭は買い目ファイルの場コードがないため書き出して
-// いません。"
-std::string GapTicketNotice(const GapTicketCount& count);
+// What the user is told when horses were left out (CP932), empty when every horse was written.
+std::string GapTicketNotice(const GapTicketFile& file);
 
 } // namespace zv

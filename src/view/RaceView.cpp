@@ -267,7 +267,8 @@ std::optional<Error> readRunners(RaceRunners& out, const RaceDay& day, int race,
 // Evaluates the race and completes its view: the index, rank and mark cells, the sort values and
 // the picks. The view has one return, so it is made where the caller receives it.
 Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptions& options,
-                               RaceRunners&& runners, CourseStatisticsLoad&& statistics) {
+                               RaceRunners&& runners, CourseStatisticsLoad&& statistics,
+                               const std::vector<int>* publicRanks = nullptr) {
     const RaceHeader& header = day.headers.at(static_cast<size_t>(race));
     std::vector<std::string> notices;
     if (statistics.invalidLine)
@@ -277,10 +278,13 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
 
     // The evaluation is made in its place in the view, and the view in its place in the result:
     // a race's evaluation and rows are large, and each move of them costs.
+    const std::optional<std::string_view> odds = OddsFor(day, race);
+    // Ranks entered for a race without odds: its O cells have no price to show.
+    const bool unpriced = publicRanks && !odds;
     Result<RaceView> result(
         RaceView{.raceIndex = race,
-                 .evaluation = EvaluateRace(race, std::move(runners.entries), OddsFor(day, race),
-                                            header, std::move(statistics.statistics)),
+                 .evaluation = EvaluateRace(race, std::move(runners.entries), odds, header,
+                                            std::move(statistics.statistics), publicRanks),
                  .rows = std::move(runners.rows),
                  .picks = {},
                  .panel = {},
@@ -302,7 +306,9 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
                 fillIndexCell(row.cells, GridColumn::RIndex, e.rIndex, e.ratingRank, ratingText);
                 fillRankCell(row.cells, GridColumn::RatingRank, e.ratingRank);
                 fillIndexCell(row.cells, GridColumn::OIndex, e.oIndex, e.oddsRank,
-                              scratched ? ZV_SJ("取消") : e.oddsText);
+                              scratched  ? ZV_SJ("取消")
+                              : unpriced ? std::string_view("-")
+                                         : std::string_view(e.oddsText));
                 fillRankCell(row.cells, GridColumn::OddsRank, e.oddsRank);
                 fill(row.cells, GridColumn::ZvIndex, kCentred, "<FONT COLOR=\"#006699\"><B>",
                      Digits(e.zvIndex), "</B></FONT></P>");
@@ -346,6 +352,27 @@ Result<RaceView> evaluatedView(const RaceDay& day, int race, const RaceViewOptio
 }
 
 } // namespace
+
+Result<RaceView> RaceViewWithPublicRanks(const RaceDay& day, const RaceView& delivered,
+                                         const std::vector<int>& publicRanks) {
+    if (!ArePublicRanks(publicRanks, delivered.rows.size()) ||
+        delivered.evaluation.entries.size() != delivered.rows.size())
+        return Error{ErrorCode::InvalidData, ZV_SJ("人気の数が出走頭数と合いません。")};
+    // The runners as read stay; only what the evaluation derives is made again.
+    RaceRunners runners{delivered.evaluation.entries, delivered.rows,
+                        delivered.evaluation.frontRunnerCount};
+    for (GridRow& row : runners.rows) {
+        for (GridColumn column : {GridColumn::RIndex, GridColumn::RatingRank, GridColumn::OIndex,
+                                  GridColumn::OddsRank, GridColumn::ZvIndex, GridColumn::Mark})
+            row.cells.Set(column, {});
+        row.markPosition = 0;
+        row.sortRow = {};
+    }
+    CourseStatisticsLoad statistics;
+    statistics.statistics = delivered.evaluation.courseStatistics;
+    return evaluatedView(day, delivered.raceIndex, RaceViewOptions{}, std::move(runners),
+                         std::move(statistics), &publicRanks);
+}
 
 PicksInput PicksInputOf(const RaceEvaluation& ev) {
     return {ev.pattern,      ev.markedHorses, ev.quinellaAxis,

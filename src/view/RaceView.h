@@ -136,6 +136,13 @@ struct RaceView {
 // is not a number, a malformed course statistics file) carries the exact message for the user.
 Result<RaceView> BuildRaceView(const RaceDay& day, int race, const RaceViewOptions& options);
 
+// The view of a shown race with the popularity ranks the user entered (horse-number order, each
+// from 1 to the runner count) standing in for its odds ranks: the index, rank and mark cells,
+// the sort values, the picks and their texts follow the evaluation with those ranks; the rows'
+// other cells stay as delivered. An error when the ranks do not fit the race.
+Result<RaceView> RaceViewWithPublicRanks(const RaceDay& day, const RaceView& delivered,
+                                         const std::vector<int>& publicRanks);
+
 // What the picks are made from, as the evaluation decided it.
 PicksInput PicksInputOf(const RaceEvaluation& ev);
 

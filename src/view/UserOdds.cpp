@@ -2,9 +2,6 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
-#include "eval/EvaluateRace.h"
-#include "picks/GeneratePicks.h"
-#include "picks/PickTexts.h"
 
 #include <algorithm>
 
@@ -12,7 +9,6 @@ namespace zv {
 namespace {
 
 constexpr GridColumn kRankColumn = GridColumn::RIndex;
-constexpr GridColumn kMarkColumn = GridColumn::Mark;
 constexpr std::string_view kKey = "OddsRank";
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -173,50 +169,18 @@ Result<std::optional<std::vector<int>>> ReadUserOddsSection(std::string_view fil
     return std::optional<std::vector<int>>();
 }
 
-void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vector<int>& ranks,
-                        bool showRanks) {
-    RaceEvaluation& ev = view.evaluation;
-    for (size_t i = 0; i < ev.entries.size() && i < ranks.size(); ++i)
-        ev.entries[i].oddsRank = ranks[i];
-    for (GridRow& row : view.rows) {
-        const auto h = static_cast<size_t>(row.horseNumber - 1);
-        if (h >= ranks.size())
-            continue;
-        row.sortRow.oddsRank = ranks[h];
-        if (showRanks && ranks[h] > 0)
-            row.cells.Set(kRankColumn, UserOddsRankCell(std::to_string(ranks[h]) + ZV_SJ("位")));
-    }
-
-    // The marks as evaluated stay; only whether they show can change (horse 1 needs a rank).
-    // Marks that no longer show leave their column too, so the grid never shows marks
-    // without picks.
-    ev.marksShown = MarksShown(ev, header);
-    if (!ev.marksShown)
-        ev.markedHorses.fill(0);
-    for (GridRow& row : view.rows) {
-        row.cells.Set(kMarkColumn, {});
-        const int position = MarkPosition(ev, row.horseNumber);
-        row.sortRow.markValue = ev.ratingAvailable && ev.oddsAvailable ? MarkValue(position) : 0;
-        if (position > 0)
-            row.cells.Set(kMarkColumn, "<BR><P ALIGN=\"center\">" + MarkText(position) + "</P>");
-    }
-    const int raceNumber = ToIntOrZero(header.raceNumberText);
-    view.picks = GeneratePicks(PicksInputOf(ev), raceNumber);
-    view.panel = MakePicksPanel(PicksInputOf(ev), view.picks, raceNumber);
-    view.picksDetail = PicksDetailLines(view.picks, raceNumber);
-}
-
 bool AllRanksEntered(const std::vector<int>& entered) {
     return !entered.empty() &&
            std::all_of(entered.begin(), entered.end(), [](int rank) { return rank > 0; });
 }
 
-RaceView UserOddsEntryView(const RaceView& delivered, const RaceHeader& header,
+RaceView UserOddsEntryView(const RaceDay& day, const RaceView& delivered,
                            const std::vector<int>& entered) {
     RaceView view = delivered;
     if (entered.size() == view.rows.size() && AllRanksEntered(entered)) {
-        ApplyUserOddsRanks(view, header, entered, true);
-        return view;
+        // Ranks that do not fit the race (a rank above the runner count) leave it as delivered.
+        if (auto ranked = RaceViewWithPublicRanks(day, delivered, entered))
+            view = std::move(ranked).value();
     }
     for (GridRow& row : view.rows) {
         const auto h = static_cast<size_t>(row.horseNumber - 1);

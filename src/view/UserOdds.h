@@ -45,13 +45,6 @@ Result<std::optional<std::vector<int>>> ReadUserOddsSection(std::string_view fil
                                                             int runnerCount,
                                                             std::string_view fileLabel);
 
-// The view of the shown race after the entered ranks (horse-number order) became the odds
-// ranks: the sort table's odds ranks, whether marks are shown (horse 1 needs a rank), the mark
-// cells, the picks and their texts. Indices, rating ranks and the pattern stay as evaluated.
-// With `showRanks`, column 6 shows the ranks as the drop-down leaves them.
-void ApplyUserOddsRanks(RaceView& view, const RaceHeader& header, const std::vector<int>& ranks,
-                        bool showRanks);
-
 // The ranks entered in the mode are kept per row apart from the cells (horse-number order): a
 // rank 1 … rows, 0 where nothing was chosen yet (the row keeps the cell the race was shown
 // with, an R index cell in a race with odds), kClearedRank where the empty item was chosen.
@@ -62,10 +55,11 @@ bool AllRanksEntered(const std::vector<int>& entered);
 
 // The shown race in the mode, made anew from the race as delivered at every choice, so that
 // nothing of an unfinished entry stays behind: column 6 shows each entered rank as the
-// drop-down leaves it and is empty where the entry was cleared; once every row has a rank the
-// ranks become the odds ranks, and the marks, the panel and the picks detail all follow from
-// that one evaluation (ApplyUserOddsRanks).
-RaceView UserOddsEntryView(const RaceView& delivered, const RaceHeader& header,
+// drop-down leaves it and is empty where the entry was cleared. Once every row has a rank, the
+// race is evaluated again with the ranks standing in for its odds ranks (RaceViewWithPublicRanks):
+// the O順位 column shows them, and the O and ZV indices, pattern, marks, GAP horses and picks
+// follow; until then, and after leaving the mode, the race is shown as delivered.
+RaceView UserOddsEntryView(const RaceDay& day, const RaceView& delivered,
                            const std::vector<int>& entered);
 
 } // namespace zv

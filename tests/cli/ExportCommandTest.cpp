@@ -181,41 +181,57 @@ TEST(ExportCommand, WholeDayFiles) {
     EXPECT_EQ(idxLines[13].substr(0, 16), "05,20070527,01,1");
 }
 
+// 中山 1R and 11R, 東京 9R, 2R at venue 48 (a name of four blanks) and 高知 3R.
+std::vector<test::ExportRace> gapRaces() {
+    auto at = [](const char* key) {
+        test::ExportRace race = test::nakayama11();
+        race.key = key;
+        return race;
+    };
+    return {at("0500000302012007052701"), at("0500000302112007052701"),
+            at("0400000302092007052701"), at("4800000302022007052701"),
+            at("2600000302032007052701")};
+}
+
 TEST(ExportCommand, GapHorsesFromTheDaysGapFile) {
     test::TempDir home;
-    test::writeExportDay(home.path(), {test::nakayama11()});
+    test::writeExportDay(home.path(), gapRaces());
     fs::create_directories(home.path() / "Gap");
     test::writeFileBytes(home.path() / "Gap" / "070527.gap",
                          toCp932("中山, 1R 3歳未勝利, 3 ホシノカゼ,0\r\n"
-                                 ",11R 日本ダービー, 7 ヤマノカゼ,10\r\n"
-                                 ",,15 ハナノカゼ,10\r\n"
-                                 "東京, 9R 特別,12 ユキノカゼ,11\r\n"));
+                                 ",11R 日本ダービー, 7 ヤマノカゼ,1\r\n"
+                                 ",,12 ハナノカゼ,1\r\n"
+                                 "東京, 9R 特別,12 ユキノカゼ,2\r\n"));
     const CliRun run =
         cli({"--home", home.str(), "export", "gap-kmi", (home.path() / "gap.kmi").string()});
     ASSERT_EQ(run.status, kExitOk) << run.err;
     EXPECT_TRUE(
         sameBytes(test::readFileBytes(home.path() / "gap.kmi"),
                   joined({"0520070527010030000", "0520070527011030000", "0520070527110070000",
-                          "0520070527111070000", "0520070527110150000", "0520070527111150000",
+                          "0520070527111070000", "0520070527110120000", "0520070527111120000",
                           "0420070527090120000", "0420070527091120000"})));
     EXPECT_EQ(run.err, "");
 }
 
+// The horses of venue 48 follow 東京's in the file with a blank venue cell: they must not be
+// bet on at 東京, and the user hears which horses were left out.
 TEST(ExportCommand, GapHorsesWithoutVenueCodeAreNamedOnStderr) {
     test::TempDir home;
-    test::writeExportDay(home.path(), {test::nakayama11()});
+    test::writeExportDay(home.path(), gapRaces());
     fs::create_directories(home.path() / "Gap");
     test::writeFileBytes(home.path() / "Gap" / "070527.gap",
-                         toCp932("中山,11R 日本ダービー, 7 ヤマノカゼ,10\r\n"
-                                 "高知, 3R C2, 5 ツキノカゼ,11\r\n"
-                                 ",,9 ホシノカゼ,11\r\n"));
+                         toCp932("東京, 9R 特別,12 ユキノカゼ,2\r\n"
+                                 "    , 2R 一般, 4 ツキノカゼ,3\r\n"
+                                 "高知, 3R C2, 5 ホシノカゼ,4\r\n"
+                                 ",,9 モリノカゼ,4\r\n"));
     const CliRun run =
         cli({"--home", home.str(), "export", "gap-kmi", (home.path() / "gap.kmi").string()});
     ASSERT_EQ(run.status, kExitOk) << run.err;
     EXPECT_TRUE(sameBytes(test::readFileBytes(home.path() / "gap.kmi"),
-                          joined({"0520070527110070000", "0520070527111070000"})));
-    EXPECT_EQ(run.err, "zv-cli: GAP馬3頭のうち1頭を書き出しました。高知の2頭は買い目ファイルの"
-                       "場コードがないため書き出していません。\n");
+                          joined({"0420070527090120000", "0420070527091120000"})));
+    EXPECT_EQ(run.err, "zv-cli: GAP馬4頭のうち1頭を書き出しました。\n"
+                       "次の3頭は買い目ファイルの場コードがないため書き出していません: "
+                       "場コード48 2R 4 ツキノカゼ、高知 3R 5 ホシノカゼ、高知 3R 9 モリノカゼ\n");
 }
 
 TEST(ExportCommand, WrongUseAndMissingInput) {

@@ -115,68 +115,81 @@ TEST(ExportAllRaces, ARaceThatCannotBeShownEndsTheRun) {
     EXPECT_EQ(run.error().code, ErrorCode::InvalidNumber);
 }
 
+// A day of five races: 中山 1R and 11R, 小倉 2R, 2R at venue 48 (whose name is four blanks) and
+// 高知 9R; their GAP records as the batch writes them.
+RaceDay gapDay() {
+    auto at = [](const char* key) {
+        test::ExportRace race = test::nakayama11();
+        race.key = key;
+        return race;
+    };
+    return test::exportDay({at("0500000302012007052701"), at("0500000302112007052701"),
+                            at("0300000302022007052701"), at("4800000302022007052701"),
+                            at("2600000302092007052701")});
+}
+
 TEST(GapTickets, RowsAsTheMapFillsThem) {
     const std::vector<std::string> file = {
         toCp932("中山, 1R 3歳未勝利, 3 ホシノカゼ,0"),
-        toCp932(",11R 日本ダービー, 7 ヤマノカゼ,10"),
-        toCp932(",,15 ハナノカゼ,10"),
+        toCp932(",11R 日本ダービー, 7 ヤマノカゼ,1"),
+        toCp932(",,12 ハナノカゼ,1"),
         toCp932("a line, without, four fields, at, all"),
-        toCp932(
-            "東京,11R,12 ユキノカゼ,11"), // a heading of 3 characters leaves the race cell empty
-        toCp932("大井,11R 特別, 4 ツキノカゼ,12"), // no venue code: two characters short, left out
-        toCp932(",, 5 クモノカゼ,12"),
-        toCp932("函館, 2R 未勝利, 8 ソラノカゼ,13"),
+        toCp932("小倉,2R, 8 ソラノカゼ,2"), // a heading of 3 characters leaves the race cell empty
     };
     const auto rows = GapMapRows(file);
     ASSERT_EQ(rows.size(), file.size());
     EXPECT_FALSE(rows[3].filled);
     EXPECT_EQ(rows[2].venue, " ");
     EXPECT_EQ(rows[4].race, "");
-    EXPECT_EQ(rows[1].horse, toCp932(" 7 <A HREF=\"10,7\">ヤマノカゼ</A>"));
-    EXPECT_EQ(GapTicketLines(rows, "20070527"),
+    EXPECT_EQ(rows[1].horse, toCp932(" 7 <A HREF=\"1,7\">ヤマノカゼ</A>"));
+    EXPECT_EQ(rows[2].raceIndex, 1);
+    const GapTicketFile tickets = MakeGapTickets(rows, gapDay(), "20070527");
+    EXPECT_EQ(tickets.lines,
               (std::vector<std::string>{"0520070527010030000", "0520070527011030000",
                                         "0520070527110070000", "0520070527111070000",
-                                        "0520070527110150000", "0520070527111150000",
-                                        "0420070527110120000", "0420070527111120000",
-                                        "0920070527020080000", "0920070527021080000"}));
-    EXPECT_TRUE(GapTicketLines(GapMapRows({}), "20070527").empty());
+                                        "0520070527110120000", "0520070527111120000",
+                                        "0320070527020080000", "0320070527021080000"}));
+    EXPECT_EQ(tickets.horses, 4);
+    EXPECT_EQ(GapTicketNotice(tickets), "");
+    EXPECT_TRUE(MakeGapTickets(GapMapRows({}), gapDay(), "20070527").lines.empty());
     EXPECT_EQ(GapTicketFileName("20070527"), "gap070527.kmi");
 }
 
-TEST(GapTickets, HorsesLeftOutAreCountedByVenueAndNamed) {
+// Each horse is bet on in the race its record names. A venue whose name is blank starts a new
+// venue in the file with a blank venue cell, which must not borrow the code of the row above.
+TEST(GapTickets, HorsesTheFileCannotHoldAreLeftOutAndNamed) {
     struct Case {
+        const char* name;
         std::vector<const char*> file;
-        int horses, written;
+        std::vector<std::string> lines;
         const char* notice; // UTF-8; empty when every horse is written
     } cases[] = {
-        {{"中山, 1R 未勝利, 3 ホシノカゼ,0", ",,15 ハナノカゼ,0"}, 2, 2, ""},
-        // A blank venue cell is the venue of the row above, with or without a code.
-        {{"高知, 1R 一般, 3 アカ,0", ",, 4 アオ,0", "東京, 9R 特別,12 シロ,1",
-          "高知, 2R C3, 5 クロ,2", "佐賀,11R 重賞, 7 キ,3",
-          "a line, without, four fields, at, all"},
-         5,
-         1,
-         "GAP馬5頭のうち1頭を書き出しました。高知の3頭、佐賀の1頭は買い目ファイルの場コードがないた"
-         "め"
-         "書き出していません。"},
-        {{",1R 一般, 3 アカ,0"},
-         1,
-         0,
-         "GAP馬1頭のうち0頭を書き出しました。場名のない行の1頭は買い目ファイルの場コードがないため"
-         "書き出していません。"},
-        {{}, 0, 0, ""},
+        {"venue 48 after 小倉: its horse is not written under 小倉's code",
+         {"小倉, 2R 未勝利, 8 ソラノカゼ,2", "    , 2R 一般, 4 アオ,3", ",, 5 クロ,3"},
+         {"0320070527020080000", "0320070527021080000"},
+         "GAP馬3頭のうち1頭を書き出しました。\r\n次の2頭は買い目ファイルの場コードがないため書き"
+         "出していません: 場コード48 2R 4 アオ、場コード48 2R 5 クロ"},
+        {"高知 between 中山 races; a row left blank keeps nothing from the row above",
+         {"中山, 1R 未勝利, 3 ホシノカゼ,0", "高知, 9R C3, 1 アカ,4", ",11R 特別,12 シロ,1"},
+         {"0520070527010030000", "0520070527011030000", "0520070527110120000",
+          "0520070527111120000"},
+         "GAP馬3頭のうち2頭を書き出しました。\r\n次の1頭は買い目ファイルの場コードがないため書き"
+         "出していません: 高知 9R 1 アカ"},
+        {"a record of a race the day does not have",
+         {"中山, 1R 未勝利, 3 ホシノカゼ,0", ",,10 ヒカリ,7", ",, 6 カゲ,x"},
+         {"0520070527010030000", "0520070527011030000"},
+         "GAP馬3頭のうち1頭を書き出しました。\r\n次の2頭は読み込んだデータにないレースのため書き"
+         "出していません: 10 ヒカリ、6 カゲ"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::vector<std::string> file;
         for (const char* line : c.file)
             file.push_back(toCp932(line));
-        const auto rows = GapMapRows(file);
-        const GapTicketCount count = CountGapTickets(rows);
-        EXPECT_EQ(count.horses, c.horses) << c.notice;
-        EXPECT_EQ(count.written, c.written) << c.notice;
-        // The count is the count of the lines written: two per horse.
-        EXPECT_EQ(GapTicketLines(rows, "20070527").size(), 2u * static_cast<size_t>(c.written));
-        EXPECT_EQ(fromCp932(GapTicketNotice(count)), c.notice);
+        const GapTicketFile tickets = MakeGapTickets(GapMapRows(file), gapDay(), "20070527");
+        EXPECT_EQ(tickets.lines, c.lines);
+        EXPECT_EQ(tickets.written() * 2, static_cast<int>(tickets.lines.size()));
+        EXPECT_EQ(fromCp932(GapTicketNotice(tickets)), c.notice);
     }
 }
 

@@ -405,7 +405,7 @@ void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {
     QTest::mouseClick(map->exportButton(), Qt::LeftButton);
     QCOMPARE(proposed, QStringList{QString::fromStdString(GapTicketFileName(expected.yyyymmdd))});
     QCOMPARE(readAll(tickets).toStdString(),
-             JoinLines(GapTicketLines(expected.rows, expected.yyyymmdd)));
+             JoinLines(MakeGapTickets(expected.rows, w->raceDay(), expected.yyyymmdd).lines));
     saveShot(map, QStringLiteral("gap-map.png"));
 
     // The race link of the last row shows its race; its horse link opens the detail window.
@@ -689,11 +689,12 @@ void SecondaryWindowsTest::userOddsRoundTrip() {
     options.programFolder = folder();
     auto expected = BuildRaceView(w->raceDay(), race, options);
     QVERIFY(expected.has_value());
-    ApplyUserOddsRanks(*expected, w->raceDay().headers.front(), entered, true);
+    *expected = UserOddsEntryView(w->raceDay(), *expected, entered);
     const RaceView& view = *w->raceView();
     for (size_t i = 0; i < entered.size(); ++i) {
         QCOMPARE(view.evaluation.entries[i].oddsRank, entered[i]);
         QCOMPARE(view.rows[i].cells[6], expected->rows[i].cells[6]);
+        QCOMPARE(view.rows[i].cells[9], expected->rows[i].cells[9]);
         QCOMPARE(view.rows[i].cells[11], expected->rows[i].cells[11]);
     }
     QCOMPARE(view.evaluation.marksShown, expected->evaluation.marksShown);
@@ -802,11 +803,13 @@ void SecondaryWindowsTest::userOddsEntryAgreesAndRestores() {
     };
     // The grid shows what the entry view of the delivered race and the entered ranks is.
     const auto checkGrid = [&](const std::vector<int>& ranks) {
-        const RaceView expected = UserOddsEntryView(*delivered, header, ranks);
+        const RaceView expected = UserOddsEntryView(w->raceDay(), *delivered, ranks);
         for (int r = 0; r < n; ++r) {
             const GridRow* row = model->gridRow(r);
             const GridRow& want = expected.rows[static_cast<size_t>(row->horseNumber - 1)];
             QCOMPARE(row->cells[6], want.cells[6]);
+            QCOMPARE(row->cells[9], want.cells[9]);
+            QCOMPARE(row->cells[10], want.cells[10]);
             QCOMPARE(row->cells[11], want.cells[11]);
             QCOMPARE(row->sortRow.oddsRank, want.sortRow.oddsRank);
         }
@@ -838,7 +841,10 @@ void SecondaryWindowsTest::userOddsEntryAgreesAndRestores() {
              WriteUserOddsSection("", UserOddsSectionName(header), entered));
     for (size_t h = 0; h < entered.size(); ++h)
         QCOMPARE(w->raceView()->evaluation.entries[h].oddsRank, entered[h]);
-    QCOMPARE(w->raceView()->evaluation.marksShown, withOdds);
+    // The ranks, not the delivered odds, now make the marks: the public's reversed order moves
+    // them, and a race without odds gets marks of its own.
+    QVERIFY(w->raceView()->evaluation.marksShown);
+    QVERIFY(w->raceView()->evaluation.markedHorses != delivered->evaluation.markedHorses);
     if (withOdds)
         saveShot(w.get(), QStringLiteral("user-odds-mode.png"));
 

@@ -3,6 +3,7 @@
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
 #include "eval/EvaluateRace.h"
+#include "support/SmallRace.h"
 #include "support/TestSupport.h"
 #include "view/UserOddsFile.h"
 
@@ -152,60 +153,89 @@ MarkedRace markedRace() {
     return race;
 }
 
-TEST(UserOddsTest, EnteredRanksBecomeOddsRanksAndKeepMarks) {
-    MarkedRace race = markedRace();
-    RaceView& view = race.view;
-    const RaceHeader& header = race.day.headers[static_cast<size_t>(view.raceIndex)];
-    const auto marked = view.evaluation.markedHorses;
-    const auto picks = view.picks.quinella;
-    const int n = static_cast<int>(view.rows.size());
-    std::vector<int> ranks;
-    for (int h = 1; h <= n; ++h)
-        ranks.push_back(n + 1 - h); // horse n is the favourite
-    ApplyUserOddsRanks(view, header, ranks, true);
+// The small race of eight runners (worked out by hand in SmallRace.h), entered as the public
+// backs it: horse 5 first, then 2, 1, 7, 6, 8, 3, 4. The leading set is 1, 2, 4, 5, 7 (five: no
+// 波乱) and the favourite, horse 5, pays 5.0 (no 本命), so the race is 順当 on the standard table:
+//   O index  5:55 2:53 1:43 7:40 6:35 8:32 3:28 4:26
+//   R index  1:55 2:53 7:43 4:40 5:35 6:32 8:28 3:26
+//   ZV       2:106 1:98 5:90 7:83 6:67 4:66 8:60 3:54, marks ◎2 ○1 ▲5 △7 ×6 ×4
+// (as delivered: 本命, ◎1 ○2 ▲7 △5 ×6 ×4). Without odds the favourite's price is unknown, so the
+// race is 順当 too, and the entered ranks alone make the marks show.
+TEST(UserOddsTest, EnteredRanksReevaluateTheRace) {
+    const std::vector<int> ranks = {3, 2, 7, 8, 1, 5, 4, 6};
+    for (const bool withOdds : {true, false}) {
+        SCOPED_TRACE(withOdds ? "with odds" : "without odds");
+        RaceDay day = test::smallRaceDay();
+        if (!withOdds)
+            day.oddsLines.clear();
+        const auto delivered = BuildRaceView(day, 0, {});
+        ASSERT_TRUE(delivered.has_value());
+        EXPECT_EQ(delivered->evaluation.marksShown, withOdds);
 
-    for (const GridRow& row : view.rows) {
-        const int rank = n + 1 - row.horseNumber;
-        EXPECT_EQ(row.sortRow.oddsRank, rank);
-        EXPECT_EQ(view.evaluation.entries[static_cast<size_t>(row.horseNumber - 1)].oddsRank, rank);
-        EXPECT_EQ(RankFromCell(row.cells[6]), rank);
+        const RaceView view = UserOddsEntryView(day, *delivered, ranks);
+        const RaceEvaluation& ev = view.evaluation;
+        EXPECT_EQ(ev.pattern, Pattern::Expected);
+        EXPECT_TRUE(ev.marksShown);
+        EXPECT_EQ(ev.markedHorses, (std::array<int, 6>{2, 1, 5, 7, 6, 4}));
+        EXPECT_TRUE(ev.quinellaAxis);
+        const std::array<int, 8> oIndex = {43, 53, 28, 26, 55, 35, 40, 32};
+        const std::array<int, 8> zv = {98, 106, 54, 66, 90, 67, 83, 60};
+        for (const GridRow& row : view.rows) {
+            const auto h = static_cast<size_t>(row.horseNumber - 1);
+            EXPECT_EQ(ev.entries[h].oddsRank, ranks[h]);
+            EXPECT_EQ(ev.entries[h].oIndex, oIndex[h]);
+            EXPECT_EQ(ev.entries[h].zvIndex, zv[h]);
+            EXPECT_EQ(row.sortRow.oddsRank, ranks[h]);
+            // The O順位 column shows the entered rank; column 6 keeps what the drop-down left.
+            const std::string bold = ranks[h] <= 4 ? "<B>" : "";
+            EXPECT_EQ(row.cells[9], "<BR><P ALIGN=\"center\">" + bold + std::to_string(ranks[h]) +
+                                        toCp932("位") + (bold.empty() ? "" : "</B>") + "</P>");
+            EXPECT_EQ(RankFromCell(row.cells[6]), ranks[h]);
+        }
+        // The O cell gives the delivered price, or none where there is no odds file.
+        EXPECT_EQ(view.rows[4].cells[8],
+                  std::string("<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>55</B></FONT>"
+                              "<BR>(") +
+                      (withOdds ? "5.0" : "-") + ")</P>");
+        EXPECT_EQ(view.rows[1].cells[11], "<BR><P ALIGN=\"center\">" + MarkText(1) + "</P>");
+        EXPECT_EQ(view.rows[1].sortRow.markValue, 10);
+        EXPECT_TRUE(view.panel.has_value());
+        EXPECT_NE(view.picks.quinella, delivered->picks.quinella);
+        // The rows' own cells stay as delivered.
+        for (size_t i = 0; i < view.rows.size(); ++i)
+            for (GridColumn c : {GridColumn::Name, GridColumn::PastRun1, GridColumn::Bracket})
+                EXPECT_EQ(view.rows[i].cells[c], delivered->rows[i].cells[c]);
     }
-    EXPECT_TRUE(view.evaluation.marksShown);
-    EXPECT_EQ(view.evaluation.markedHorses, marked);
-    EXPECT_EQ(view.picks.quinella, picks);
-    const GridRow& first = view.rows[static_cast<size_t>(marked[0] - 1)];
-    EXPECT_EQ(first.cells[11], "<BR><P ALIGN=\"center\">" + MarkText(1) + "</P>");
-    EXPECT_EQ(first.sortRow.markValue, 10);
 }
 
-TEST(UserOddsTest, HorseOneWithoutRankHidesMarksAndPicks) {
-    MarkedRace race = markedRace();
-    RaceView& view = race.view;
-    const RaceHeader& header = race.day.headers[static_cast<size_t>(view.raceIndex)];
-    const std::string rIndexCell(view.rows[0].cells[6]);
-    std::vector<int> ranks(view.rows.size(), 0);
-    ranks[1] = 1; // only horse 2 was entered: the others still show their R index
-    ApplyUserOddsRanks(view, header, ranks, true);
-
-    EXPECT_FALSE(view.evaluation.marksShown);
-    EXPECT_EQ(view.evaluation.markedHorses, (std::array<int, 6>{}));
-    EXPECT_EQ(view.rows[0].cells[6], rIndexCell);
-    for (const GridRow& row : view.rows) {
-        EXPECT_EQ(row.cells[11], "");
-        EXPECT_EQ(row.sortRow.markValue, 0);
+// The GAP horses follow the entered ranks too: a 14-runner race whose third-rated horse is
+// ranked eighth by the public has it as a GAP horse; ranked third, not.
+TEST(UserOddsTest, EnteredRanksMakeTheGapHorses) {
+    std::vector<RunnerEvaluation> entries(14);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].rating = 650 - 10 * static_cast<int>(i); // horse 1 rated best
+        entries[i].horseName = "H" + std::to_string(i + 1);
     }
-    EXPECT_FALSE(view.panel.has_value());
-    for (const std::string& code : view.picks.quinella)
-        EXPECT_EQ(code, "000000");
+    RaceHeader header;
+    header.noPredictionFlag = "0";
+    const auto ranked = [&](std::vector<int> ranks) {
+        return EvaluateRace(0, entries, std::nullopt, header, {}, &ranks);
+    };
+    // Horse 1, the top-rated horse, must not be the public's favourite either.
+    const RaceEvaluation gap = ranked({2, 1, 8, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14});
+    EXPECT_EQ(gap.gapHorses[0], " 3 H3");
+    EXPECT_EQ(ranked({2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}).gapHorses[0], "");
+    EXPECT_EQ(ranked({1, 2, 8, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}).gapHorses[0], "");
+    // Ranks that do not fit the race are not taken: it is evaluated without odds.
+    EXPECT_FALSE(ranked({1, 2, 3}).oddsAvailable);
 }
 
 // The view in the mode is made from the delivered race and the entered ranks alone: an
 // unfinished entry changes only the cells of the rows entered or cleared, never a rank, mark or
-// pick; a finished one is the delivered race with the ranks applied.
+// pick; a finished one is the race evaluated with the ranks.
 TEST(UserOddsTest, EntryViewAppliesRanksOnlyWhenEveryRowHasOne) {
     const MarkedRace race = markedRace();
     const RaceView& delivered = race.view;
-    const RaceHeader& header = race.day.headers[static_cast<size_t>(delivered.raceIndex)];
     const size_t n = delivered.rows.size();
     std::vector<int> all;
     for (size_t h = 1; h <= n; ++h)
@@ -228,12 +258,12 @@ TEST(UserOddsTest, EntryViewAppliesRanksOnlyWhenEveryRowHasOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AllRanksEntered(c.entered) && c.entered.size() == n, c.applied);
-        const RaceView view = UserOddsEntryView(delivered, header, c.entered);
+        const RaceView view = UserOddsEntryView(race.day, delivered, c.entered);
         RaceView expected = delivered;
         if (c.applied)
-            ApplyUserOddsRanks(expected, header, c.entered, true);
+            expected = RaceViewWithPublicRanks(race.day, delivered, c.entered).value();
         EXPECT_EQ(view.evaluation.markedHorses, expected.evaluation.markedHorses);
-        EXPECT_EQ(view.evaluation.marksShown, delivered.evaluation.marksShown);
+        EXPECT_EQ(view.evaluation.marksShown, expected.evaluation.marksShown);
         EXPECT_EQ(view.panel, expected.panel);
         EXPECT_EQ(view.picksDetail, expected.picksDetail);
         for (size_t i = 0; i < n; ++i) {
@@ -241,7 +271,8 @@ TEST(UserOddsTest, EntryViewAppliesRanksOnlyWhenEveryRowHasOne) {
             const auto h = static_cast<size_t>(row.horseNumber - 1);
             EXPECT_EQ(row.sortRow.oddsRank, expected.rows[i].sortRow.oddsRank);
             EXPECT_EQ(view.evaluation.entries[h].oddsRank, expected.evaluation.entries[h].oddsRank);
-            EXPECT_EQ(row.cells[11], delivered.rows[i].cells[11]); // marks as evaluated
+            EXPECT_EQ(row.cells[11], expected.rows[i].cells[11]);
+            EXPECT_EQ(row.cells[9], expected.rows[i].cells[9]);
             const int entered = h < c.entered.size() ? c.entered[h] : 0;
             if (entered > 0)
                 EXPECT_EQ(RankFromCell(row.cells[6]), entered);
