@@ -1,33 +1,21 @@
 #include "app/HistoryConnection.h"
 
 #include "dataset/Cp932.h"
+#include "download/OptionFiles.h"
 #include "history/HistoryLocation.h"
 #include "history/HistoryStore.h"
 #include "ui/QtText.h"
 
 #include <QFile>
-#include <QSettings>
 #include <filesystem>
 
 namespace zv::app {
 
-namespace {
-
-// A team may share one history on a Firebird server: the option file names it
-// ("host:/path/ZV.FDB"); empty means the embedded DATA/ZV.FDB of the program folder.
-std::string configuredOption(const QString& optionFile, const char* name) {
-    if (optionFile.isEmpty())
-        return {};
-    QSettings ini(optionFile, QSettings::IniFormat);
-    const QString value = ini.value(QStringLiteral("Option/") + QLatin1String(name)).toString();
-    // A password is taken as written: blanks around it may be part of it.
-    return (std::string_view(name) == "HistoryPassword" ? value : value.trimmed()).toStdString();
-}
-
-} // namespace
-
-HistoryConnection::HistoryConnection(const QString& programFolder, const QString& optionFile) {
-    const std::string configured = configuredOption(optionFile, "HistoryDatabase");
+HistoryConnection::HistoryConnection(const QString& programFolder, const OptionFiles& optionFiles) {
+    // A team may share one history on a Firebird server: the option file names it
+    // ("host:/path/ZV.FDB"); empty means the embedded DATA/ZV.FDB of the program folder.
+    const OptionValues options = OptionValues::Read(optionFiles);
+    const std::string configured = options.Value("HistoryDatabase");
     const std::string name =
         HistoryDatabaseName(QFile::encodeName(programFolder).toStdString(), configured);
     // Without a database of its own the program simply runs without history: a folder that
@@ -36,8 +24,9 @@ HistoryConnection::HistoryConnection(const QString& programFolder, const QString
     if (configured.empty() && !std::filesystem::exists(name, ec))
         return;
     // A server's login; the embedded file needs none.
-    HistoryCredentials credentials{configuredOption(optionFile, "HistoryUser"),
-                                   configuredOption(optionFile, "HistoryPassword")};
+    // A password is taken as written: blanks around it may be part of it.
+    HistoryCredentials credentials{options.Value("HistoryUser"),
+                                   options.RawValue("HistoryPassword")};
     auto store = std::make_unique<HistoryStore>(name, std::move(credentials));
     if (const auto error = store->OpenHistory()) {
         notice_ = ui::fromCp932(error->message);

@@ -12,7 +12,8 @@
 
 namespace zv {
 class HistoryStore;
-}
+struct OptionFiles;
+} // namespace zv
 
 namespace zv::app {
 
@@ -21,7 +22,7 @@ public:
     // Opens the database the option file names (a shared one on a server), else the embedded
     // file of the program folder when there is one. Without one the program runs without
     // history; one that is there but cannot be opened leaves openNotice().
-    HistoryConnection(const QString& programFolder, const QString& optionFile);
+    HistoryConnection(const QString& programFolder, const OptionFiles& optionFiles);
     ~HistoryConnection();
     HistoryConnection(const HistoryConnection&) = delete;
     HistoryConnection& operator=(const HistoryConnection&) = delete;

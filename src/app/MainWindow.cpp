@@ -192,7 +192,7 @@ void MainWindow::createControls() {
     setAcceptDrops(true);
 
     // Developer mode (the option file) shows the separator and the bulk buy-ticket item.
-    developerMode_ = readDeveloperMode(options_.optionFile);
+    developerMode_ = readDeveloperMode(optionFilesOf(options_));
     for (QAction* bar : developerSeparators_)
         bar->setVisible(developerMode_);
     for (size_t i = 0; i < menuItems().size(); ++i)
@@ -224,7 +224,7 @@ void MainWindow::createControls() {
     connect(picksDetail_, &ui::PicksDetailWindow::shownChanged, this,
             [this](bool shown) { picksDetailShown_ = shown; });
     RestoreWindowPosition(*picksDetail_, settings_, kPicksDetailPosition, PrimaryScreenCentre());
-    history_ = std::make_unique<HistoryConnection>(options_.programFolder, options_.optionFile);
+    history_ = std::make_unique<HistoryConnection>(options_.programFolder, optionFilesOf(options_));
     createSecondaryWindows();
     createUserOddsEntry();
 }

@@ -51,8 +51,32 @@ QString dialogFilter(const std::string& cp932Filter) {
 } // namespace
 
 void MainWindow::openOptions() {
-    ui::OptionWindow window(proxy_, this);
-    window.exec();
+    // The page of the option file shows what the files give together (the machine's defaults
+    // under the user's values) and writes what changed into the user's own file.
+    const OptionFiles files = optionFilesOf(options_);
+    const auto text = [&](const char* name) { return readOptionText(files, name); };
+    const ui::ServiceFields before{
+        text("ServiceHost"),     text("ServiceConfigHttps") != QStringLiteral("0"),
+        text("CaFile"),          text("TrustedHosts"),
+        text("HistoryDatabase"), text("HistoryUser")};
+    ui::ServiceFields service = before;
+    ui::OptionWindow window(proxy_, this, &service, options_.optionFile);
+    if (window.exec() != QDialog::Accepted || service == before || options_.optionFile.isEmpty())
+        return;
+    std::vector<std::pair<std::string, std::string>> changed;
+    const auto note = [&](const char* name, const QString& was, const QString& now) {
+        if (was != now)
+            changed.emplace_back(name, now.toStdString());
+    };
+    note("ServiceHost", before.serviceHost, service.serviceHost);
+    if (before.configHttps != service.configHttps)
+        changed.emplace_back("ServiceConfigHttps", service.configHttps ? "1" : "0");
+    note("CaFile", before.caFile, service.caFile);
+    note("TrustedHosts", before.trustedHosts, service.trustedHosts);
+    note("HistoryDatabase", before.historyDatabase, service.historyDatabase);
+    note("HistoryUser", before.historyUser, service.historyUser);
+    if (auto written = WriteOptionValues(files.userFile, changed); !written)
+        reportError(ui::fromCp932(written.error().message));
 }
 
 ui::DownloadContext MainWindow::downloadContext() {
@@ -60,7 +84,8 @@ ui::DownloadContext MainWindow::downloadContext() {
     context.programFolder = options_.programFolder;
     context.proxy = &proxy_;
     context.prompts = prompts;
-    context.configHost = readOptionText(options_.optionFile, QStringLiteral("ServiceHost"));
+    const OptionFiles optionFiles = optionFilesOf(options_);
+    context.configHost = readOptionText(optionFiles, "ServiceHost");
     auto logins = std::make_shared<LoginStore>(settings_, context.configHost);
     context.readLogin = [logins](QString* error) { return logins->read(error); };
     context.writeLogin = [this, logins](const ui::StoredLogin& login) {
@@ -76,12 +101,11 @@ ui::DownloadContext MainWindow::downloadContext() {
         settings_.sync();
     };
     context.importArchive = [this](const QString& path) { importDownloadedArchive(path); };
-    context.caFile = readOptionText(options_.optionFile, QStringLiteral("CaFile"));
+    context.caFile = readOptionText(optionFiles, "CaFile");
     // Plain HTTP for the configuration file only when the option file asks for it.
-    context.configHttps =
-        readOptionText(options_.optionFile, QStringLiteral("ServiceConfigHttps")).trimmed() !=
-        QStringLiteral("0");
-    context.trustedHosts = readOptionText(options_.optionFile, QStringLiteral("TrustedHosts"));
+    context.configHttps = readOptionText(optionFiles, "ServiceConfigHttps") != QStringLiteral("0");
+    context.trustedHosts = readOptionText(optionFiles, "TrustedHosts");
+    context.optionFile = options_.optionFile;
     return context;
 }
 

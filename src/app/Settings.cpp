@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include <QFile>
 #include <QSettings>
 #include <array>
 
@@ -122,26 +123,17 @@ QString SettingsStore::location() const {
     return settings_->fileName();
 }
 
-bool readDeveloperMode(const QString& optionFile) {
-    if (optionFile.isEmpty())
-        return false;
-    QSettings ini(optionFile, QSettings::IniFormat);
-    return toBool(ini.value(QStringLiteral("Option/DeveloperMode")), false);
+bool readDeveloperMode(const OptionFiles& optionFiles) {
+    return toBool(QString::fromStdString(OptionValues::Read(optionFiles).Value("DeveloperMode")),
+                  false);
 }
 
 } // namespace zv::app
 
 namespace zv::app {
 
-QString readOptionText(const QString& optionFile, const QString& name) {
-    if (optionFile.isEmpty())
-        return {};
-    QSettings ini(optionFile, QSettings::IniFormat);
-    // An unquoted value with commas ("TrustedHosts=a.example, b.example") reads as a list.
-    const QVariant value = ini.value(QStringLiteral("Option/") + name);
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
+QString readOptionText(const OptionFiles& optionFiles, const char* name) {
+    return QString::fromUtf8(OptionValues::Read(optionFiles).Value(name));
 }
 
 } // namespace zv::app

@@ -3,6 +3,8 @@
 // On Windows the store is the registry key HKCU\Software\zv; elsewhere an ini file with the
 // same groups ("frmMain", "frmKaime", "Data" …). Callers never spell a key.
 
+#include "download/OptionFiles.h"
+
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -72,13 +74,13 @@ private:
     QVariant value(Setting setting) const;
 };
 
-// "DeveloperMode" of section "Option" in the option file (false when absent).
-bool readDeveloperMode(const QString& optionFile);
-// A text of section "Option" in the option file (empty when absent; a list joined by commas):
+// "DeveloperMode" of section "Option" in the option files (false when absent).
+bool readDeveloperMode(const OptionFiles& optionFiles);
+// A text of section "Option" in the option files (empty when absent), trimmed:
 // "ServiceHost", the host of the service's configuration file, "ServiceConfigHttps" ("0": that
 // file over plain HTTP), "TrustedHosts", hosts trusted with the credentials besides the
 // configuration host's domain, and "CaFile", certificate authorities to trust besides the
 // system's, for a test service or a company network.
-QString readOptionText(const QString& optionFile, const QString& name);
+QString readOptionText(const OptionFiles& optionFiles, const char* name);
 
 } // namespace zv::app

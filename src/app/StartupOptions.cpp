@@ -18,6 +18,15 @@ QString withTrailingSlash(const QString& folder) {
 
 } // namespace
 
+OptionFiles optionFilesOf(const StartupOptions& options) {
+    OptionFiles files;
+    for (const QString& file : {options.machineOptionFile, options.optionFile})
+        if (!file.isEmpty())
+            files.layers.push_back(QFile::encodeName(file).toStdString());
+    files.userFile = QFile::encodeName(options.optionFile).toStdString();
+    return files;
+}
+
 QString findManual(const QString& executableFolder) {
     const std::string folder = QFile::encodeName(executableFolder).toStdString();
     const QString beside = executableFolder + QStringLiteral("/manual/index.html");
@@ -35,10 +44,13 @@ StartupOptions parseStartupOptions(const QStringList& arguments, const QString& 
     StartupOptions options;
     const QFileInfo executable(executablePath);
     std::optional<std::string> home;
+    std::string explicitOptions;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--home") && i + 1 < arguments.size()) {
             home = QFile::encodeName(arguments[++i]).toStdString();
+        } else if (argument == QLatin1String("--options") && i + 1 < arguments.size()) {
+            explicitOptions = QFile::encodeName(arguments[++i]).toStdString();
         } else if (argument == QLatin1String("--settings") && i + 1 < arguments.size()) {
             options.settingsFile = arguments[++i];
         } else if (argument == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
@@ -57,8 +69,16 @@ StartupOptions parseStartupOptions(const QStringList& arguments, const QString& 
         options.sampleFolder =
             QFile::decodeName((BundledDataFolder(executableFolder) + "/sample").c_str());
     options.manualFile = findManual(executable.absolutePath());
-    options.optionFile = executable.absolutePath() + QLatin1Char('/') +
-                         executable.completeBaseName() + QStringLiteral(".ini");
+    if (options.settingsFile.isEmpty()) {
+        const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray userHome = qgetenv("HOME");
+        options.settingsFile =
+            QFile::decodeName(UserSettingsFile(xdg.toStdString(), userHome.toStdString()).c_str());
+    }
+    const OptionFiles files = LocateOptionFiles(executableFolder, explicitOptions);
+    options.optionFile = QFile::decodeName(files.userFile.c_str());
+    if (files.layers.size() > 1)
+        options.machineOptionFile = QFile::decodeName(files.layers.front().c_str());
     return options;
 }
 

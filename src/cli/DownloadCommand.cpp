@@ -9,6 +9,7 @@
 #include "dataset/TextHelpers.h"
 #include "download/DownloadList.h"
 #include "download/DownloadRun.h"
+#include "download/OptionFiles.h"
 #include "download/SignIn.h"
 #include "download/StoredLogin.h"
 #include "export/DayFileNames.h"
@@ -45,7 +46,8 @@ constexpr const char* kDownloadUsage =
     "  --provider NAME   BIGLOBE か @nifty (default: the window's, else BIGLOBE)\n"
     "  --dir FOLDER      保存先フォルダ / the save folder (default: the window's, else\n"
     "                    the program folder's VXD)\n"
-    "  --options FILE    オプションファイル / the option file (default: MrZV.ini beside zv-cli)\n"
+    "  --options FILE    オプションファイル / the option file (default: ~/.config/mrzv/MrZV.ini\n"
+    "                    over /etc/mrzv/MrZV.ini installed, MrZV.ini beside zv-cli in a build)\n"
     "  --settings FILE   ウィンドウの設定ファイル / the window's settings (~/.config/zv.ini)\n"
     "\n"
     "パスワード / password: $ZV_PASSWORD, else the window's stored one (for its user ID), else\n"
@@ -348,8 +350,7 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
         return kExitFailure;
     }
 
-    const std::string optionFile =
-        o.optionFile.empty() ? (fs::path(ExecutableFolder()) / "MrZV.ini").string() : o.optionFile;
+    const OptionFiles optionFiles = LocateOptionFiles(ExecutableFolder(), o.optionFile);
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     const char* userHome = std::getenv("HOME");
     const std::string settingsFile =
@@ -359,10 +360,10 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
 
     ServiceConnection connection;
     connection.programFolder = home;
-    ApplyServiceOptions(readText(optionFile), connection);
+    ApplyServiceOptions(OptionValues::Read(optionFiles), connection);
     if (Trim(connection.configHost).empty()) {
         say(err, ZV_SJ("データサービスのアドレスが設定されていません。") + "\r\n" +
-                     ZV_SJ("オプションファイル") + " " + optionFile + " " +
+                     ZV_SJ("オプションファイル") + " " + optionFiles.userFile + " " +
                      ZV_SJ("の[Option]セクションにServiceHost=ホスト名:ポートを書くか、"
                            "--options で別のオプションファイルを指定してください。"));
         return kExitFailure;

@@ -73,16 +73,19 @@ std::string ConfigNotObtained(const std::string& cause) {
 } // namespace
 
 void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection) {
-    const ServiceConfig options = ServiceConfig::Parse(optionFileText);
-    const std::string host = Trim(options.Value("Option", "ServiceHost"));
+    ApplyServiceOptions(OptionValues::Parse(optionFileText), connection);
+}
+
+void ApplyServiceOptions(const OptionValues& options, ServiceConnection& connection) {
+    const std::string host = options.Value("ServiceHost");
     if (!host.empty())
         connection.configHost = host;
-    const std::string https = Trim(options.Value("Option", "ServiceConfigHttps"));
+    const std::string https = options.Value("ServiceConfigHttps");
     if (!https.empty())
         connection.configHttps = https != "0";
-    for (const auto& entry : SplitHostList(options.Value("Option", "TrustedHosts")))
+    for (const auto& entry : SplitHostList(options.Value("TrustedHosts")))
         connection.trustedHosts.push_back(entry);
-    const std::string caFile = Trim(options.Value("Option", "CaFile"));
+    const std::string caFile = options.Value("CaFile");
     if (!caFile.empty())
         connection.http.caFile = caFile;
 }
@@ -246,8 +249,11 @@ Result<Login> SignIn(const ServiceConnection& connection, const std::string& pro
         return Error{
             ErrorCode::MissingFile,
             ZV_SJ("データサービスのアドレスが設定されていません。") + "\r\n" +
-                ZV_SJ("オプションファイル(実行ファイルと同じ名前の.iniファイル)の"
-                      "[Option]セクションにServiceHost=ホスト名:ポートを書いてください。")};
+                ZV_SJ("ツール > オプション...の「データサービス・履歴」で入力するか、"
+                      "オプションファイル") +
+                (connection.optionFile.empty() ? std::string()
+                                               : " " + toCp932(connection.optionFile) + " ") +
+                ZV_SJ("の[Option]セクションにServiceHost=ホスト名:ポートを書いてください。")};
     const std::string configUrl = (connection.configHttps ? "https://" : "http://") +
                                   connection.configHost + "/keibaguest/settei/settei.txt";
     bool fetched = false;

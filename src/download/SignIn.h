@@ -4,6 +4,7 @@
 
 #include "dataset/Result.h"
 #include "download/HttpTransport.h"
+#include "download/OptionFiles.h"
 #include "download/ServiceConfig.h"
 
 #include <functional>
@@ -25,13 +26,16 @@ struct ServiceConnection {
     // credentials as login or data host.
     std::vector<std::string> trustedHosts;
     HttpOptions http;
+    // The user's option file, named when the configuration host is missing; empty: none.
+    std::string optionFile;
 };
 
-// Settings of the option file (the ini file beside the executable), section "Option":
+// Settings of the option file (OptionFiles.h), section "Option":
 // "ServiceHost" names the configuration host, "ServiceConfigHttps=0" fetches the configuration
 // file over plain HTTP, "TrustedHosts" (separated by commas or blanks) extends the hosts trusted
 // with the credentials, "CaFile" names certificate authorities to trust instead of the system
 // store. Keys that are absent or empty leave the connection as it is.
+void ApplyServiceOptions(const OptionValues& options, ServiceConnection& connection);
 void ApplyServiceOptions(const std::string& optionFileText, ServiceConnection& connection);
 
 // The entries of a "TrustedHosts" value (commas, semicolons or blanks between), in lower case.

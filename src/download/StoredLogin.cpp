@@ -1,6 +1,7 @@
 #include "download/StoredLogin.h"
 
 #include "dataset/Cp932.h"
+#include "download/OptionFiles.h"
 #include "download/RequestSettings.h"
 #include "download/ServiceConfig.h"
 
@@ -121,11 +122,7 @@ StoredLogin ReadStoredLogin(std::string_view settingsText) {
 }
 
 std::string DefaultSettingsFile(const std::string& xdgConfigHome, const std::string& home) {
-    if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/')
-        return xdgConfigHome + "/zv.ini";
-    if (!home.empty())
-        return home + "/.config/zv.ini";
-    return {};
+    return UserSettingsFile(xdgConfigHome, home);
 }
 
 } // namespace zv

@@ -22,8 +22,8 @@ StoredLogin ReadStoredLogin(std::string_view settingsText);
 // backslash escapes ("\\\\", "\\"", "\\n", "\\xHHHH" …) resolved, a leading "@@" as "@".
 std::string IniValueText(std::string_view raw);
 
-// The desktop program's settings file on this system: $XDG_CONFIG_HOME/zv.ini, or ~/.config/zv.ini
-// when XDG_CONFIG_HOME is unset, empty or relative. Empty without either.
+// The desktop program's settings file on this system (UserSettingsFile): mrzv/zv.ini in
+// $XDG_CONFIG_HOME, or in ~/.config when XDG_CONFIG_HOME is unset, empty or relative.
 std::string DefaultSettingsFile(const std::string& xdgConfigHome, const std::string& home);
 
 } // namespace zv

@@ -40,6 +40,8 @@ struct DownloadContext {
     bool configHttps = true;
     QString trustedHosts;
     QString caFile;
+    // The option file these come from, named in the message when the host is missing.
+    QString optionFile;
 };
 
 } // namespace zv::ui

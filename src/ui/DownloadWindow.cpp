@@ -216,6 +216,7 @@ ServiceConnection DownloadWindow::connection() const {
     connection.programFolder = toPathBytes(context_.programFolder);
     connection.configHost = context_.configHost.trimmed().toStdString();
     connection.configHttps = context_.configHttps;
+    connection.optionFile = toPathBytes(context_.optionFile);
     connection.trustedHosts = SplitHostList(context_.trustedHosts.toStdString());
     connection.http.caFile = toPathBytes(context_.caFile);
     if (context_.proxy) {

@@ -2,7 +2,9 @@
 
 #include "ui/GridFont.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zv::ui {
 
@@ -23,11 +27,15 @@ void centreOn(QWidget* dialog, const QWidget* owner) {
                  frame.top() + frame.height() / 2 - own.height() / 2);
 }
 
-OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
+OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner, ServiceFields* service,
+                           const QString& optionFile)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::MSWindowsFixedSizeDialogHint),
       current_(current), addressEdit_(new QLineEdit(this)), portEdit_(new QSpinBox(this)),
-      userIdEdit_(new QLineEdit(this)), passwordEdit_(new QLineEdit(this)),
+      userIdEdit_(new QLineEdit(this)), passwordEdit_(new QLineEdit(this)), service_(service),
+      serviceHostEdit_(new QLineEdit(this)), configHttpsBox_(new QCheckBox(this)),
+      caFileEdit_(new QLineEdit(this)), trustedHostsEdit_(new QLineEdit(this)),
+      historyDatabaseEdit_(new QLineEdit(this)), historyUserEdit_(new QLineEdit(this)),
       okButton_(new QPushButton(QStringLiteral("&OK"), this)),
       cancelButton_(new QPushButton(QStringLiteral("キャンセル(&C)"), this)) {
     setObjectName(QStringLiteral("frmOption"));
@@ -68,12 +76,57 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
     buttons->addButton(okButton_, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancelButton_, QDialogButtonBox::RejectRole);
 
+    auto* proxyPage = new QWidget(this);
+    auto* proxyLayout = new QVBoxLayout(proxyPage);
+    proxyLayout->setSpacing(10);
+    proxyLayout->addWidget(note);
+    proxyLayout->addLayout(server);
+    proxyLayout->addWidget(group);
+    proxyLayout->addStretch(1);
+
+    // The option file's page: what a user of an installed copy sets once.
+    auto* servicePage = new QWidget(this);
+    servicePage->setObjectName(QStringLiteral("pageService"));
+    auto* serviceForm = new QFormLayout(servicePage);
+    serviceHostEdit_->setObjectName(QStringLiteral("txtServiceHost"));
+    serviceHostEdit_->setPlaceholderText(QStringLiteral("ホスト名:ポート"));
+    configHttpsBox_->setObjectName(QStringLiteral("chkConfigHttps"));
+    configHttpsBox_->setText(QStringLiteral("設定ファイルをHTTPSで取得する"));
+    caFileEdit_->setObjectName(QStringLiteral("txtCaFile"));
+    caFileEdit_->setPlaceholderText(QStringLiteral("システムの認証局を使う"));
+    trustedHostsEdit_->setObjectName(QStringLiteral("txtTrustedHosts"));
+    trustedHostsEdit_->setPlaceholderText(QStringLiteral("a.example, b.example"));
+    historyDatabaseEdit_->setObjectName(QStringLiteral("txtHistoryDatabase"));
+    historyDatabaseEdit_->setPlaceholderText(
+        QStringLiteral("DATA/ZV.FDB（ホスト:/パスでサーバー）"));
+    historyUserEdit_->setObjectName(QStringLiteral("txtHistoryUser"));
+    serviceForm->addRow(QStringLiteral("データサービス："), serviceHostEdit_);
+    serviceForm->addRow(QString(), configHttpsBox_);
+    serviceForm->addRow(QStringLiteral("認証局ファイル："), caFileEdit_);
+    serviceForm->addRow(QStringLiteral("信頼するホスト："), trustedHostsEdit_);
+    serviceForm->addRow(QStringLiteral("履歴データベース："), historyDatabaseEdit_);
+    serviceForm->addRow(QStringLiteral("履歴のユーザー："), historyUserEdit_);
+    auto* where = new QLabel(
+        optionFile.isEmpty()
+            ? QStringLiteral("オプションファイルがないため、ここでは設定できません。")
+            : QStringLiteral("保存先：%1\n（履歴データベースの変更は次の起動から有効です）")
+                  .arg(QDir::toNativeSeparators(optionFile)),
+        servicePage);
+    where->setObjectName(QStringLiteral("lblOptionFile"));
+    where->setWordWrap(true);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    serviceForm->addRow(where);
+    servicePage->setEnabled(service_ && !optionFile.isEmpty());
+
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("tabOptions"));
+    pages->addTab(proxyPage, QStringLiteral("プロキシ(&X)"));
+    pages->addTab(servicePage, QStringLiteral("データサービス・履歴(&D)"));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(10);
-    layout->addWidget(note);
-    layout->addLayout(server);
-    layout->addWidget(group);
+    layout->addWidget(pages);
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &OptionWindow::accept);
@@ -83,8 +136,16 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner)
     portEdit_->setValue(current_.port);
     userIdEdit_->setText(current_.userId);
     passwordEdit_->setText(current_.password);
+    if (service_) {
+        serviceHostEdit_->setText(service_->serviceHost);
+        configHttpsBox_->setChecked(service_->configHttps);
+        caFileEdit_->setText(service_->caFile);
+        trustedHostsEdit_->setText(service_->trustedHosts);
+        historyDatabaseEdit_->setText(service_->historyDatabase);
+        historyUserEdit_->setText(service_->historyUser);
+    }
 
-    setFixedSize(400, sizeHint().height());
+    setFixedSize(std::max(460, sizeHint().width()), sizeHint().height());
     centreOn(this, owner);
 }
 
@@ -94,6 +155,10 @@ void OptionWindow::accept() {
     current_.port = portEdit_->value();
     current_.userId = userIdEdit_->text();
     current_.password = passwordEdit_->text();
+    if (service_)
+        *service_ = {serviceHostEdit_->text().trimmed(),     configHttpsBox_->isChecked(),
+                     caFileEdit_->text().trimmed(),          trustedHostsEdit_->text().trimmed(),
+                     historyDatabaseEdit_->text().trimmed(), historyUserEdit_->text().trimmed()};
     QDialog::accept();
 }
 

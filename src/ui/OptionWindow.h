@@ -1,9 +1,12 @@
 #pragma once
-// OptionWindow: the proxy settings of the current run (address, port, user and password). They
-// are held by the main window for the run only and used by every request after OK.
+// OptionWindow: the proxy settings of the current run (address, port, user and password), held by
+// the main window for the run only and used by every request after OK; and, on a second page,
+// the data service and history database settings of the user's option file, which OK writes
+// there (a user of an installed copy cannot write the file beside the executable).
 
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -18,14 +21,30 @@ struct ProxyFields {
     bool operator==(const ProxyFields&) const = default;
 };
 
+// The option file's settings the window shows: the data service's address ("ServiceHost"), its
+// configuration file over HTTPS ("ServiceConfigHttps"), "CaFile", "TrustedHosts", and the
+// history database ("HistoryDatabase", "HistoryUser").
+struct ServiceFields {
+    QString serviceHost;
+    bool configHttps = true;
+    QString caFile;
+    QString trustedHosts;
+    QString historyDatabase;
+    QString historyUser;
+    bool operator==(const ServiceFields&) const = default;
+};
+
 // Places `dialog` in the middle of `owner` (integer halves of both sizes).
 void centreOn(QWidget* dialog, const QWidget* owner);
 
 class OptionWindow : public QDialog {
     Q_OBJECT
 public:
-    // Shows `current`; OK stores the fields into it as typed.
-    OptionWindow(ProxyFields& current, QWidget* owner);
+    // Shows `current`; OK stores the fields into it as typed. `service` is shown on the second
+    // page with the option file it is kept in (`optionFile`; none: the page is disabled); OK
+    // stores the page's fields into it, trimmed.
+    OptionWindow(ProxyFields& current, QWidget* owner, ServiceFields* service = nullptr,
+                 const QString& optionFile = {});
 
 public slots:
     void accept() override;
@@ -36,6 +55,13 @@ private:
     QSpinBox* portEdit_;
     QLineEdit* userIdEdit_;
     QLineEdit* passwordEdit_;
+    ServiceFields* service_;
+    QLineEdit* serviceHostEdit_;
+    QCheckBox* configHttpsBox_;
+    QLineEdit* caFileEdit_;
+    QLineEdit* trustedHostsEdit_;
+    QLineEdit* historyDatabaseEdit_;
+    QLineEdit* historyUserEdit_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
 };

@@ -430,12 +430,14 @@ TEST_F(HostileServiceTest, CredentialsGoOnlyToHostsOnTheAllowList) {
 TEST_F(HostileServiceTest, WithoutAServiceHostNothingIsAsked) {
     ServiceConnection connection = Connection();
     connection.configHost = " ";
+    connection.optionFile = "/home/u/.config/mrzv/MrZV.ini";
     const auto result = SignIn(connection, "BIGLOBE", "u1", "pw", signInCallbacks);
     ASSERT_FALSE(result.has_value());
+    // The message names the file to edit, and the window's page that edits it.
     EXPECT_EQ(fromCp932(result.error().message),
-              "データサービスのアドレスが設定されていません。\r\nオプションファイル(実行ファイルと"
-              "同じ名前の.iniファイル)の[Option]セクションにServiceHost=ホスト名:ポートを書いて"
-              "ください。");
+              "データサービスのアドレスが設定されていません。\r\nツール > オプション...の「データ"
+              "サービス・履歴」で入力するか、オプションファイル /home/u/.config/mrzv/MrZV.ini の"
+              "[Option]セクションにServiceHost=ホスト名:ポートを書いてください。");
     EXPECT_TRUE(service->requests().empty());
     EXPECT_FALSE(fs::exists(home.path() / "settei.txt"));
 }

@@ -55,9 +55,9 @@ TEST(StoredLogin, IniValuesLoseTheirQuotesAndEscapes) {
 }
 
 TEST(StoredLogin, TheSettingsFileFollowsXdgConfigHome) {
-    EXPECT_EQ(DefaultSettingsFile("/x/config", "/home/u"), "/x/config/zv.ini");
-    EXPECT_EQ(DefaultSettingsFile("", "/home/u"), "/home/u/.config/zv.ini");
-    EXPECT_EQ(DefaultSettingsFile("relative", "/home/u"), "/home/u/.config/zv.ini");
+    EXPECT_EQ(DefaultSettingsFile("/x/config", "/home/u"), "/x/config/mrzv/zv.ini");
+    EXPECT_EQ(DefaultSettingsFile("", "/home/u"), "/home/u/.config/mrzv/zv.ini");
+    EXPECT_EQ(DefaultSettingsFile("relative", "/home/u"), "/home/u/.config/mrzv/zv.ini");
     EXPECT_EQ(DefaultSettingsFile("", ""), "");
 }
 

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             store.readBool(setting, true);
             store.readText(setting, QStringLiteral("x"));
         }
-        zv::app::readDeveloperMode(file());
+        const std::string path = QFile::encodeName(file()).toStdString();
+        zv::app::readDeveloperMode(zv::OptionFiles{{path}, path});
         store.writeInt(Setting::MainHeight, 613);
         store.writeBool(Setting::Show3Sou, true);
         store.writeText(Setting::DataDir, QStringLiteral("C:\\データ\\"));

@@ -779,7 +779,14 @@ void MainWindowTest::startupOptions() {
         QCOMPARE(o.programFolder, c.folder);
         QCOMPARE(o.arguments, c.positional);
         QCOMPARE(o.optionFile, QStringLiteral("/opt/zv/MrZV.ini"));
+        QCOMPARE(o.machineOptionFile, QString());
     }
+    // Another option file named on the command line is the only one read.
+    const StartupOptions named = parseStartupOptions(
+        {QStringLiteral("--options"), QStringLiteral("/srv/team.ini")}, exe, {});
+    QCOMPARE(named.optionFile, QStringLiteral("/srv/team.ini"));
+    QCOMPARE(named.machineOptionFile, QString());
+    QCOMPARE(named.arguments, QStringList());
 }
 
 void MainWindowTest::progressWindowFlags() {

@@ -7,6 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -49,6 +51,7 @@ private slots:
     void cleanup();
     void layoutAndCentring();
     void okStoresAsTypedCancelKeeps();
+    void serviceSettingsGoToTheUsersOptionFile();
 
 private:
     std::unique_ptr<QTemporaryDir> home_;
@@ -138,6 +141,54 @@ void OptionWindowTest::okStoresAsTypedCancelKeeps() {
     QFile store(home_->filePath(QStringLiteral("zv.ini")));
     QVERIFY(store.open(QIODevice::ReadOnly));
     QVERIFY(!store.readAll().contains("proxy.example"));
+}
+
+// A user who cannot write beside the executable sets the data service from the window: the
+// machine's defaults show, and what the user changes lands in the user's own file (made with
+// its folder, readable by the user alone), which the download then reads.
+void OptionWindowTest::serviceSettingsGoToTheUsersOptionFile() {
+    main_.reset();
+    const QString machine = home_->filePath(QStringLiteral("etc/MrZV.ini"));
+    QVERIFY(QDir().mkpath(home_->filePath(QStringLiteral("etc"))));
+    {
+        QFile file(machine);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Option]\nServiceHost=team.example:443\nTrustedHosts=t.example\n");
+    }
+    app::StartupOptions options = app::parseStartupOptions(
+        {QStringLiteral("--home"), home_->path()}, QCoreApplication::applicationFilePath(), {});
+    options.settingsFile = home_->filePath(QStringLiteral("zv.ini"));
+    options.machineOptionFile = machine;
+    options.optionFile = home_->filePath(QStringLiteral("config/mrzv/MrZV.ini"));
+    main_ = std::make_unique<app::MainWindow>(options);
+    main_->prompts.report = [](QWidget*, const QString& message) { QFAIL(qPrintable(message)); };
+    main_->show();
+    whenModal([&] { main_->openOptions(); },
+              [&](QWidget* window) {
+                  QVERIFY(child<QWidget>(window, "pageService")->isEnabled());
+                  auto* host = child<QLineEdit>(window, "txtServiceHost");
+                  QCOMPARE(host->text(), QStringLiteral("team.example:443"));
+                  QCOMPARE(child<QLineEdit>(window, "txtTrustedHosts")->text(),
+                           QStringLiteral("t.example"));
+                  QVERIFY(child<QCheckBox>(window, "chkConfigHttps")->isChecked());
+                  QVERIFY(child<QLabel>(window, "lblOptionFile")
+                              ->text()
+                              .contains(QDir::toNativeSeparators(options.optionFile)));
+                  host->setText(QStringLiteral(" mine.example:8443 "));
+                  child<QLineEdit>(window, "txtHistoryUser")->setText(QStringLiteral("taro"));
+                  child<QPushButton>(window, "spSkinButton1")->click();
+              });
+    QFile user(options.optionFile);
+    QVERIFY(user.open(QIODevice::ReadOnly));
+    QCOMPARE(user.readAll(),
+             QByteArray("[Option]\nServiceHost=mine.example:8443\nHistoryUser=taro\n"));
+    QCOMPARE(user.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    const OptionValues values = OptionValues::Read(app::optionFilesOf(options));
+    QCOMPARE(QString::fromStdString(values.Value("ServiceHost")),
+             QStringLiteral("mine.example:8443"));
+    // The machine's value still stands where the user changed nothing.
+    QCOMPARE(QString::fromStdString(values.Value("TrustedHosts")), QStringLiteral("t.example"));
 }
 
 QTEST_MAIN(OptionWindowTest)

@@ -1,0 +1,247 @@
+#include "download/OptionFiles.h"
+
+#include "dataset/Cp932.h"
+#include "dataset/ProgramFolder.h"
+#include "dataset/TextHelpers.h"
+#include "export/TextFile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sys/stat.h>
+
+namespace zv {
+namespace {
+
+constexpr std::string_view kSection = "Option";
+constexpr std::uintmax_t kMaxOptionFileBytes = 1024 * 1024;
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return out;
+}
+
+struct Line {
+    std::string_view text; // without its line end
+    size_t begin;
+    size_t end; // after its line end
+};
+
+std::vector<Line> splitLines(std::string_view file) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < file.size()) {
+        const size_t lf = file.find('\n', start);
+        const size_t stop = lf == std::string_view::npos ? file.size() : lf;
+        std::string_view text = file.substr(start, stop - start);
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        const size_t end = lf == std::string_view::npos ? file.size() : lf + 1;
+        lines.push_back({text, start, end});
+        start = end;
+    }
+    return lines;
+}
+
+// The section a line opens, none for another line.
+std::optional<std::string> sectionOf(std::string_view line) {
+    const std::string trimmed = Trim(line);
+    const size_t close = trimmed.find(']');
+    if (trimmed.size() < 2 || trimmed.front() != '[' || close == std::string::npos)
+        return std::nullopt;
+    return lowerAscii(Trim(std::string_view(trimmed).substr(1, close - 1)));
+}
+
+// The lower-case name and the value as written (everything after the first "=") of a key line,
+// none for a comment or another line.
+std::optional<std::pair<std::string, std::string>> keyValue(std::string_view line) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
+        return std::nullopt;
+    const size_t equals = line.find('=');
+    const std::string name = equals == std::string_view::npos ? "" : Trim(line.substr(0, equals));
+    if (name.empty())
+        return std::nullopt;
+    return std::make_pair(lowerAscii(name), std::string(line.substr(equals + 1)));
+}
+
+std::string readSmallFile(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxOptionFileBytes)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+std::string UserOptionFile(const std::string& xdgConfigHome, const std::string& home) {
+    if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/')
+        return (std::filesystem::path(xdgConfigHome) / "mrzv/MrZV.ini").string();
+    if (!home.empty())
+        return (std::filesystem::path(home) / ".config/mrzv/MrZV.ini").string();
+    return {};
+}
+
+std::string UserSettingsFile(const std::string& xdgConfigHome, const std::string& home) {
+    namespace fs = std::filesystem;
+    fs::path config;
+    if (!xdgConfigHome.empty() && xdgConfigHome.front() == '/')
+        config = xdgConfigHome;
+    else if (!home.empty())
+        config = fs::path(home) / ".config";
+    else
+        return {};
+    const fs::path file = config / "mrzv/zv.ini";
+    const fs::path legacy = config / "zv.ini";
+    std::error_code ec;
+    if (!fs::exists(file, ec) && fs::is_regular_file(legacy, ec)) {
+        if (!fs::exists(file.parent_path(), ec) &&
+            fs::create_directories(file.parent_path(), ec))
+            ::chmod(file.parent_path().c_str(), 0700);
+        fs::rename(legacy, file, ec); // a failed move leaves the old file; it is read no more
+    }
+    return file.string();
+}
+
+OptionFiles LocateOptionFiles(const std::string& executableFolder, bool installed,
+                              const std::string& explicitFile, const std::string& xdgConfigHome,
+                              const std::string& home) {
+    if (!explicitFile.empty())
+        return {{explicitFile}, explicitFile};
+    if (!installed) {
+        const std::string beside = (std::filesystem::path(executableFolder) / "MrZV.ini").string();
+        return {{beside}, beside};
+    }
+    OptionFiles files{{kMachineOptionFile}, UserOptionFile(xdgConfigHome, home)};
+    if (!files.userFile.empty())
+        files.layers.push_back(files.userFile);
+    return files;
+}
+
+OptionFiles LocateOptionFiles(const std::string& executableFolder,
+                              const std::string& explicitFile) {
+    // zv-cli-download runs from the package's libexec folder, which has no sample beside it.
+    const bool installed =
+        IsInstalledCopy(executableFolder) || executableFolder.starts_with("/usr/");
+    return LocateOptionFiles(executableFolder, installed, explicitFile,
+                             environment("XDG_CONFIG_HOME"), environment("HOME"));
+}
+
+OptionValues OptionValues::Read(const OptionFiles& files) {
+    OptionValues values;
+    for (const std::string& file : files.layers)
+        values.Merge(readSmallFile(file));
+    return values;
+}
+
+OptionValues OptionValues::Parse(std::string_view fileText) {
+    OptionValues values;
+    values.Merge(fileText);
+    return values;
+}
+
+void OptionValues::Merge(std::string_view fileText) {
+    bool inSection = false;
+    for (const Line& line : splitLines(fileText)) {
+        if (const auto section = sectionOf(line.text)) {
+            inSection = *section == lowerAscii(kSection);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (auto entry = keyValue(line.text))
+            values_[entry->first] = std::move(entry->second);
+    }
+}
+
+std::string OptionValues::Value(std::string_view name) const {
+    std::string value = Trim(RawValue(name));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::string OptionValues::RawValue(std::string_view name) const {
+    const auto found = values_.find(lowerAscii(name));
+    return found == values_.end() ? std::string() : found->second;
+}
+
+bool OptionValues::Has(std::string_view name) const {
+    return values_.contains(lowerAscii(name));
+}
+
+std::string SetOptionValue(std::string_view fileText, std::string_view name,
+                           std::string_view value) {
+    const std::string wanted = lowerAscii(name);
+    const std::string newLine =
+        value.empty() ? std::string() : std::string(name) + "=" + std::string(value) + "\n";
+    const std::vector<Line> lines = splitLines(fileText);
+    bool inSection = false;
+    std::optional<size_t> insertAt; // after the last non-blank line of the section
+    for (const Line& line : lines) {
+        if (const auto section = sectionOf(line.text)) {
+            if (inSection)
+                break;
+            inSection = *section == lowerAscii(kSection);
+            if (inSection)
+                insertAt = line.end;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (const auto entry = keyValue(line.text); entry && entry->first == wanted)
+            return std::string(fileText.substr(0, line.begin)) + newLine +
+                   std::string(fileText.substr(line.end));
+        if (!Trim(line.text).empty())
+            insertAt = line.end;
+    }
+    if (value.empty())
+        return std::string(fileText);
+    std::string out(fileText);
+    if (insertAt) {
+        std::string head(fileText.substr(0, *insertAt));
+        if (!head.empty() && head.back() != '\n')
+            head += "\n";
+        return head + newLine + std::string(fileText.substr(*insertAt));
+    }
+    if (!out.empty() && out.back() != '\n')
+        out += "\n";
+    return out + "[" + std::string(kSection) + "]\n" + newLine;
+}
+
+} // namespace zv
+
+namespace zv {
+
+Result<bool> WriteOptionValues(const std::string& file,
+                               const std::vector<std::pair<std::string, std::string>>& values) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(file).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::exists(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (!ec)
+            ::chmod(folder.c_str(), 0700);
+    }
+    std::string text = readSmallFile(file);
+    for (const auto& [name, value] : values)
+        text = SetOptionValue(text, name, value);
+    if (!WriteFileBytes(file, text))
+        return Error{ErrorCode::IoError, ZV_SJ("オプションファイルに書き込めません: ") + toCp932(file)};
+    ::chmod(file.c_str(), 0600);
+    return true;
+}
+
+} // namespace zv
