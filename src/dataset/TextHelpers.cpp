@@ -139,15 +139,21 @@ bool TryToFloat(std::string_view text, double& value) {
         value = *exact;
         return true;
     }
-    const std::string s(trimmed);
     // Only digits, one sign, one point and an exponent: no hexadecimal, "inf" or "nan".
-    for (char c : s)
+    for (char c : trimmed)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
             return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || errno == ERANGE)
+    // from_chars reads the C locale's point whatever the process's locale is (the window's may
+    // write decimals with a comma); it takes no leading "+".
+    std::string_view digits = trimmed;
+    if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-' && digits[1] != '+')
+        digits.remove_prefix(1);
+    double v = 0.0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), v,
+                                              std::chars_format::general);
+    // A value too small to hold its precision is out of range, as it is to strtod.
+    if (error != std::errc() || end != digits.data() + digits.size() ||
+        std::fpclassify(v) == FP_SUBNORMAL)
         return false;
     value = v;
     return true;

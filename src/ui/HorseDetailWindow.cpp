@@ -57,7 +57,9 @@ HorseDetailWindow::HorseDetailWindow(QWidget* parent)
     setObjectName(QStringLiteral("frmSyosai"));
     setWindowTitle(QStringLiteral("詳細情報"));
     setFont(proportionalFont(12));
-    setStyleSheet(QStringLiteral("#horseDetail_ { background: #DCE3EC; }"));
+    // A plain QWidget paints a style sheet's background only when asked to.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#frmSyosai { background: #DCE3EC; }"));
     report = [this](const QString& message) {
         QMessageBox::critical(this, QStringLiteral("Mr.ZV"), message);
     };

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -70,6 +71,26 @@ TEST(TextHelpers, ToIntOrZeroReadsLeniently) {
     EXPECT_FALSE(TryToInt("ab", v));
     EXPECT_TRUE(TryToInt("18", v));
     EXPECT_EQ(v, 18);
+}
+
+// Qt sets the process's locale from the session: under a decimal comma the numbers of the data
+// files must still read with their point, in every path of the reading.
+TEST(TextHelpers, FloatsReadTheSameUnderADecimalCommaLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/setup makes it)";
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"1.5e2", 150.0},
+                 {"+2.5", 2.5},
+                 {"-0.25E1", -2.5},
+                 {"1234567890123456789.5", 1234567890123456789.5},
+                 {"12.5", 12.5}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(ToFloatOrZero(c.text), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(ToFloatOrZero("1,5"), 0.0);
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST(TextHelpers, ToFloatOrZero) {

@@ -175,6 +175,9 @@ void SecondaryWindowsTest::detailWindowFromGridLinkStepsHorses() {
     QVERIFY(detail->isVisible());
     QCOMPARE(detail->objectName(), QStringLiteral("frmSyosai"));
     QCOMPARE(detail->windowTitle(), QStringLiteral("詳細情報"));
+    // The window's own background shows where no child covers it (the corner's margin).
+    const QImage drawn = detail->grab().toImage();
+    QCOMPARE(drawn.pixelColor(drawn.width() - 2, drawn.height() - 2), QColor(0xDC, 0xE3, 0xEC));
     const int horse = grid->raceModel()->gridRow(row)->horseNumber;
     QCOMPARE(detail->currentHorse(), horse - 1);
     const RaceView& view = *w->raceView();
@@ -621,14 +624,26 @@ void SecondaryWindowsTest::printWithoutPrinterAsksOnceAndKeepsPicksInMargins() {
     QVERIFY2(!trifecta.isEmpty(), qPrintable(html.left(2000)));
 }
 
+// Race 1 of the day moved to venue 48, whose name is four blanks: its GAP horses follow race 0's
+// in the file with a blank venue cell, and must not be bet on at race 0's venue.
 void SecondaryWindowsTest::gapExportNamesHorsesLeftOut() {
+    for (const char* name : {kHeaderFileName, kEntryFileName, kHorseFileName, kOddsFileName}) {
+        QFile file(home_->filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        bytes.replace("0620050103022005070901", "4820050103022005070901");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
     auto w = openWindow();
+    QVERIFY(w->raceDay().headers[1].venueName == "    ");
     {
         QFile file(w->gapFilePath());
         QVERIFY(QDir().mkpath(QFileInfo(file).path()));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const std::string gap = toCp932("中山, 1R 未勝利, 3 ホシノカゼ,0\r\n"
-                                        "高知, 2R C3, 5 ツキノカゼ,1\r\n"
+        const std::string gap = toCp932("福島, 1R 未勝利, 3 ホシノカゼ,0\r\n"
+                                        "    , 2R C3, 5 ツキノカゼ,1\r\n"
                                         ",,7 ハナノカゼ,1\r\n");
         file.write(gap.data(), static_cast<qint64>(gap.size()));
     }
@@ -636,11 +651,11 @@ void SecondaryWindowsTest::gapExportNamesHorsesLeftOut() {
     const QString tickets = home_->filePath(QStringLiteral("gap.kmi"));
     w->prompts.saveFile = [&](QWidget*, const ui::FileRequest&) { return tickets; };
     QTest::mouseClick(w->gapMapWindow()->exportButton(), Qt::LeftButton);
-    QCOMPARE(readAll(tickets).count('\n'), 2);
-    QCOMPARE(reports_,
-             QStringList{QStringLiteral(
-                 "GAP馬3頭のうち1頭を書き出しました。高知の2頭は買い目ファイルの場コードが"
-                 "ないため書き出していません。")});
+    QCOMPARE(readAll(tickets), QByteArray("0620050709010030000\r\n0620050709011030000\r\n"));
+    QCOMPARE(reports_, QStringList{QStringLiteral(
+                           "GAP馬3頭のうち1頭を書き出しました。\r\n次の2頭は買い目ファイルの場"
+                           "コードがないため書き出していません: 場コード48 2R 5 ツキノカゼ、"
+                           "場コード48 2R 7 ハナノカゼ")});
     reports_.clear();
 }
 
