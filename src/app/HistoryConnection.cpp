@@ -4,6 +4,7 @@
 #include "download/OptionFiles.h"
 #include "history/HistoryLocation.h"
 #include "history/HistoryStore.h"
+#include "keyring/HistoryPassword.h"
 #include "ui/QtText.h"
 
 #include <QFile>
@@ -23,13 +24,17 @@ HistoryConnection::HistoryConnection(const QString& programFolder, const OptionF
     std::error_code ec;
     if (configured.empty() && !std::filesystem::exists(name, ec))
         return;
-    // A server's login; the embedded file needs none.
-    // A password is taken as written: blanks around it may be part of it.
-    HistoryCredentials credentials{options.Value("HistoryUser"),
-                                   options.RawValue("HistoryPassword")};
+    // A server's login; the embedded file needs none. The password is the keyring's, or one
+    // still written in the option file, which then moves to the keyring.
+    const std::string user = options.Value("HistoryUser");
+    HistoryPassword password = ResolveHistoryPassword(optionFiles, options, name, user);
+    HistoryCredentials credentials{user, std::move(password.password)};
+    if (!password.notice.empty())
+        notice_ = QString::fromStdString(password.notice);
     auto store = std::make_unique<HistoryStore>(name, std::move(credentials));
     if (const auto error = store->OpenHistory()) {
-        notice_ = ui::fromCp932(error->message);
+        notice_ = (notice_.isEmpty() ? QString() : notice_ + QLatin1Char('\n')) +
+                  ui::fromCp932(error->message);
         return;
     }
     store_ = std::move(store);

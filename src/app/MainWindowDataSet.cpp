@@ -11,7 +11,9 @@
 #include "export/DayFileNames.h"
 #include "export/ExternalIndex.h"
 #include "export/TextFile.h"
+#include "history/HistoryLocation.h"
 #include "history/HistoryStore.h"
+#include "keyring/HistoryPassword.h"
 #include "ui/DevelopmentChartWindow.h"
 #include "ui/DownloadContext.h"
 #include "ui/GapMapWindow.h"
@@ -55,10 +57,13 @@ void MainWindow::openOptions() {
     // under the user's values) and writes what changed into the user's own file.
     const OptionFiles files = optionFilesOf(options_);
     const auto text = [&](const char* name) { return readOptionText(files, name); };
-    const ui::ServiceFields before{
-        text("ServiceHost"),     text("ServiceConfigHttps") != QStringLiteral("0"),
-        text("CaFile"),          text("TrustedHosts"),
-        text("HistoryDatabase"), text("HistoryUser")};
+    const ui::ServiceFields before{text("ServiceHost"),
+                                   text("ServiceConfigHttps") != QStringLiteral("0"),
+                                   text("CaFile"),
+                                   text("TrustedHosts"),
+                                   text("HistoryDatabase"),
+                                   text("HistoryUser"),
+                                   QString()};
     ui::ServiceFields service = before;
     ui::OptionWindow window(proxy_, this, &service, options_.optionFile);
     if (window.exec() != QDialog::Accepted || service == before || options_.optionFile.isEmpty())
@@ -75,8 +80,19 @@ void MainWindow::openOptions() {
     note("TrustedHosts", before.trustedHosts, service.trustedHosts);
     note("HistoryDatabase", before.historyDatabase, service.historyDatabase);
     note("HistoryUser", before.historyUser, service.historyUser);
-    if (auto written = WriteOptionValues(files.userFile, changed); !written)
+    if (auto written = WriteOptionValues(files.userFile, changed); !written) {
         reportError(ui::fromCp932(written.error().message));
+        return;
+    }
+    if (!service.historyPassword.isEmpty()) {
+        const std::string database = HistoryDatabaseName(pathBytes(options_.programFolder),
+                                                         service.historyDatabase.toStdString());
+        if (const std::string notice =
+                SaveHistoryPassword(files, database, service.historyUser.toStdString(),
+                                    service.historyPassword.toStdString());
+            !notice.empty())
+            reportError(QString::fromStdString(notice));
+    }
 }
 
 ui::DownloadContext MainWindow::downloadContext() {

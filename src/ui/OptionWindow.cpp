@@ -36,6 +36,7 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner, ServiceFields* 
       serviceHostEdit_(new QLineEdit(this)), configHttpsBox_(new QCheckBox(this)),
       caFileEdit_(new QLineEdit(this)), trustedHostsEdit_(new QLineEdit(this)),
       historyDatabaseEdit_(new QLineEdit(this)), historyUserEdit_(new QLineEdit(this)),
+      historyPasswordEdit_(new QLineEdit(this)),
       okButton_(new QPushButton(QStringLiteral("&OK"), this)),
       cancelButton_(new QPushButton(QStringLiteral("キャンセル(&C)"), this)) {
     setObjectName(QStringLiteral("frmOption"));
@@ -100,12 +101,17 @@ OptionWindow::OptionWindow(ProxyFields& current, QWidget* owner, ServiceFields* 
     historyDatabaseEdit_->setPlaceholderText(
         QStringLiteral("DATA/ZV.FDB（ホスト:/パスでサーバー）"));
     historyUserEdit_->setObjectName(QStringLiteral("txtHistoryUser"));
+    historyPasswordEdit_->setObjectName(QStringLiteral("txtHistoryPassword"));
+    historyPasswordEdit_->setEchoMode(QLineEdit::Password);
+    historyPasswordEdit_->setPlaceholderText(
+        QStringLiteral("変更するときだけ入力（キーリングに保存）"));
     serviceForm->addRow(QStringLiteral("データサービス："), serviceHostEdit_);
     serviceForm->addRow(QString(), configHttpsBox_);
     serviceForm->addRow(QStringLiteral("認証局ファイル："), caFileEdit_);
     serviceForm->addRow(QStringLiteral("信頼するホスト："), trustedHostsEdit_);
     serviceForm->addRow(QStringLiteral("履歴データベース："), historyDatabaseEdit_);
     serviceForm->addRow(QStringLiteral("履歴のユーザー："), historyUserEdit_);
+    serviceForm->addRow(QStringLiteral("履歴のパスワード："), historyPasswordEdit_);
     auto* where = new QLabel(
         optionFile.isEmpty()
             ? QStringLiteral("オプションファイルがないため、ここでは設定できません。")
@@ -156,9 +162,13 @@ void OptionWindow::accept() {
     current_.userId = userIdEdit_->text();
     current_.password = passwordEdit_->text();
     if (service_)
-        *service_ = {serviceHostEdit_->text().trimmed(),     configHttpsBox_->isChecked(),
-                     caFileEdit_->text().trimmed(),          trustedHostsEdit_->text().trimmed(),
-                     historyDatabaseEdit_->text().trimmed(), historyUserEdit_->text().trimmed()};
+        *service_ = {serviceHostEdit_->text().trimmed(),
+                     configHttpsBox_->isChecked(),
+                     caFileEdit_->text().trimmed(),
+                     trustedHostsEdit_->text().trimmed(),
+                     historyDatabaseEdit_->text().trimmed(),
+                     historyUserEdit_->text().trimmed(),
+                     historyPasswordEdit_->text()};
     QDialog::accept();
 }
 

@@ -31,6 +31,8 @@ struct ServiceFields {
     QString trustedHosts;
     QString historyDatabase;
     QString historyUser;
+    // Typed on the page; empty: the kept password stays as it is.
+    QString historyPassword;
     bool operator==(const ServiceFields&) const = default;
 };
 
@@ -62,6 +64,7 @@ private:
     QLineEdit* trustedHostsEdit_;
     QLineEdit* historyDatabaseEdit_;
     QLineEdit* historyUserEdit_;
+    QLineEdit* historyPasswordEdit_;
     QPushButton* okButton_;
     QPushButton* cancelButton_;
 };

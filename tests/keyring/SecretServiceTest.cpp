@@ -4,6 +4,7 @@
 // the settings once the password is saved (the move at the next login).
 #include "PrivateSessionBus.h"
 #include "download/PasswordCipher.h"
+#include "keyring/HistoryPassword.h"
 #include "keyring/PasswordStore.h"
 #include "keyring/ServicePassword.h"
 
@@ -93,6 +94,35 @@ TEST_F(SecretServiceTest, EncipheredValueMovesToTheKeyringWhenSaved) {
     read = ReadServicePassword(host, "u2", "");
     EXPECT_EQ(read.from, StoredServicePassword::From::Nowhere);
     EXPECT_EQ(read.password, "");
+}
+
+// A history server's password written in plain text into the user's option file moves to the
+// keyring at its first use and leaves the file; the machine's file is never written.
+TEST_F(SecretServiceTest, HistoryPasswordLeavesTheOptionFileForTheKeyring) {
+    test::TempDir dir;
+    const std::string machine = (dir.path() / "machine.ini").string();
+    const std::string user = (dir.path() / "user.ini").string();
+    test::writeFileBytes(machine, "[Option]\nHistoryDatabase=db.example:/srv/ZV.FDB\n");
+    test::writeFileBytes(user, "[Option]\nHistoryUser=taro\nHistoryPassword= s3cret \n");
+    const OptionFiles files{{machine, user}, user};
+    const std::string database = "db.example:/srv/ZV.FDB";
+
+    const HistoryPassword first =
+        ResolveHistoryPassword(files, OptionValues::Read(files), database, "taro");
+    EXPECT_EQ(first.password, " s3cret ");
+    EXPECT_EQ(first.notice, "");
+    EXPECT_EQ(test::readFileBytes(user), "[Option]\nHistoryUser=taro\n");
+    EXPECT_EQ(LookupKeyringPassword(HistoryKeyringHost(database), "taro").password, " s3cret ");
+    // The next start finds it in the keyring.
+    EXPECT_EQ(ResolveHistoryPassword(files, OptionValues::Read(files), database, "taro").password,
+              " s3cret ");
+
+    // One typed in the options window replaces it there, and nothing reaches the files.
+    EXPECT_EQ(SaveHistoryPassword(files, database, "taro", "new one"), "");
+    EXPECT_EQ(ResolveHistoryPassword(files, OptionValues::Read(files), database, "taro").password,
+              "new one");
+    EXPECT_EQ(test::readFileBytes(user), "[Option]\nHistoryUser=taro\n");
+    EXPECT_EQ(test::readFileBytes(machine), "[Option]\nHistoryDatabase=db.example:/srv/ZV.FDB\n");
 }
 
 } // namespace
