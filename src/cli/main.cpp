@@ -22,8 +22,9 @@ extern "C" void onFileCutShort(int) {
 }
 
 // `download` runs in zv-cli-download, beside zv-cli in a build folder, in
-// ../libexec/mrzv/ when installed. It is given the program folder decided here and the window's
-// option file beside zv-cli, which its own place would not find.
+// ../libexec/mrzv/ when installed. It is given the program folder decided here and, for a build,
+// the option file beside zv-cli, which its own place would not find; an installed one finds the
+// user's and the machine's option files itself.
 int startDownload(const std::string& home, const std::vector<std::string>& args, std::ostream& out,
                   std::ostream& err, const zv::Terminal&) {
     namespace fs = std::filesystem;
@@ -36,7 +37,7 @@ int startDownload(const std::string& home, const std::vector<std::string>& args,
     bool optionsGiven = false;
     for (const std::string& arg : args)
         optionsGiven = optionsGiven || arg == "--options";
-    if (!optionsGiven) {
+    if (!optionsGiven && !zv::IsInstalledCopy(folder.string())) {
         argv.push_back("--options");
         argv.push_back((folder / "MrZV.ini").string());
     }
