@@ -598,4 +598,22 @@ const std::string& StraightText(std::string_view code) {
     return table.TextOr(code, ZV_SJ("　　"));
 }
 
+const std::string& AbnormalFinishText(int finishPosition) {
+    static const std::string none;
+    switch (finishPosition) {
+    case 31:
+        return ZV_SJ("落馬");
+    case 32:
+        return ZV_SJ("失格");
+    case 33:
+        return ZV_SJ("中止");
+    case 34:
+        return ZV_SJ("取消");
+    case 35:
+        return ZV_SJ("除外");
+    default:
+        return none;
+    }
+}
+
 } // namespace zv

@@ -52,5 +52,8 @@ inline int TwoDigitCode(std::string_view code) {
     return tens > 9 || units > 9 ? -1 : static_cast<int>(tens * 10 + units);
 }
 const std::string& StraightText(std::string_view code);
+// What a finishing position of 31 to 35 records instead of a place: "落馬" (fell), "失格"
+// (disqualified), "中止" (pulled up), "取消" (scratched), "除外" (excluded); empty for any other.
+const std::string& AbnormalFinishText(int finishPosition);
 
 } // namespace zv

@@ -119,8 +119,14 @@ std::optional<int> HistoryKey(std::string_view yyyymmdd) {
     out.Put(unit);
 }
 
-// At most kIntRoom + 7 + unit bytes.
+// At most kIntRoom + 7 + unit bytes. Positions 31 to 35 record a fall, a disqualification, a
+// pulled-up horse, a scratching or an exclusion, not a place: the cell says which, as the horse
+// detail does, in the same four bytes as a place and its 着.
 [[gnu::always_inline]] inline void putFinish(TextCursor& out, int position, std::string_view unit) {
+    if (const std::string& abnormal = AbnormalFinishText(position); !abnormal.empty()) {
+        out.Put(abnormal);
+        return;
+    }
     const bool bold = position >= 1 && position <= 3;
     if (bold)
         out.Put("<B>");

@@ -1,6 +1,7 @@
 #include "export/Newsletter.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/TextHelpers.h"
 
 #include <algorithm>
 #include <array>
@@ -103,7 +104,8 @@ std::string NewsletterHtml(const std::string& shortDescription,
     line("<html>");
     line("<head>");
     line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">");
-    line("<title>" + shortDescription + "</title>");
+    // The description is data, as the cells' texts are: "R&<S>" must stay a name in the title.
+    line("<title>" + EscapeCellText(shortDescription) + "</title>");
     line("</head>");
     line("<body>");
     line("<table border=\"0\" cellspacing=\"1\" cellpadding=\"2\" bgcolor=\"#0080FF\">");

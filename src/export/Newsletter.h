@@ -35,9 +35,10 @@ NewsletterCellColours NewsletterCellColour(const NewsletterRow& row, int column)
 std::string NewsletterFileName(const NewsletterPage& page);
 
 // The bytes of one page (CP932, CR LF after every line): a Shift_JIS HTML document titled with
-// the race's short description, holding one table (border 0, cellspacing 1, cellpadding 2, the
-// grid line colour #0080FF as its background) with the header row in white on that colour and
-// one row per runner, every cell vertically centred and coloured as the newsletter table is.
+// the race's short description ("&", "<" and ">" written as entities), holding one table (border 0,
+// cellspacing 1, cellpadding 2, the grid line colour #0080FF as its background) with the header row
+// in white on that colour and one row per runner, every cell vertically centred and coloured as the
+// newsletter table is.
 std::string NewsletterHtml(const std::string& shortDescription,
                            const std::vector<NewsletterRow>& rows);
 

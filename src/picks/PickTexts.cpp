@@ -171,15 +171,22 @@ std::optional<PicksPanel> MakePicksPanel(const PicksInput& input, const PickSet&
 std::vector<std::string> PicksDetailLines(const PickSet& picks, int raceNumber) {
     if (picks.quinella.empty() || picks.quinella.front() == kEmptyPickCode)
         return {ZV_SJ("このレースの買い目はありません")};
+    // Every bet type the panel shows and the buy-ticket file holds, in the panel's order: a user
+    // who buys from this list must find each ticket of the file here.
     const bool trifecta = HasTrifectaPicks(raceNumber);
-    const std::vector<std::string>& second = trifecta ? picks.trifecta : picks.trio;
     std::vector<std::string> lines;
-    lines.reserve(3 + BlockLineCount(picks.quinella) + BlockLineCount(second));
+    lines.reserve(5 + BlockLineCount(picks.quinella) + BlockLineCount(picks.trio) +
+                  (trifecta ? BlockLineCount(picks.trifecta) : 0));
     lines.push_back(Heading(ZV_SJ("[馬連] 計"), picks.quinella.size()));
     AddBlock(lines, picks.quinella, 2, true);
     lines.emplace_back();
-    lines.push_back(Heading(trifecta ? ZV_SJ("[3連単] 計") : ZV_SJ("[3連複] 計"), second.size()));
-    AddBlock(lines, second, 3, false);
+    lines.push_back(Heading(ZV_SJ("[3連複] 計"), picks.trio.size()));
+    AddBlock(lines, picks.trio, 3, false);
+    if (trifecta) {
+        lines.emplace_back();
+        lines.push_back(Heading(ZV_SJ("[3連単] 計"), picks.trifecta.size()));
+        AddBlock(lines, picks.trifecta, 3, false);
+    }
     return lines;
 }
 

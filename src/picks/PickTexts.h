@@ -38,8 +38,8 @@ std::optional<PicksPanel> MakePicksPanel(const PicksInput& input, int raceNumber
 std::optional<PicksPanel> MakePicksPanel(const PicksInput& input, const PickSet& picks,
                                          int raceNumber);
 
-// The lines of the picks detail text for the picks of a race: the 馬連 block, then the 3連単 block
-// from race number 9 on or the 3連複 block before it.
+// The lines of the picks detail text for the picks of a race: the 馬連 block, the 3連複 block and,
+// from race number 9 on, the 3連単 block, each under its heading and after an empty line.
 std::vector<std::string> PicksDetailLines(const PickSet& picks, int raceNumber);
 
 // The file name proposed when the picks detail text is saved: the venue name, the two-digit race

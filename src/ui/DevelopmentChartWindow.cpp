@@ -4,6 +4,7 @@
 #include "ui/PrintSupport.h"
 #include "ui/QtText.h"
 #include "view/ChartLegend.h"
+#include "view/DevelopmentChart.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +18,7 @@
 
 namespace zv::ui {
 
-// chart_: the plane, both axes 0 to 11, the quarters crossing at 5.
+// chart_: the plane, both axes 0 to 11: running style bands across, the ZV index up.
 class DevelopmentChart : public QWidget {
 public:
     explicit DevelopmentChart(QWidget* parent) : QWidget(parent) {
@@ -28,79 +29,84 @@ public:
     std::vector<Colour> colours;
     bool textMarks = false;
 
+    // The part of `area` that the axes' 0 to 11 span.
+    static QRectF plotArea(const QRectF& area) {
+        const double margin = area.width() * 0.07;
+        return area.adjusted(margin, margin * 0.6, -margin * 0.6, -margin);
+    }
+    // A point of the plane in `area`'s coordinates.
+    static QPointF at(const QRectF& area, double x, double y) {
+        const QRectF plot = plotArea(area);
+        return QPointF(plot.left() + plot.width() * x / 11.0,
+                       plot.bottom() - plot.height() * y / 11.0);
+    }
+
     static void paintPlane(QPainter& p, const QRectF& area, const std::vector<ChartPoint>& points,
                            const std::vector<Colour>& colours, bool textMarks) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(area, Qt::white);
-        const double margin = area.width() * 0.07;
-        const QRectF plot = area.adjusted(margin, margin * 0.6, -margin * 0.6, -margin);
-        const auto at = [&plot](double x, double y) {
-            return QPointF(plot.left() + plot.width() * x / 11.0,
-                           plot.bottom() - plot.height() * y / 11.0);
-        };
-        const auto box = [&at](double x1, double y1, double x2, double y2) {
-            return QRectF(at(x1, y2), at(x2, y1));
-        };
-        struct Region {
-            double x1, y1, x2, y2;
-            QColor fill, letter;
-            const char* name;
-        };
-        const Region regions[] = {
-            {8, 5, 10, 10, QColor(0xCC, 0xEE, 0xCC), QColor(0x00, 0x99, 0x00), "SS"},
-            {5, 5, 8, 10, QColor(0xDD, 0xF7, 0xDD), QColor(0x00, 0xCC, 0x00), "S"},
-            {1, 5, 5, 10, QColor(0xFF, 0xEB, 0xCC), QColor(0xFF, 0x99, 0x00), "M"},
-            {5, 1, 10, 5, QColor(0xEB, 0xE0, 0xF5), QColor(0x99, 0x66, 0xCC), "D"},
-            {1, 1, 5, 5, QColor(0xD8, 0xD8, 0xD8), QColor(), ""},
-        };
-        QFont letterFont = proportionalFont(static_cast<int>(area.height() / 9), true);
-        for (const Region& r : regions) {
-            const QRectF rect = box(r.x1, r.y1, r.x2, r.y2);
-            p.fillRect(rect, r.fill);
-            if (*r.name) {
-                p.setFont(letterFont);
-                p.setPen(r.letter);
-                p.drawText(rect, Qt::AlignCenter, QString::fromLatin1(r.name));
-            }
+        const auto to = [&area](double x, double y) { return at(area, x, y); };
+        const double top = 10.5, bottom = 0.5;
+        // The style bands, tinted with their style's colour and captioned under the plane.
+        QFont captionFont = proportionalFont(static_cast<int>(area.height() / 34), true);
+        for (const ChartBand& band : ChartStyleBands()) {
+            const QRectF rect(to(band.from, top), to(band.to, bottom));
+            QColor tint = QColor::fromRgb(band.colour);
+            tint.setAlpha(28);
+            p.fillRect(rect, tint);
+            p.setFont(captionFont);
+            p.setPen(QColor::fromRgb(band.colour));
+            p.drawText(QRectF(to(band.from, bottom), to(band.to, 0)), Qt::AlignCenter,
+                       fromCp932(band.caption));
         }
         p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
-        for (int v = 1; v <= 10; ++v) {
-            p.drawLine(at(v, 1), at(v, 10));
-            p.drawLine(at(1, v), at(10, v));
-        }
-        p.setPen(QPen(Qt::black, 2));
-        p.drawLine(at(1, 5), at(10, 5));
-        p.drawLine(at(5, 1), at(5, 10));
-        // Axis numbers, sized with the area so the printed chart reads like the window.
+        for (const ChartBand& band : ChartStyleBands())
+            p.drawLine(to(band.from, bottom), to(band.from, top));
+        p.drawLine(to(ChartStyleBands().back().to, bottom), to(ChartStyleBands().back().to, top));
+        // The ZV index marks: a line across and the index at the left.
         p.setFont(proportionalFont(static_cast<int>(area.height() / 40)));
-        const QSizeF labelSize(area.width() / 27, area.height() / 34);
-        const QPointF labelHalf(labelSize.width() / 2, labelSize.height() / 2);
-        for (int v = 1; v <= 10; ++v) {
-            p.drawText(QRectF(at(v, 0.2) - labelHalf, labelSize), Qt::AlignCenter,
-                       QString::number(v));
-            p.drawText(QRectF(at(0.45, v) - labelHalf, labelSize), Qt::AlignCenter,
-                       QString::number(v));
+        const QSizeF labelSize(area.width() / 16, area.height() / 34);
+        for (const ChartTick& tick : ChartIndexTicks()) {
+            p.drawLine(to(1, tick.y), to(11, tick.y));
+            const QPointF centre = to(0.5, tick.y);
+            p.drawText(
+                QRectF(centre - QPointF(labelSize.width() / 2, labelSize.height() / 2), labelSize),
+                Qt::AlignCenter, QString::number(tick.zvIndex));
         }
-        p.setFont(proportionalFont(static_cast<int>(area.height() / 34), true));
-        p.drawText(QRectF(at(1, 10.9), at(10, 10.2)), Qt::AlignCenter,
-                   QStringLiteral("↑ 勝利ポイント"));
-        p.drawText(QRectF(at(1, -0.2), at(10, -0.9)), Qt::AlignCenter,
-                   QStringLiteral("回収ポイント →"));
+        p.setFont(captionFont);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(to(0, 11.1), to(11, top)), Qt::AlignCenter, QStringLiteral("↑ ZV指数"));
+        p.drawText(QRectF(to(0, -0.05), to(11, -0.85)), Qt::AlignCenter,
+                   QStringLiteral("脚質 →（帯の中で 左：距離短縮、右：距離延長）"));
 
         const double side = area.width() / 40;
+        QFont markFont = proportionalFont(static_cast<int>(area.height() / 42), true);
         for (const ChartPoint& point : points) {
             const auto i = static_cast<size_t>(point.horseNumber - 1);
             const QColor colour = i < colours.size() ? QColor::fromRgb(colours[i]) : Qt::black;
-            const QPointF centre = at(point.returnPoints, point.winPoints);
+            const QPointF centre = to(point.x, point.y);
             if (textMarks) {
+                p.setFont(markFont);
+                const QString text = fromCp932(point.markText);
+                QRectF mark(QPointF(), QSizeF(p.fontMetrics().horizontalAdvance(text) + 4,
+                                              p.fontMetrics().height() + 2));
+                mark.moveCenter(centre);
+                p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+                p.setBrush(QColor(0xFF, 0xFF, 0xFF, 220));
+                p.drawRect(mark);
                 p.setPen(Qt::black);
-                p.drawText(QRectF(centre - QPointF(side, side), QSizeF(2 * side, 2 * side)),
-                           Qt::AlignCenter, QString::number(point.horseNumber));
+                p.drawText(mark, Qt::AlignCenter, text);
             } else {
+                // A white outline, and a grey one around it so that a white runner shows on
+                // the light bands too.
+                const QRectF square(centre - QPointF(side / 2, side / 2), QSizeF(side, side));
+                p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(square.adjusted(-1, -1, 1, 1));
                 p.setPen(QPen(Qt::white, 1));
                 p.setBrush(colour);
-                p.drawRect(QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)));
+                p.drawRect(square);
             }
         }
         p.restore();
@@ -227,6 +233,17 @@ QColor DevelopmentChartWindow::legendColour(int row) const {
 
 QString DevelopmentChartWindow::legendName(int row) const {
     return names_[static_cast<size_t>(row)]->text();
+}
+
+QList<DevelopmentChartWindow::PlacedRunner> DevelopmentChartWindow::placedRunners() const {
+    QList<PlacedRunner> placed;
+    for (const ChartPoint& point : chart_->points) {
+        const auto i = static_cast<size_t>(point.horseNumber - 1);
+        placed.append(
+            {point.horseNumber, DevelopmentChart::at(QRectF(chart_->rect()), point.x, point.y),
+             i < chart_->colours.size() ? QColor::fromRgb(chart_->colours[i]) : QColor(Qt::black)});
+    }
+    return placed;
 }
 
 bool DevelopmentChartWindow::legendRowVisible(int row) const {

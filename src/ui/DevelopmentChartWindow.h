@@ -1,11 +1,15 @@
 #pragma once
-// DevelopmentChartWindow: the development map of the race on screen. The plane (return points
-// across, win points up, regions SS, S, M and D) is painted by us with QPainter: it is a fixed
-// picture plus at most eighteen squares, so one painting routine serves the screen and the
-// printer alike, where a chart library would add a dependency and a second layout to keep equal.
+// DevelopmentChartWindow: the development map of the race on screen. The plane (running style
+// bands across, the ZV index up; the core places the runners) is painted by us with QPainter: it
+// is a fixed picture plus at most eighteen squares, so one painting routine serves the screen and
+// the printer alike, where a chart library would add a dependency and a second layout to keep
+// equal.
 
 #include "view/RaceView.h"
 
+#include <QColor>
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -35,6 +39,14 @@ public:
     QColor legendColour(int row) const;
     QString legendName(int row) const;
     bool legendRowVisible(int row) const;
+
+    // The runners the plane shows: horse number, centre in the chart's coordinates, colour.
+    struct PlacedRunner {
+        int horseNumber = 0;
+        QPointF centre;
+        QColor colour;
+    };
+    QList<PlacedRunner> placedRunners() const;
 
     // Prints the sheet (titles, chart, legend) on `printer`; false when painting failed.
     bool printTo(QPrinter* printer);

@@ -79,15 +79,4 @@ std::vector<std::string> LegendNames(const RaceEvaluation& evaluation) {
     return names;
 }
 
-std::vector<ChartPoint> ChartPoints(const RaceEvaluation& evaluation) {
-    std::vector<ChartPoint> points;
-    int number = 0;
-    for (const RunnerEvaluation& entry : evaluation.entries) {
-        ++number;
-        if (entry.winPoints != 0 || entry.returnPoints != 0)
-            points.push_back({number, entry.returnPoints, entry.winPoints});
-    }
-    return points;
-}
-
 } // namespace zv

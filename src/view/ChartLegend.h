@@ -17,12 +17,4 @@ std::vector<Colour> RunnerColours(int n);
 // Legend name texts: the horse number right-aligned in 2, a blank, the horse name (CP932).
 std::vector<std::string> LegendNames(const RaceEvaluation& evaluation);
 
-// A runner the chart places on its plane: one whose win or return points are not 0.
-struct ChartPoint {
-    int horseNumber = 0;
-    double returnPoints = 0; // horizontal
-    double winPoints = 0;    // vertical
-};
-std::vector<ChartPoint> ChartPoints(const RaceEvaluation& evaluation);
-
 } // namespace zv

@@ -94,13 +94,11 @@ PastRunGridRow pastRunRow(std::string_view line, int k) {
     else if (c[7] == ZV_SJ("35人"))
         c[7] = ZV_SJ("除外");
     const std::string finishNumber = rightAligned2(f(PastRun::finishPosition));
-    static const std::map<std::string, const char*> finishWords{
-        {"31", "落馬"}, {"32", "失格"}, {"33", "中止"}, {"34", "取消"}, {"35", "除外"}};
     c[8] = finishNumber + ZV_SJ("着");
     if (finishNumber == " 0")
         c[8].clear();
-    else if (const auto word = finishWords.find(finishNumber); word != finishWords.end())
-        c[8] = toCp932(word->second);
+    else if (const std::string& word = AbnormalFinishText(ToIntOrZero(finishNumber)); !word.empty())
+        c[8] = word;
     c[9] = trimmed(PastRun::jockeyName);
     const std::string weight = f(PastRun::weightKg) + "." + f(PastRun::weightTenths);
     if (weight != "  . ")

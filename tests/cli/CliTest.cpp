@@ -133,10 +133,14 @@ TEST(Cli, PicksFollowTheRaceNumberAndTheMarks) {
         EXPECT_EQ(labels, expected);
         ASSERT_GE(detail.size(), 4u);
         EXPECT_EQ(detail[0].rfind("[馬連] 計", 0), 0u);
-        const std::string block = late ? "[3連単] 計" : "[3連複] 計";
-        EXPECT_NE(std::find_if(detail.begin(), detail.end(),
-                               [&](const std::string& line) { return line.rfind(block, 0) == 0; }),
-                  detail.end());
+        // The trio picks are listed in every race, the trifecta picks from race 9 on.
+        const auto listed = [&detail](const std::string& heading) {
+            return std::find_if(detail.begin(), detail.end(), [&](const std::string& line) {
+                       return line.rfind(heading, 0) == 0;
+                   }) != detail.end();
+        };
+        EXPECT_TRUE(listed("[3連複] 計"));
+        EXPECT_EQ(listed("[3連単] 計"), late);
     }
     EXPECT_TRUE(sawEarly && sawLate && sawUnmarked) << "the sample day covers every case";
 }

@@ -201,7 +201,7 @@ TEST(PastPerformance, CellsAreByteExact) {
          "3中山2  06.03  新馬       --着/--頭<BR>"
          "芝1600m -.--.- 武豊    56.0              <BR>      "},
         {"fall", fall, "",
-         "3中山2  06.03  未勝利     31着/16頭<BR>"
+         "3中山2  06.03  未勝利     落馬/16頭<BR>"
          "芝1600m 1.34.5 武豊    56.0 <FONT COLOR=\"#999999\">⑤</FONT>　落除<BR>      "},
         {"jump", jump, "",
          "3札幌2  06.03  中山大JG1  <B> 3着</B>/16頭<BR>"
@@ -225,6 +225,27 @@ TEST(PastPerformance, CellsAreByteExact) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cellOf(c.run, c.history), toCp932(c.expected));
+    }
+}
+
+TEST(PastPerformance, AbnormalResultsSayWhatHappened) {
+    // Positions 31 to 35 are no places: the cell names the result in the width of " 31着",
+    // as the horse detail does; the neighbours of that range stay places.
+    struct Case {
+        const char* finish;
+        const char* shown; // UTF-8, between the race label and "/"
+    } cases[] = {
+        {"30", "30着"}, {"31", "落馬"}, {"32", "失格"}, {"33", "中止"},
+        {"34", "取消"}, {"35", "除外"}, {"36", "36着"},
+    };
+    RunFields run;
+    run.classCode = "00003";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finish);
+        run.finish = c.finish;
+        const std::string cell = cellOf(run);
+        const std::string expected = toCp932(std::string("未勝利     ") + c.shown + "/");
+        EXPECT_NE(cell.find(expected), std::string::npos) << cell;
     }
 }
 

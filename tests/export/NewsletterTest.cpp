@@ -38,6 +38,28 @@ TEST(NewsletterTest, PageByteExact) {
     EXPECT_EQ(actual.substr(actual.size() - 2), "\r\n");
 }
 
+TEST(NewsletterTest, TitleIsEscapedAsTheCellsAre) {
+    // A race name holding markup stays a name in the page title, as a horse name does in a cell.
+    struct Case {
+        const char* name;
+        const char* description; // UTF-8
+        const char* title;       // UTF-8, as written
+    } cases[] = {
+        {"ampersand and brackets", "R&<S>", "<title>R&amp;&lt;S&gt;</title>"},
+        {"a tag", "3歳<b>未勝利</b>", "<title>3歳&lt;b&gt;未勝利&lt;/b&gt;</title>"},
+        {"plain", "3歳上 1勝 定量 テスト", "<title>3歳上 1勝 定量 テスト</title>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = NewsletterHtml(toCp932(c.description), {});
+        EXPECT_NE(page.find(toCp932(c.title) + "\r\n"), std::string::npos) << page;
+        // The raw name is left nowhere in the page when it holds markup.
+        const std::string raw = c.description;
+        EXPECT_EQ(page.find(toCp932(raw)) == std::string::npos,
+                  raw.find_first_of("&<>") != std::string::npos);
+    }
+}
+
 TEST(NewsletterTest, BracketColours) {
     const Colour backgrounds[] = {0xFFFFFF, 0x000000, 0xFF0000, 0x0000FF,
                                   0xFFFF00, 0x008000, 0xFF9900, 0xFF66FF};

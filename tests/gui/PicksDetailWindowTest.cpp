@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +27,8 @@
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
+#include <map>
+#include <set>
 
 using namespace zv;
 using zv::test::Day;
@@ -35,6 +38,7 @@ class PicksDetailWindowTest : public QObject {
 private slots:
     void initTestCase();
     void showsFollowsAndSaves();
+    void listsEveryBetTypeOfThePanelAndTheTicketFile();
     void fixedSizeOffersNoMaximise();
     void saveDialogOpensInTheProgramFolderInJapanese();
     void fileDialogsAreJapaneseAndWhole();
@@ -112,6 +116,118 @@ void PicksDetailWindowTest::showsFollowsAndSaves() {
     kaime->closeDetail();
     QVERIFY(!kaime->isVisible());
     QCOMPARE(kaime->detailText(), text);
+}
+
+namespace {
+
+// The six-digit combination code of a detail entry (" 3- 7-12" gives 030712, " 3-12" 031200),
+// as the buy-ticket file writes it.
+QString entryCode(const QString& entry) {
+    QString code;
+    for (const QString& number : entry.split(QLatin1Char('-')))
+        code += QStringLiteral("%1").arg(number.trimmed().toInt(), 2, 10, QLatin1Char('0'));
+    return code.leftJustified(6, QLatin1Char('0'));
+}
+
+// The detail text's blocks: heading ("[3連複] 計10点") to the codes of its entries, in order of
+// appearance.
+struct DetailBlock {
+    QString heading;
+    QStringList codes;
+};
+QList<DetailBlock> detailBlocks(const QString& text) {
+    QList<DetailBlock> blocks;
+    static const QRegularExpression entry(QStringLiteral("[ 0-9]{2}(-[ 0-9]{2}){1,2}"));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            blocks.append({line, {}});
+            continue;
+        }
+        if (blocks.isEmpty())
+            continue;
+        for (auto it = entry.globalMatch(line); it.hasNext();)
+            blocks.last().codes << entryCode(it.next().captured());
+    }
+    return blocks;
+}
+
+// The point count a heading states: "3連複(流し) 計10点" gives 10.
+int statedPoints(const QString& heading) {
+    static const QRegularExpression points(QStringLiteral("計(\\d+)点"));
+    const QRegularExpressionMatch m = points.match(heading);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+void PicksDetailWindowTest::listsEveryBetTypeOfThePanelAndTheTicketFile() {
+    // In races numbered 9 or more the detail window lists the 3連複 picks too, not only the
+    // 3連単 ones: each bet type of the panel under its own heading, in the panel's order, with as
+    // many entries as the panel states and the buy-ticket file holds, the same combinations in
+    // the same order.
+    test::GuiHome home;
+    auto w = home.openWindow(Day::Sample);
+    QVERIFY(w);
+    const QString tickets = home.storeFile(QStringLiteral("kaime.kmi"));
+    w->prompts.saveFile = [&](QWidget*, const ui::FileRequest&) { return tickets; };
+    w->prompts.ask = [](QWidget*, const QString&, QMessageBox::StandardButtons) {
+        return QMessageBox::Yes;
+    };
+    w->openPicksDetail();
+    ui::PicksDetailWindow* kaime = w->picksDetailWindow();
+    QVERIFY(kaime->isVisible());
+    struct BetType {
+        const char* heading; // of the detail block
+        const char* panelLabel;
+        char ticketCode;
+    };
+    const BetType types[] = {{"[馬連] 計", "lblKai0", '3'},
+                             {"[3連複] 計", "lblKai5", '6'},
+                             {"[3連単] 計", "lblKai10", '7'}};
+    int lateRaces = 0;
+    std::set<int> trioPoints;
+    for (int race = 0; race < w->raceDay().raceCount; ++race) {
+        QVERIFY(w->ShowRace(race));
+        const int raceNumber = std::stoi(w->raceDay().headers[race].raceNumberText);
+        if (raceNumber < 9 || !w->raceView()->evaluation.marksShown)
+            continue;
+        ++lateRaces;
+        const QString where = QStringLiteral("race %1 (%2R)").arg(race).arg(raceNumber);
+        w->writeBuyTicketFile();
+        QFile file(tickets);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        std::map<char, QStringList> ticketCodes;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.size() >= 20)
+                ticketCodes[line.at(12)] << QString::fromLatin1(line.mid(13, 6));
+        const QList<DetailBlock> blocks = detailBlocks(kaime->detailText());
+        QCOMPARE(blocks.size(), 3);
+        for (int t = 0; t < 3; ++t) {
+            const BetType& type = types[t];
+            const DetailBlock& block = blocks[t];
+            QVERIFY2(block.heading.startsWith(QString::fromUtf8(type.heading)),
+                     qPrintable(where + QStringLiteral(": ") + block.heading));
+            const QLabel* panel = w->label(QString::fromLatin1(type.panelLabel));
+            QVERIFY(panel && !panel->isHidden());
+            const int points = statedPoints(panel->text());
+            QVERIFY2(points > 0, qPrintable(where + QStringLiteral(": ") + panel->text()));
+            QCOMPARE(statedPoints(block.heading), points);
+            QCOMPARE(block.codes.size(), points);
+            QCOMPARE(block.codes, ticketCodes[type.ticketCode]);
+            if (t == 1)
+                trioPoints.insert(points);
+        }
+        // The saved text follows the window, line by line.
+        const QString saved = home.storeFile(QStringLiteral("detail.txt"));
+        QVERIFY(kaime->saveTo(saved));
+        QFile savedFile(saved);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        QCOMPARE(ui::fromCp932(savedFile.readAll().toStdString()),
+                 kaime->detailText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\n"));
+    }
+    QVERIFY2(lateRaces >= 3, "the sample day has marked races numbered 9 or more");
+    QVERIFY2(trioPoints.count(10) == 1, "a late race with the trio 流し of ten points");
 }
 
 void PicksDetailWindowTest::fixedSizeOffersNoMaximise() {

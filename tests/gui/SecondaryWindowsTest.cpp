@@ -53,6 +53,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace zv;
@@ -99,6 +101,7 @@ private slots:
     void detailWindowFromGridLinkStepsHorses();
     void chartLegendColoursByRunnerCount();
     void chartWindowFollowsTheRaceAndKeepsItsSetting();
+    void chartPlacesEveryRunner();
     void gapMapFromGapFileLinksBack();
     void gapMapWithoutFileAsksAndReportsClearly();
     void printRaceToPdf();
@@ -346,7 +349,7 @@ void SecondaryWindowsTest::chartWindowFollowsTheRaceAndKeepsItsSetting() {
         QVERIFY(text.waitForFinished(20000));
         const QString words = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY2(words.contains(chart->legendName(17).mid(3)), qPrintable(words.left(300)));
-        QVERIFY(words.contains(QStringLiteral("勝利ポイント")));
+        QVERIFY(words.contains(QStringLiteral("ZV指数")));
         const QString shots = qEnvironmentVariable("ZV_SHOTS");
         if (!shots.isEmpty())
             QProcess::execute(QStringLiteral("pdftoppm"),
@@ -367,6 +370,69 @@ void SecondaryWindowsTest::chartWindowFollowsTheRaceAndKeepsItsSetting() {
     again->showDevelopmentMap();
     QVERIFY(again->chartWindow()->showPattern());
     QCOMPARE(again->chartWindow()->pos(), QPoint(40, 50));
+}
+
+void SecondaryWindowsTest::chartPlacesEveryRunner() {
+    // Every runner of a race with running styles is a square of its legend colour on the plane:
+    // across by its style band, up by its ZV index.
+    auto w = openWindow();
+    w->showDevelopmentMap();
+    ui::DevelopmentChartWindow* chart = w->chartWindow();
+    QVERIFY(chart && chart->isVisible());
+    QWidget* plane = chart->findChild<QWidget*>(QStringLiteral("Chart1"));
+    QVERIFY(plane);
+    const std::string front = toCp932("逃げ"), rear = toCp932("追込");
+    int racesWithStyles = 0;
+    for (int race = 0; race < w->raceDay().raceCount; ++race) {
+        QVERIFY(w->ShowRace(race));
+        const RaceEvaluation& ev = w->raceView()->evaluation;
+        const auto styled = std::count_if(ev.entries.begin(), ev.entries.end(),
+                                          [](const auto& e) { return !e.runningStyle.empty(); });
+        if (styled == 0)
+            continue;
+        ++racesWithStyles;
+        const QList<ui::DevelopmentChartWindow::PlacedRunner> placed = chart->placedRunners();
+        QCOMPARE(placed.size(), static_cast<qsizetype>(ev.entries.size()));
+        const QImage image = plane->grab().toImage();
+        const double side = plane->width() / 40.0 + 2;
+        int seen = 0;
+        for (qsizetype i = 0; i < placed.size(); ++i) {
+            const auto& runner = placed[i];
+            const RunnerEvaluation& entry = ev.entries[static_cast<size_t>(i)];
+            QCOMPARE(runner.horseNumber, static_cast<int>(i + 1));
+            QCOMPARE(runner.colour, chart->legendColour(static_cast<int>(i)));
+            QVERIFY(plane->rect().contains(runner.centre.toPoint()));
+            // A front-runner stands left of every deep closer; a higher index stands higher.
+            for (qsizetype j = 0; j < placed.size(); ++j) {
+                const RunnerEvaluation& other = ev.entries[static_cast<size_t>(j)];
+                if (entry.runningStyle == front && other.runningStyle == rear)
+                    QVERIFY(runner.centre.x() < placed[j].centre.x());
+                if (entry.zvIndex > other.zvIndex)
+                    QVERIFY(runner.centre.y() < placed[j].centre.y());
+            }
+            // Its square is drawn there, unless a later square covers that spot.
+            const bool covered =
+                std::any_of(placed.begin() + i + 1, placed.end(), [&](const auto& later) {
+                    return std::abs(later.centre.x() - runner.centre.x()) < side &&
+                           std::abs(later.centre.y() - runner.centre.y()) < side;
+                });
+            if (covered)
+                continue;
+            ++seen;
+            QCOMPARE(image.pixelColor(runner.centre.toPoint()), runner.colour);
+        }
+        QVERIFY2(seen * 2 >= placed.size(), qPrintable(QStringLiteral("race %1").arg(race)));
+        // As a development pattern, each runner is a text mark where its square was.
+        chart->setShowPattern(true);
+        const QImage marks = plane->grab().toImage();
+        chart->setShowPattern(false);
+        for (const auto& runner : placed)
+            QVERIFY(marks.copy(QRect(runner.centre.toPoint() - QPoint(6, 6), QSize(12, 12))) !=
+                    image.copy(QRect(runner.centre.toPoint() - QPoint(6, 6), QSize(12, 12))));
+    }
+    QVERIFY(racesWithStyles >= 10);
+    chart->setShowPattern(true);
+    saveShot(chart, QStringLiteral("development-chart-pattern.png"));
 }
 
 void SecondaryWindowsTest::gapMapFromGapFileLinksBack() {

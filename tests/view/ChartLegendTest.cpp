@@ -37,20 +37,15 @@ TEST(ChartLegendTest, RunnerColoursByRunnerCount) {
         EXPECT_EQ(RunnerColours(n).size(), static_cast<size_t>(n));
 }
 
-TEST(ChartLegendTest, NamesAndPoints) {
+TEST(ChartLegendTest, Names) {
     RaceEvaluation ev;
     ev.entries.resize(10);
     ev.entries[0].horseName = "A";
     ev.entries[9].horseName = "B";
-    ev.entries[9].winPoints = 7.5;
     const std::vector<std::string> names = LegendNames(ev);
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(names[0], " 1 A");
     EXPECT_EQ(names[9], "10 B");
-    const std::vector<ChartPoint> points = ChartPoints(ev);
-    ASSERT_EQ(points.size(), 1u);
-    EXPECT_EQ(points[0].horseNumber, 10);
-    EXPECT_EQ(points[0].winPoints, 7.5);
 }
 
 } // namespace
