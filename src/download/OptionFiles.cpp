@@ -1,6 +1,7 @@
 #include "download/OptionFiles.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/IniText.h"
 #include "dataset/ProgramFolder.h"
 #include "dataset/TextHelpers.h"
 #include "export/TextFile.h"
@@ -24,50 +25,6 @@ std::string lowerAscii(std::string_view text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c + 32);
     return out;
-}
-
-struct Line {
-    std::string_view text; // without its line end
-    size_t begin;
-    size_t end; // after its line end
-};
-
-std::vector<Line> splitLines(std::string_view file) {
-    std::vector<Line> lines;
-    size_t start = 0;
-    while (start < file.size()) {
-        const size_t lf = file.find('\n', start);
-        const size_t stop = lf == std::string_view::npos ? file.size() : lf;
-        std::string_view text = file.substr(start, stop - start);
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        const size_t end = lf == std::string_view::npos ? file.size() : lf + 1;
-        lines.push_back({text, start, end});
-        start = end;
-    }
-    return lines;
-}
-
-// The section a line opens, none for another line.
-std::optional<std::string> sectionOf(std::string_view line) {
-    const std::string trimmed = Trim(line);
-    const size_t close = trimmed.find(']');
-    if (trimmed.size() < 2 || trimmed.front() != '[' || close == std::string::npos)
-        return std::nullopt;
-    return lowerAscii(Trim(std::string_view(trimmed).substr(1, close - 1)));
-}
-
-// The lower-case name and the value as written (everything after the first "=") of a key line,
-// none for a comment or another line.
-std::optional<std::pair<std::string, std::string>> keyValue(std::string_view line) {
-    const std::string trimmed = Trim(line);
-    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
-        return std::nullopt;
-    const size_t equals = line.find('=');
-    const std::string name = equals == std::string_view::npos ? "" : Trim(line.substr(0, equals));
-    if (name.empty())
-        return std::nullopt;
-    return std::make_pair(lowerAscii(name), std::string(line.substr(equals + 1)));
 }
 
 std::string readSmallFile(const std::string& path) {
@@ -107,8 +64,7 @@ std::string UserSettingsFile(const std::string& xdgConfigHome, const std::string
     const fs::path legacy = config / "zv.ini";
     std::error_code ec;
     if (!fs::exists(file, ec) && fs::is_regular_file(legacy, ec)) {
-        if (!fs::exists(file.parent_path(), ec) &&
-            fs::create_directories(file.parent_path(), ec))
+        if (!fs::exists(file.parent_path(), ec) && fs::create_directories(file.parent_path(), ec))
             ::chmod(file.parent_path().c_str(), 0700);
         fs::rename(legacy, file, ec); // a failed move leaves the old file; it is read no more
     }
@@ -154,15 +110,15 @@ OptionValues OptionValues::Parse(std::string_view fileText) {
 
 void OptionValues::Merge(std::string_view fileText) {
     bool inSection = false;
-    for (const Line& line : splitLines(fileText)) {
-        if (const auto section = sectionOf(line.text)) {
-            inSection = *section == lowerAscii(kSection);
+    for (const IniLine& line : SplitIniLines(fileText)) {
+        if (const auto section = IniSectionOf(line.text)) {
+            inSection = SameIniName(*section, kSection);
             continue;
         }
         if (!inSection)
             continue;
-        if (auto entry = keyValue(line.text))
-            values_[entry->first] = std::move(entry->second);
+        if (auto entry = IniKeyValue(line.text))
+            values_[lowerAscii(entry->first)] = std::move(entry->second);
     }
 }
 
@@ -184,41 +140,8 @@ bool OptionValues::Has(std::string_view name) const {
 
 std::string SetOptionValue(std::string_view fileText, std::string_view name,
                            std::string_view value) {
-    const std::string wanted = lowerAscii(name);
-    const std::string newLine =
-        value.empty() ? std::string() : std::string(name) + "=" + std::string(value) + "\n";
-    const std::vector<Line> lines = splitLines(fileText);
-    bool inSection = false;
-    std::optional<size_t> insertAt; // after the last non-blank line of the section
-    for (const Line& line : lines) {
-        if (const auto section = sectionOf(line.text)) {
-            if (inSection)
-                break;
-            inSection = *section == lowerAscii(kSection);
-            if (inSection)
-                insertAt = line.end;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (const auto entry = keyValue(line.text); entry && entry->first == wanted)
-            return std::string(fileText.substr(0, line.begin)) + newLine +
-                   std::string(fileText.substr(line.end));
-        if (!Trim(line.text).empty())
-            insertAt = line.end;
-    }
-    if (value.empty())
-        return std::string(fileText);
-    std::string out(fileText);
-    if (insertAt) {
-        std::string head(fileText.substr(0, *insertAt));
-        if (!head.empty() && head.back() != '\n')
-            head += "\n";
-        return head + newLine + std::string(fileText.substr(*insertAt));
-    }
-    if (!out.empty() && out.back() != '\n')
-        out += "\n";
-    return out + "[" + std::string(kSection) + "]\n" + newLine;
+    return SetIniValue(fileText, kSection, name,
+                       value.empty() ? std::nullopt : std::optional<std::string_view>(value), "\n");
 }
 
 } // namespace zv
@@ -239,7 +162,8 @@ Result<bool> WriteOptionValues(const std::string& file,
     for (const auto& [name, value] : values)
         text = SetOptionValue(text, name, value);
     if (!WriteFileBytes(file, text))
-        return Error{ErrorCode::IoError, ZV_SJ("オプションファイルに書き込めません: ") + toCp932(file)};
+        return Error{ErrorCode::IoError,
+                     ZV_SJ("オプションファイルに書き込めません: ") + toCp932(file)};
     ::chmod(file.c_str(), 0600);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "view/UserOdds.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/IniText.h"
 #include "dataset/TextHelpers.h"
 
 #include <algorithm>
@@ -10,51 +11,6 @@ namespace {
 
 constexpr GridColumn kRankColumn = GridColumn::RIndex;
 constexpr std::string_view kKey = "OddsRank";
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
-struct Line {
-    std::string_view text; // without its line end
-    size_t end;            // offset after its line end
-};
-
-std::vector<Line> splitLines(std::string_view file) {
-    std::vector<Line> lines;
-    size_t start = 0;
-    while (start < file.size()) {
-        const size_t lf = file.find('\n', start);
-        const size_t stop = lf == std::string_view::npos ? file.size() : lf;
-        std::string_view text = file.substr(start, stop - start);
-        if (!text.empty() && text.back() == '\r')
-            text.remove_suffix(1);
-        const size_t end = lf == std::string_view::npos ? file.size() : lf + 1;
-        lines.push_back({text, end});
-        start = end;
-    }
-    return lines;
-}
-
-// The section a header line opens, none for another line.
-std::optional<std::string> sectionOf(std::string_view line) {
-    const std::string trimmed = Trim(line);
-    if (trimmed.size() < 2 || trimmed.front() != '[')
-        return std::nullopt;
-    const size_t close = trimmed.find(']');
-    if (close == std::string::npos)
-        return std::nullopt;
-    return Trim(std::string_view(trimmed).substr(1, close - 1));
-}
-
-bool isKeyLine(std::string_view line) {
-    const size_t equals = line.find('=');
-    return equals != std::string_view::npos &&
-           equalsIgnoringAsciiCase(Trim(line.substr(0, equals)), kKey);
-}
 
 std::string joinRanks(const std::vector<int>& ranks) {
     std::string value;
@@ -98,38 +54,7 @@ std::string UserOddsSectionName(const RaceHeader& header) {
 
 std::string WriteUserOddsSection(std::string_view file, std::string_view section,
                                  const std::vector<int>& ranks) {
-    const std::string keyLine = std::string(kKey) + "=" + joinRanks(ranks) + "\r\n";
-    const std::vector<Line> lines = splitLines(file);
-    bool inSection = false;
-    std::optional<size_t> insertAt; // after the last non-blank line of the section
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const size_t begin = i == 0 ? 0 : lines[i - 1].end;
-        if (const auto name = sectionOf(lines[i].text)) {
-            if (inSection)
-                break;
-            inSection = equalsIgnoringAsciiCase(*name, section);
-            if (inSection)
-                insertAt = lines[i].end;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (isKeyLine(lines[i].text))
-            return std::string(file.substr(0, begin)) + keyLine +
-                   std::string(file.substr(lines[i].end));
-        if (!Trim(lines[i].text).empty())
-            insertAt = lines[i].end;
-    }
-    std::string out(file);
-    if (insertAt) {
-        std::string head(file.substr(0, *insertAt));
-        if (!head.empty() && head.back() != '\n')
-            head += "\r\n";
-        return head + keyLine + std::string(file.substr(*insertAt));
-    }
-    if (!out.empty() && out.back() != '\n')
-        out += "\r\n";
-    return out + "[" + std::string(section) + "]\r\n" + keyLine;
+    return SetIniValue(file, section, kKey, joinRanks(ranks), "\r\n");
 }
 
 Result<std::optional<std::vector<int>>> ReadUserOddsSection(std::string_view file,
@@ -137,19 +62,20 @@ Result<std::optional<std::vector<int>>> ReadUserOddsSection(std::string_view fil
                                                             int runnerCount,
                                                             std::string_view fileLabel) {
     bool inSection = false;
-    for (const Line& line : splitLines(file)) {
-        if (const auto name = sectionOf(line.text)) {
+    for (const IniLine& line : SplitIniLines(file)) {
+        if (const auto name = IniSectionOf(line.text)) {
             if (inSection)
                 break;
-            inSection = equalsIgnoringAsciiCase(*name, section);
+            inSection = SameIniName(*name, section);
             continue;
         }
-        if (!inSection || !isKeyLine(line.text))
+        const auto entry = inSection ? IniKeyValue(line.text) : std::nullopt;
+        if (!entry || !SameIniName(entry->first, kKey))
             continue;
         const std::string where = ZV_SJ("人気手入力ファイル「") + std::string(fileLabel) +
                                   ZV_SJ("」の") + std::string(section) + ZV_SJ("は");
         const std::string keep = ZV_SJ("配信データの人気順位で表示します。");
-        const Divide values(Trim(line.text.substr(line.text.find('=') + 1)), ',');
+        const Divide values(Trim(entry->second), ',');
         if (values.Count() != runnerCount)
             return Error{ErrorCode::InvalidData, where + ZV_SJ("人気の数が出走頭数と合いません（") +
                                                      std::to_string(values.Count()) + " / " +
