@@ -88,13 +88,16 @@ NewestDay ChooseNewestDay(const std::vector<Offer>& offers, const std::vector<Do
     if (newest.dayDigits.empty())
         return newest;
     const std::string odds = OddsKindText();
+    // A service may offer many thousands of files: each is looked up once, not against every row.
+    std::unordered_set<std::string_view> listedNames;
+    for (const DownloadRow& row : rows)
+        listedNames.insert(row.fileName);
     for (const bool wantOdds : {false, true}) {
         const auto ofKind = [&](const std::string& kindText) {
             return (kindText == odds) == wantOdds;
         };
         const auto listed = [&](const std::string& fileName) {
-            return std::any_of(rows.begin(), rows.end(),
-                               [&](const DownloadRow& r) { return r.fileName == fileName; });
+            return listedNames.contains(fileName);
         };
         // An offer of the day and kind that FillList left out is in the save folder.
         const bool saved = std::any_of(offers.begin(), offers.end(), [&](const Offer& o) {

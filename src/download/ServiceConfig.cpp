@@ -6,6 +6,14 @@
 namespace zv {
 namespace {
 
+std::string lowerName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return out;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -35,14 +43,11 @@ ServiceConfig ServiceConfig::Parse(std::string_view text) {
         const size_t close = line.find(']');
         if (line.front() == '[' && close != std::string_view::npos) {
             const std::string_view name = line.substr(1, close - 1);
-            current = nullptr;
-            for (auto& s : config.sections_)
-                if (SameName(s.name, name))
-                    current = &s;
-            if (!current) {
+            const auto [at, added] =
+                config.index_.try_emplace(lowerName(name), config.sections_.size());
+            if (added)
                 config.sections_.push_back({std::string(name), {}});
-                current = &config.sections_.back();
-            }
+            current = &config.sections_[at->second];
             continue;
         }
         if (current)
@@ -52,10 +57,8 @@ ServiceConfig ServiceConfig::Parse(std::string_view text) {
 }
 
 const ServiceConfig::Section* ServiceConfig::Find(std::string_view name) const {
-    for (const auto& s : sections_)
-        if (SameName(s.name, name))
-            return &s;
-    return nullptr;
+    const auto at = index_.find(lowerName(name));
+    return at == index_.end() ? nullptr : &sections_[at->second];
 }
 
 bool ServiceConfig::HasSection(std::string_view section) const {

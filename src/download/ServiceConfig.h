@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zv {
@@ -32,6 +33,8 @@ private:
     };
     const Section* Find(std::string_view name) const;
     std::vector<Section> sections_;
+    // Each section by its name in lower case: a file of many sections is read in linear time.
+    std::unordered_map<std::string, size_t> index_;
 };
 
 // Files larger than this are not a configuration file of the service.
