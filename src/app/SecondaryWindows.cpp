@@ -18,6 +18,7 @@
 #include "ui/QtText.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -246,12 +247,17 @@ void SecondaryWindows::writeGapTickets(const std::string& yyyymmdd) {
             return confirmYesCancel(ui::fromCp932(question));
         }))
         return;
-    const Result<bool> written =
-        WriteLinesFile(file, GapTicketLines(gapMap_->gapMap().rows, yyyymmdd));
+    const std::vector<std::string> lines = GapTicketLines(gapMap_->gapMap().rows, yyyymmdd);
+    const Result<bool> written = WriteLinesFile(file, lines);
     if (!written) {
         report(ui::fromCp932(written.error().message));
         return;
     }
+    if (context_.showStatus)
+        context_.showStatus(QStringLiteral("%1 にGAP馬 %2 頭分、%3 行を書き込みました。")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(CountGapTickets(gapMap_->gapMap().rows).written)
+                                .arg(lines.size()));
     // Horses at venues the buy-ticket file cannot name are left out, never without a word.
     if (const std::string notice = GapTicketNotice(CountGapTickets(gapMap_->gapMap().rows));
         !notice.empty())

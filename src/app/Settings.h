@@ -38,6 +38,7 @@ enum class Setting {
     HitRateTo,
     HitRateTop,
     HitRateLeft,
+    SampleDayDeclined, // the first start's offer of the sample day was answered no
     Count
 };
 

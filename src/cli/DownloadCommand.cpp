@@ -27,31 +27,27 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDownloadUsage =
-    "usage: zv-cli [--home DIR] download [OPTIONS] (--list [--json] | --newest | FILE...)\n"
+    "使い方: zv-cli [--home DIR] download [OPTIONS] (--list [--json] | --newest | FILE...)\n"
     "\n"
     "データサービスにログインし、購入できるファイルを一覧するか、購入して購入記録(kakin.log)に\n"
     "書き、その日のデータを読み込みます。ウィンドウのダウンロードと同じ処理です。\n"
-    "Signs in to the data service, lists the offered files, or buys them, logs them in kakin.log\n"
-    "and imports the day, as the download window does.\n"
     "\n"
-    "  --list            購入できるファイル(保存先にないもの)を一覧 / list the offers\n"
-    "  --json            --list をJSONで(価格つき) / the list as JSON, with prices\n"
-    "  --newest          最新の開催日の出馬表と予想オッズを購入 / buy the newest day's race\n"
-    "                    cards and odds not yet in the save folder\n"
-    "  FILE...           指定したファイルを購入 / buy the named files\n"
-    "  --yes             合計金額を確認せずに購入 / buy without confirming the total\n"
-    "                    (端末がなければ必須 / required without a terminal)\n"
-    "  --user ID         このユーザーIDでログイン / sign in as ID (default: the window's login)\n"
-    "  --provider NAME   BIGLOBE か @nifty (default: the window's, else BIGLOBE)\n"
-    "  --dir FOLDER      保存先フォルダ / the save folder (default: the window's, else\n"
-    "                    the program folder's VXD)\n"
-    "  --options FILE    オプションファイル / the option file (default: MrZV.ini beside zv-cli)\n"
-    "  --settings FILE   ウィンドウの設定ファイル / the window's settings (~/.config/zv.ini)\n"
+    "  --list            購入できるファイル(保存先にないもの)を一覧する\n"
+    "  --json            --list の一覧をJSONで(価格つき)\n"
+    "  --newest          最新の開催日の出馬表と予想オッズのうち、保存先にないものを購入する\n"
+    "  FILE...           指定したファイルを購入する\n"
+    "  --yes             合計金額を確認せずに購入する(端末がなければ必須)\n"
+    "  --user ID         このユーザーIDでログインする(既定: ウィンドウのログイン)\n"
+    "  --provider NAME   BIGLOBE か @nifty(既定: ウィンドウの設定、なければ BIGLOBE)\n"
+    "  --dir FOLDER      保存先フォルダ(既定: ウィンドウの設定、なければプログラムフォルダの\n"
+    "                    VXD)\n"
+    "  --options FILE    オプションファイル(既定: zv-cli と同じフォルダの MrZV.ini)\n"
+    "  --settings FILE   ウィンドウの設定ファイル(既定: ~/.config/zv.ini)\n"
     "\n"
-    "パスワード / password: $ZV_PASSWORD, else the window's stored one (for its user ID), else\n"
-    "asked at the terminal without echo.\n"
-    "終了ステータス / exit status: 0 done; 1 failed, nothing bought or logged; 2 wrong\n"
-    "arguments; 4 nothing new to buy; 5 files bought and logged, but not all or not imported.\n";
+    "パスワード: $ZV_PASSWORD、なければウィンドウが保存したもの(そのユーザーIDの)、なければ\n"
+    "端末で入力(表示しません)。\n"
+    "終了ステータス: 0 完了、1 失敗(何も購入・記録していない)、2 引数の誤り、\n"
+    "4 新しく購入するものがない、5 購入して記録したが、一部または読み込みができなかった。\n";
 
 int usage(std::ostream& err, const std::string& message) {
     err << "zv-cli: " << message << "\n\n" << kDownloadUsage;

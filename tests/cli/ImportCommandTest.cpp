@@ -73,8 +73,11 @@ TEST(ImportCommand, ADamagedArchiveIsReportedAndChangesNothing) {
     EXPECT_EQ(cli({"--home", home.string(), "import", (root.path() / "hb050709.lzh").string()},
                   nullptr, &err),
               kExitFailure);
-    EXPECT_NE(err.find("データの展開でエラーが発生しました。\n\n4 : vxd_uma.qz2: "),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("データの展開でエラーが発生しました。\n\n・vxd_uma.qz2: データが途中で切れて"
+                 "います\n\n書庫ファイルが壊れているか途中で切れています。もう一度ダウンロード"
+                 "してください。\n"),
+        std::string::npos)
         << err;
     EXPECT_TRUE(fs::is_empty(home));
     EXPECT_EQ(cli({"--home", home.string(), "import"}), kExitUsage);
