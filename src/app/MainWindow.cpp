@@ -1005,6 +1005,10 @@ void MainWindow::showHelp() {
     manualWindow_->showPage(helpFile_);
 }
 
+ui::ManualWindow* MainWindow::manualWindow() const {
+    return manualWindow_;
+}
+
 void MainWindow::openProductWebPage() {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(kProductWebPage)));
 }

@@ -127,7 +127,7 @@ public:
     ui::RaceGridView* grid() const { return raceGrid_; }
     ui::PicksDetailWindow* picksDetailWindow() const { return picksDetail_; }
     // The manual's viewer, once the help has been asked for (null before).
-    ui::ManualWindow* manualWindow() const { return manualWindow_; }
+    ui::ManualWindow* manualWindow() const;
     QMenu* menu(MenuId id) const;
     // The menu items of `command` (its menu bar and pop-up items).
     QList<QAction*> commandItems(CommandId command) const;

@@ -4,6 +4,7 @@
 #include "archive/LhaArchive.h"
 #include "archive/MemberNames.h"
 #include "dataset/Cp932.h"
+#include "dataset/SystemText.h"
 #include "dataset/TextHelpers.h"
 #include "export/DayFileNames.h"
 #include "export/TextFile.h"
@@ -191,7 +192,7 @@ Result<bool> MoveStagedFiles(const std::string& staging, const std::vector<std::
     };
     auto failure = [](const std::string& name, const std::error_code& ec) {
         return Error{ErrorCode::IoError, ZV_SJ("ファイルを置き換えられません: ") + toCp932(name) +
-                                             " (" + ec.message() + ")"};
+                                             " (" + SystemReason(ec) + ")"};
     };
     std::vector<std::string> touched = names;
     touched.insert(touched.end(), removed.begin(), removed.end());

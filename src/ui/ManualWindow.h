@@ -4,6 +4,7 @@
 // started, also where no browser follows, so a failure could never be told to the user.
 
 #include <QMainWindow>
+#include <QUrl>
 
 class QTextBrowser;
 class QAction;

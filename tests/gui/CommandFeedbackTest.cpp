@@ -135,24 +135,24 @@ void CommandFeedbackTest::sortShowsTheHeadOfTheNewOrder() {
         if (w->ShowRace(r) && w->grid()->raceModel()->rowCount() > most)
             race = r, most = w->grid()->raceModel()->rowCount();
     QVERIFY(w->ShowRace(race));
-    w->resize(w->width(), 420);
+    w->resize(app::MainWindow::kMaximumWidth, 420);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     ui::RaceGridView* grid = w->grid();
     QScrollBar* bar = grid->verticalScrollBar();
     QVERIFY2(bar->maximum() > 0, "the grid must scroll for this test");
-    // Each click sorts by another column (ranks, indices, marks): the top row is in sight again.
+    // Each click sorts by another column (indices and ranks): the top row is in sight again. A
+    // click that sorted nothing would leave the grid scrolled down.
     QHeaderView* header = grid->horizontalHeader();
     for (int column : {6, 7, 8, 9, 10}) {
         if (header->sectionSize(column) == 0)
             continue;
+        QVERIFY(header->sectionViewportPosition(column) + header->sectionSize(column) <=
+                header->viewport()->width());
         bar->setValue(bar->maximum());
-        const std::vector<int> before = grid->raceModel()->rowOrder();
         QTest::mouseClick(
             header->viewport(), Qt::LeftButton, {},
             QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                    header->height() / 2));
-        QVERIFY2(grid->raceModel()->rowOrder() != before || bar->value() == 0,
-                 qPrintable(QString::number(column)));
         QCOMPARE(bar->value(), 0);
     }
 }
