@@ -56,6 +56,7 @@ const std::vector<MenuItemSpec>& menuItems() {
          V::Shown},
         {"mnuHitRate", C::HitRateReport, "的中率レポート(&H)...",
          QKeySequence(Qt::CTRL | Qt::Key_E), V::Shown},
+        {"mnuExit", C::Quit, "終了(&X)", QKeySequence(Qt::CTRL | Qt::Key_Q), V::Shown, P::MenuBar},
     };
     return items;
 }
@@ -109,7 +110,7 @@ const std::vector<MenuSpec>& menus() {
          "ファイル(&F)",
          Placement::MenuBar,
          true,
-         {item(C::Download), item(C::OpenArchive)}},
+         {item(C::Download), item(C::OpenArchive), bar, item(C::Quit)}},
         {MenuId::Race,
          "N3",
          "レース(&R)",

@@ -34,6 +34,7 @@ enum class CommandId {
     ThreePastRuns,
     AutomaticResize,
     HitRateReport,
+    Quit,
 };
 
 enum class Visibility { Shown, Hidden, Developer };

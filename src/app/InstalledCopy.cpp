@@ -1,6 +1,9 @@
 #include "app/InstalledCopy.h"
 
 #include "app/MainWindow.h"
+#include "app/Settings.h"
+#include "dataset/SystemText.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,19 +52,29 @@ FirstStart prepareInstalledProgramFolder(const StartupOptions& options,
     if (ec || !fs::is_directory(folder)) {
         if (error)
             *error = QStringLiteral("プログラムフォルダ %1 を作成できませんでした: %2")
-                         .arg(options.programFolder, QString::fromLocal8Bit(ec.message()));
+                         .arg(options.programFolder, ui::fromCp932(SystemReason(ec)));
         return FirstStart::Failed;
     }
     if (holdsAFile(folder))
         return FirstStart::FolderInUse;
-    const fs::path sample(QFile::encodeName(options.sampleFolder).toStdString());
-    if (!fs::is_directory(sample, ec) || !askOpenSample(sampleDayQuestion(options.programFolder)))
+    if (!options.arguments.isEmpty())
+        return FirstStart::ArchiveGiven;
+    SettingsStore settings(options.settingsFile);
+    if (settings.readBool(Setting::SampleDayDeclined, false))
         return FirstStart::SampleDeclined;
+    const fs::path sample(QFile::encodeName(options.sampleFolder).toStdString());
+    if (!fs::is_directory(sample, ec))
+        return FirstStart::SampleDeclined;
+    if (!askOpenSample(sampleDayQuestion(options.programFolder))) {
+        settings.writeBool(Setting::SampleDayDeclined, true);
+        settings.sync();
+        return FirstStart::SampleDeclined;
+    }
     fs::copy(sample, folder, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
     if (ec) {
         if (error)
             *error = QStringLiteral("サンプルの開催日をコピーできませんでした: %1")
-                         .arg(QString::fromLocal8Bit(ec.message()));
+                         .arg(ui::fromCp932(SystemReason(ec)));
         return FirstStart::Failed;
     }
     // The bundled files are read-only; the copies are the user's own.

@@ -15,7 +15,8 @@ class MainWindow;
 enum class FirstStart {
     NotInstalled,   // a build folder, or a folder named by ZV_HOME or --home: nothing to do
     FolderInUse,    // the folder already holds a file
-    SampleDeclined, // asked; the folder is left empty
+    SampleDeclined, // asked, or answered no at an earlier start; the folder is left empty
+    ArchiveGiven,   // started with an archive to import: the user wants that day, not the sample
     SampleCopied,   // the sample day and its course statistics are in the folder
     Failed,         // the folder could not be made or the sample not copied (`error` says why)
 };
@@ -24,7 +25,9 @@ enum class FirstStart {
 QString sampleDayQuestion(const QString& programFolder);
 
 // Makes the program folder of an installed copy; when it holds no file (empty folders such as
-// Gap/ do not count) asks `askOpenSample` once and on yes copies the bundled sample day into it.
+// Gap/ do not count) asks `askOpenSample` and on yes copies the bundled sample day into it. A no
+// is kept in the settings (options.settingsFile) and never asked again; nothing is asked when the
+// program was started with an archive (a double-clicked .lzh), which is imported instead.
 FirstStart prepareInstalledProgramFolder(const StartupOptions& options,
                                          const std::function<bool(const QString&)>& askOpenSample,
                                          QString* error);

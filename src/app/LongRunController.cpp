@@ -138,7 +138,8 @@ bool LongRunController::batchOnWorker(const RaceDay& day, const std::string& gap
 void LongRunController::exportWholeDay(const RaceDay& day, const RaceViewOptions& options,
                                        const QString& path,
                                        const std::optional<std::string>& firstLine,
-                                       const RaceLinesStep& step, std::function<void()> done) {
+                                       const RaceLinesStep& step,
+                                       std::function<void(const ExportRun* written)> done) {
     if (busy_)
         return;
     showProgress();
@@ -162,7 +163,7 @@ void LongRunController::exportWholeDay(const RaceDay& day, const RaceViewOptions
             const Result<ExportRun>& outcome = **run;
             closeProgress(outcome && !outcome->aborted);
             if (done)
-                done();
+                done(outcome && writeError->empty() ? &*outcome : nullptr);
             if (!outcome)
                 tellErrors({outcome.error().message});
             else if (!writeError->empty())

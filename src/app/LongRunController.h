@@ -66,10 +66,11 @@ public:
     // window thread (false: cancelled, refused, or the odds belong to another day).
     void runBatch(const RaceDay& day, const QString& gapPath, std::function<void(bool)> done);
     // Builds the lines of every race of `day` under the progress window and writes them to
-    // `path` (an aborted run keeps the races done so far); `done()` follows on the window thread.
+    // `path` (an aborted run keeps the races done so far); `done(written)` follows on the window
+    // thread, `written` the run whose lines are in the file (null when nothing was written).
     void exportWholeDay(const RaceDay& day, const RaceViewOptions& options, const QString& path,
                         const std::optional<std::string>& firstLine, const RaceLinesStep& step,
-                        std::function<void()> done);
+                        std::function<void(const ExportRun* written)> done);
 
 signals:
     // The status bar gauge of an import, 0 to 100, and back to 0 at its end.

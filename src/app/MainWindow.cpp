@@ -10,6 +10,7 @@
 #include "ui/HitRateWindow.h"
 #include "ui/HorseDetailWindow.h"
 #include "ui/ImageButton.h"
+#include "ui/ManualWindow.h"
 #include "ui/PicksDetailWindow.h"
 #include "ui/Pictures.h"
 #include "ui/QtText.h"
@@ -223,6 +224,8 @@ void MainWindow::createControls() {
     picksDetail_->setSaveFolder(options_.programFolder);
     connect(picksDetail_, &ui::PicksDetailWindow::shownChanged, this,
             [this](bool shown) { picksDetailShown_ = shown; });
+    connect(picksDetail_, &ui::PicksDetailWindow::saved, statusBar(),
+            [this](const QString& message) { statusBar()->showMessage(message); });
     RestoreWindowPosition(*picksDetail_, settings_, kPicksDetailPosition, PrimaryScreenCentre());
     history_ = std::make_unique<HistoryConnection>(options_.programFolder, optionFilesOf(options_));
     createSecondaryWindows();
@@ -243,6 +246,7 @@ void MainWindow::createSecondaryWindows() {
         runBatch(gapPath, std::move(then));
     };
     context.openProductWebPage = [this] { openProductWebPage(); };
+    context.showStatus = [this](const QString& message) { statusBar()->showMessage(message); };
     secondary_ = new SecondaryWindows(std::move(context));
     connect(secondary_, &SecondaryWindows::horseDetailRequested, this,
             &MainWindow::horseDetailRequested);
@@ -517,6 +521,7 @@ bool runsBesideLongRun(CommandId command) {
     case CommandId::ProductWebPage:
     case CommandId::ServiceWebPage:
     case CommandId::About:
+    case CommandId::Quit: // closing stops the run first, as the window's close button does
         return true;
     default:
         return false;
@@ -629,6 +634,9 @@ void MainWindow::runCommand(CommandId command) {
         break;
     case CommandId::BulkBuyTicketFile:
         writeBulkBuyTicketFile();
+        break;
+    case CommandId::Quit:
+        close();
         break;
     }
 }
@@ -883,6 +891,9 @@ void MainWindow::sortByHeader(int section) {
         return;
     sortStatus_->setText(ui::fromCp932(SortModeStatusText(choice->mode)));
     raceGrid_->raceModel()->setRowOrder(races_->rowOrder());
+    // The head of the new order is what the user sorted for: the rows scrolled out of sight
+    // before the click would hide it.
+    raceGrid_->scrollToTop();
     raceGrid_->setSortIndicatorColumn(
         choice->mode == SortMode::HorseNumber ? GridColumn::HorseNumber : column,
         toOrder(choice->direction));
@@ -987,9 +998,15 @@ void MainWindow::showHelp() {
                                    "cmake --build でマニュアルもビルドフォルダに置かれます）。"));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
-        reportError(cannotOpen + QStringLiteral("\nこのファイルを表示するブラウザが見つかりません。"
-                                                "ブラウザでこのファイルを直接開いてください。"));
+    // The program's own viewer, always: the desktop's browser is only known to have been asked
+    // (xdg-open started), never whether one showed the page.
+    if (!manualWindow_)
+        manualWindow_ = new ui::ManualWindow(this);
+    manualWindow_->showPage(helpFile_);
+}
+
+ui::ManualWindow* MainWindow::manualWindow() const {
+    return manualWindow_;
 }
 
 void MainWindow::openProductWebPage() {

@@ -36,6 +36,7 @@ namespace zv::ui {
 class DevelopmentChartWindow;
 class DownloadWindow;
 class GapMapWindow;
+class ManualWindow;
 class HitRateWindow;
 class HorseDetailWindow;
 class ImageButton;
@@ -125,6 +126,8 @@ public:
     const QString& programFolder() const { return options_.programFolder; }
     ui::RaceGridView* grid() const { return raceGrid_; }
     ui::PicksDetailWindow* picksDetailWindow() const { return picksDetail_; }
+    // The manual's viewer, once the help has been asked for (null before).
+    ui::ManualWindow* manualWindow() const;
     QMenu* menu(MenuId id) const;
     // The menu items of `command` (its menu bar and pop-up items).
     QList<QAction*> commandItems(CommandId command) const;
@@ -170,7 +173,8 @@ public:
     // Paints the race sheet of the shown race on `printer`; false when nothing could be painted.
     bool paintRaceSheet(QPrinter* printer);
     // The developer-only newsletter command (popHtml); writeNewsletter writes the pages into
-    // `folder` and returns the error text, empty when every page was written.
+    // `folder`, says in the status bar what it wrote and returns the error text, empty when every
+    // page was written.
     void writeNewsletterHtml();
     QString writeNewsletter(const QString& folder);
     // The popularity entry mode and the choice of item `choice` in the drop-down of grid row
@@ -211,6 +215,7 @@ private:
     QString startError_;
     QString gapFolder_;
     QString helpFile_;
+    QPointer<ui::ManualWindow> manualWindow_;
 
     // The day, the shown race, its view and order (a child of this window).
     RaceDayController* races_ = nullptr;

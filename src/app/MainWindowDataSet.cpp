@@ -24,9 +24,11 @@
 #include "ui/QtText.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QStatusBar>
 
 namespace zv::app {
 namespace {
@@ -238,6 +240,10 @@ void MainWindow::writeBuyTicketFile() {
     const Result<bool> written = WriteLinesFile(pathBytes(path), lines);
     if (!written)
         showCoreError(written.error().message);
+    else
+        statusBar()->showMessage(QStringLiteral("%1 に %2 行を書き込みました。")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .arg(lines.size()));
 }
 
 void MainWindow::exportWholeDay(const std::string& proposedName, const std::string& suffix,
@@ -251,8 +257,22 @@ void MainWindow::exportWholeDay(const std::string& proposedName, const std::stri
     if (path.isEmpty())
         return;
     const int shown = races_->currentRace();
-    longRuns_->exportWholeDay(races_->day(), viewOptions(), path, firstLine, step,
-                              [this, shown] { ShowRace(shown); });
+    longRuns_->exportWholeDay(
+        races_->day(), viewOptions(), path, firstLine, step,
+        [this, shown, path, raceCount = races_->day().raceCount](const ExportRun* written) {
+            ShowRace(shown);
+            // Said after the race is shown again, which clears the status bar's message.
+            if (written)
+                statusBar()->showMessage(
+                    (written->aborted
+                         ? QStringLiteral("中止しました。%1 に全%4レース中 %2 "
+                                          "レース分、%3 行を書き込みました。")
+                         : QStringLiteral("%1 に %2 レース分、%3 行を書き込みました。"))
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(written->racesDone)
+                        .arg(written->lines.size())
+                        .arg(raceCount));
+        });
     updateCommandAvailability();
 }
 

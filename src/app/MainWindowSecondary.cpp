@@ -211,6 +211,13 @@ QString MainWindow::writeNewsletter(const QString& folder) {
             !written)
             return ui::fromCp932(written.error().message);
     }
+    if (!files->empty())
+        statusBar()->showMessage(
+            QStringLiteral("%1 にメルマガ用HTML %2 ファイル(%3 … %4)を書き込みました。")
+                .arg(QDir::toNativeSeparators(folder))
+                .arg(files->size())
+                .arg(QString::fromLatin1(files->front().fileName),
+                     QString::fromLatin1(files->back().fileName)));
     return {};
 }
 

@@ -18,6 +18,7 @@
 #include "ui/QtText.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -253,6 +254,11 @@ void SecondaryWindows::writeGapTickets(const std::string& yyyymmdd) {
         report(ui::fromCp932(written.error().message));
         return;
     }
+    if (context_.showStatus)
+        context_.showStatus(QStringLiteral("%1 にGAP馬 %2 頭分、%3 行を書き込みました。")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(tickets.written())
+                                .arg(tickets.lines.size()));
     // Horses the buy-ticket file cannot hold are left out, never without a word.
     if (const std::string notice = GapTicketNotice(tickets); !notice.empty())
         report(ui::fromCp932(notice));

@@ -43,6 +43,8 @@ public:
         // The batch that makes a missing GAP data file, calling `then` once it has ended.
         std::function<void(const QString& gapPath, std::function<void()> then)> runBatch;
         std::function<void()> openProductWebPage;
+        // A message in the main window's status bar (what a file command wrote).
+        std::function<void(const QString& message)> showStatus;
     };
 
     explicit SecondaryWindows(Context context);

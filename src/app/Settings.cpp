@@ -34,6 +34,7 @@ constexpr std::array<SettingKey, static_cast<size_t>(Setting::Count)> kKeys{{
     {"frmHitRate", "To"},
     {"frmHitRate", "Top"},
     {"frmHitRate", "Left"},
+    {"Data", "SampleDeclined"},
 }};
 
 QString path(Setting setting) {

@@ -40,6 +40,7 @@ enum class Setting {
     HitRateTo,
     HitRateTop,
     HitRateLeft,
+    SampleDayDeclined, // the first start's offer of the sample day was answered no
     Count
 };
 

@@ -4,6 +4,7 @@
 #include "archive/LhaArchive.h"
 #include "archive/MemberNames.h"
 #include "dataset/Cp932.h"
+#include "dataset/SystemText.h"
 #include "dataset/TextHelpers.h"
 #include "export/DayFileNames.h"
 #include "export/TextFile.h"
@@ -51,13 +52,6 @@ bool hasDataMember(const std::vector<ArchiveMember>& members) {
             if (FoldCase(m.fileName) == name)
                 return true;
     return false;
-}
-
-std::string errorText(const std::vector<ArchiveError>& errors) {
-    std::string text;
-    for (const ArchiveError& e : errors)
-        text += "\r\n" + std::to_string(e.number) + " : " + e.message;
-    return text;
 }
 
 Result<bool> removeIfPresent(const fs::path& p) {
@@ -198,7 +192,7 @@ Result<bool> MoveStagedFiles(const std::string& staging, const std::vector<std::
     };
     auto failure = [](const std::string& name, const std::error_code& ec) {
         return Error{ErrorCode::IoError, ZV_SJ("ファイルを置き換えられません: ") + toCp932(name) +
-                                             " (" + ec.message() + ")"};
+                                             " (" + SystemReason(ec) + ")"};
     };
     std::vector<std::string> touched = names;
     touched.insert(touched.end(), removed.begin(), removed.end());
@@ -252,13 +246,39 @@ std::string NoDataMembersMessage() {
                  "ください。");
 }
 
-std::string ExtractionErrorMessage(const std::string& text) {
-    // The described text, then what the user can do: a damaged or cut archive is mended by a new
-    // download, and nothing of it was written.
-    return ZV_SJ("データの展開でエラーが発生しました。\r\n") + text + "\r\n\r\n" +
-           ZV_SJ("開発元にお問い合わせください。") + "\r\n" +
-           ZV_SJ("書庫ファイルが壊れているか途中で切れている場合は、もう一度ダウンロードしてくださ"
-                 "い。読み込み済みのデータはそのまま残っています。");
+std::string ExtractionErrorMessage(const std::vector<ArchiveError>& errors) {
+    // What the user can do about each kind of fault. The error numbers are the program's own
+    // business; asking the developer mends none of these.
+    auto remedyOf = [](int number) -> const std::string& {
+        switch (number) {
+        case kArchiveCannotOpen:
+            return ZV_SJ("書庫ファイルを読み取れません。ファイルの場所と読み取りの権限を確かめて、"
+                         "開き直してください。");
+        case kArchiveDamaged:
+        case kArchiveCrcError:
+        case kArchiveTruncated:
+            return ZV_SJ("書庫ファイルが壊れているか途中で切れています。もう一度ダウンロードして"
+                         "ください。");
+        case kArchiveCannotWrite:
+            return ZV_SJ("プログラムフォルダに書き込めません。フォルダへの書き込みの権限と、"
+                         "ディスクの空き容量をお確かめください。");
+        default: // an unsafe name, an unsupported member, beyond the size limits
+            return ZV_SJ("VXDデータの書庫ではないか、壊れています。正しい書庫ファイルを開き直すか、"
+                         "もう一度ダウンロードしてください。");
+        }
+    };
+    std::string faults, remedies;
+    std::vector<const std::string*> said;
+    for (const ArchiveError& e : errors) {
+        faults += ZV_SJ("・") + e.message + "\r\n";
+        const std::string& remedy = remedyOf(e.number);
+        if (std::find(said.begin(), said.end(), &remedy) == said.end()) {
+            said.push_back(&remedy);
+            remedies += remedy + "\r\n";
+        }
+    }
+    return ZV_SJ("データの展開でエラーが発生しました。") + "\r\n\r\n" + faults + "\r\n" + remedies +
+           ZV_SJ("読み込み済みのデータはそのまま残っています。");
 }
 
 std::string NotLoadedMessage() {
@@ -335,7 +355,7 @@ ImportResult ImportArchive(const std::string& archivePath, const std::string& pr
 
     auto failExtraction = [&](const std::vector<ArchiveError>& errors) {
         result.outcome = ImportOutcome::ExtractionFailed;
-        show(ExtractionErrorMessage(errorText(errors)));
+        show(ExtractionErrorMessage(errors));
         return result;
     };
     auto refuseDay = [&](const std::string& reason) {

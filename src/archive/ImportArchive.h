@@ -6,6 +6,7 @@
 // until the last one is in place. Any failure leaves the program folder as it was. Then the day's
 // GAP data file is made when missing. Messages and the batch run go through the caller.
 
+#include "archive/LhaArchive.h"
 #include "dataset/RaceDay.h"
 
 #include <functional>
@@ -43,7 +44,10 @@ struct ImportResult {
 
 // The texts the user sees.
 std::string NoDataMembersMessage();
-std::string ExtractionErrorMessage(const std::string& errorText);
+// What went wrong with the archives, one line per fault in the user's words (no error numbers),
+// then what mends it: a new download for a damaged or cut archive, opening it again for one that
+// cannot be read, the folder's rights and free space for files that cannot be written.
+std::string ExtractionErrorMessage(const std::vector<ArchiveError>& errors);
 std::string NotLoadedMessage();
 // The archive's day does not load or is damaged: why, and that the old day stays.
 std::string RefusedDayMessage(const std::string& reason);

@@ -125,9 +125,8 @@ ArchiveError unsafeNameError(const ArchiveMember& m) {
 }
 
 ArchiveError damagedError() {
-    return {
-        kArchiveDamaged,
-        ZV_SJ("書庫ファイルが壊れているか、途中で切れています (もう一度ダウンロードしてください)")};
+    // What to do about it follows in the import's message, for every fault alike.
+    return {kArchiveDamaged, ZV_SJ("書庫ファイルが壊れているか、途中で切れています")};
 }
 
 // The member's name as its header stores it; liblhasa's cleaned name when the raw header holds

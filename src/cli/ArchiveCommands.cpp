@@ -5,6 +5,7 @@
 #include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
 #include "dataset/RaceDay.h"
+#include "dataset/SystemText.h"
 #include "dataset/TextHelpers.h"
 #include "export/BuyTicket.h"
 #include "export/DayFileNames.h"
@@ -23,13 +24,13 @@ namespace zv {
 namespace {
 
 constexpr const char* kExportUsage =
-    "usage: zv-cli [--home DIR] export KIND OUTFILE [RACE]\n"
-    "  kmi      the buy-ticket file of race RACE (0-based)\n"
-    "  kmi-all  the whole day's buy-ticket file (comment lines, GAP horse bets)\n"
-    "  idx      the external index file\n"
-    "  csv      the CSV file\n"
-    "  gap-kmi  win and place bets on the day's GAP horses (needs Gap/YYMMDD.gap)\n"
-    "An existing OUTFILE is replaced.\n";
+    "使い方: zv-cli [--home DIR] export KIND OUTFILE [RACE]\n"
+    "  kmi      レースRACE(0から)の買い目ファイル\n"
+    "  kmi-all  その日の全レースの買い目ファイル(コメント行、GAP馬の買い目つき)\n"
+    "  idx      外部指数ファイル\n"
+    "  csv      CSVファイル\n"
+    "  gap-kmi  その日のGAP馬の単勝・複勝の買い目(Gap/YYMMDD.gap が必要)\n"
+    "OUTFILEがあれば置き換えます。\n";
 
 int usage(std::ostream& err, const std::string& message, const char* text) {
     err << "zv-cli: " << message << "\n\n" << text;
@@ -163,7 +164,7 @@ ImportResult ImportIntoProgramFolder(const std::string& home, const std::string&
     std::filesystem::create_directories(home, made);
     if (made) {
         err << "zv-cli: " << fromCp932(ZV_SJ("プログラムフォルダを作成できません: ")) << home
-            << " (" << made.message() << ")\n";
+            << " (" << LocaleTextToUtf8(made.message()) << ")\n";
         ImportResult failed;
         failed.outcome = ImportOutcome::NotLoaded;
         return failed;
@@ -192,7 +193,7 @@ int RunImportCommand(const std::string& home, const std::vector<std::string>& ar
                      std::ostream& out, std::ostream& err) {
     if (args.size() != 1)
         return usage(err, "import にはアーカイブを一つ指定してください",
-                     "usage: zv-cli [--home DIR] import ARCHIVE.lzh\n");
+                     "使い方: zv-cli [--home DIR] import ARCHIVE.lzh\n");
     const ImportResult result = ImportIntoProgramFolder(home, args[0], out, err);
     if (result.outcome != ImportOutcome::Loaded)
         return kExitFailure;

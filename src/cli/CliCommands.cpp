@@ -7,7 +7,9 @@
 #include "cli/TerminalText.h"
 #include "dataset/Cp932.h"
 #include "dataset/ProgramFolder.h"
+#include "dataset/ProgramVersion.h"
 #include "dataset/RaceDay.h"
+#include "dataset/SystemText.h"
 #include "dataset/TextHelpers.h"
 #include "export/Newsletter.h"
 #include "history/GapFile.h"
@@ -29,45 +31,40 @@ namespace zv {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zv-cli [--home DIR] COMMAND [ARGS]\n"
+    "使い方: zv-cli [--home DIR] COMMAND [ARGS]\n"
     "\n"
-    "commands:\n"
+    "コマンド:\n"
     "  sample OUTDIR [--seed N] [--next-day] [--force]\n"
-    "                                 write a synthetic race day (all four files, course "
-    "statistics);\n"
-    "                                 --next-day: the day after the seed's day, sharing half its "
-    "horses;\n"
-    "                                 --force replaces a race day already in OUTDIR\n"
+    "                                 合成したレースデータ(4つのファイルとコース別成績)を書く。\n"
+    "                                 --next-day: シードの日の翌日(馬の半数が共通)、\n"
+    "                                 --force: OUTDIRにあるレースデータを置き換える\n"
     "  sample-season OUTDIR [--seed N] [--days N]\n"
-    "                                 write a synthetic season (day01 … of horses that come "
-    "back)\n"
-    "  evaluate [--race N] [--json]   evaluate every race (or race N, 0-based) and print it\n"
-    "  picks N                        print the picks detail text of race N (0-based)\n"
-    "  batch                          history rows + Gap/YYMMDD.gap for the loaded day\n"
-    "  init-history [--upgrade]       create DATA/ZV.FDB with its table and key; --upgrade gives\n"
-    "                                 an existing database the key, removing duplicate rows\n"
-    "  export KIND OUTFILE [RACE]     KIND: kmi (RACE needed), kmi-all, idx, csv, gap-kmi\n"
-    "  import ARCHIVE.lzh             import a data service archive (and its odds companion)\n"
+    "                                 合成したシーズン(day01 …、同じ馬が再び走る)を書く\n"
+    "  evaluate [--race N] [--json]   全レース(またはレースN、0から)を予想して表示する\n"
+    "  picks N                        レースN(0から)の買い目の詳細を表示する\n"
+    "  batch                          読み込んだ日の履歴と Gap/YYMMDD.gap を書く\n"
+    "  init-history [--upgrade]       DATA/ZV.FDB をテーブルとキーつきで作る。--upgrade:\n"
+    "                                 既存のデータベースに重複行を除いてキーを加える\n"
+    "  export KIND OUTFILE [RACE]     出力ファイルを書く。KIND: kmi (RACEが必要)、kmi-all、\n"
+    "                                 idx、csv、gap-kmi\n"
+    "  import ARCHIVE.lzh             データサービスの書庫(と予想オッズの書庫)を読み込む\n"
     "  report [--from YYYYMMDD] [--to YYYYMMDD] [--json] [FOLDER]\n"
-    "                                 how the tool's ranks, marks and GAP horses fared: the "
-    "runs\n"
-    "                                 of the history database (and of FOLDER's race days) "
-    "joined\n"
-    "                                 with their results in later days' past runs\n"
-    "  newsletter OUTDIR              write the newsletter pages (a1.html …) of the day's first "
-    "date\n"
+    "                                 順位・印・GAP馬の的中率: 履歴データベース(とFOLDERの\n"
+    "                                 レースデータ)の予想を、後の日の過去走の結果と照らす\n"
+    "  newsletter OUTDIR              その日の最初の日付のメルマガ用ページ(a1.html …)を書く\n"
     "  download [--user ID] [--provider BIGLOBE|@nifty] (--list [--json] | --newest | FILE…)\n"
     "           [--yes] [--dir FOLDER] [--options FILE] [--settings FILE]\n"
-    "                                 データサービスからの購入 / buy from the data service: list "
-    "the\n"
-    "                                 offers, or buy the newest day's race cards and odds or the\n"
-    "                                 named files, log them in kakin.log and import the day;\n"
-    "                                 `zv-cli download --help` tells more\n"
+    "                                 データサービスから購入する: 購入できるファイルの一覧、\n"
+    "                                 最新の開催日の出馬表と予想オッズまたは指定したファイルを\n"
+    "                                 購入し、kakin.logに記録して読み込む。\n"
+    "                                 詳しくは `zv-cli download --help`\n"
+    "  help                           この説明を表示する\n"
     "\n"
-    "The program folder is DIR, else $ZV_HOME, else the folder of zv-cli (installed in a\n"
-    "read-only folder: $XDG_DATA_HOME/mrzv, by default ~/.local/share/mrzv).\n"
-    "--database NAME reaches another history database (host:/path/ZV.FDB for a server;\n"
-    "its user and password come from ISC_USER and ISC_PASSWORD).\n";
+    "プログラムフォルダは DIR、なければ $ZV_HOME、なければ zv-cli のあるフォルダ(書き込めない\n"
+    "フォルダにインストールしたときは $XDG_DATA_HOME/mrzv、既定では ~/.local/share/mrzv)。\n"
+    "--database NAME で別の履歴データベースを使う(サーバーなら host:/path/ZV.FDB。\n"
+    "ユーザー名とパスワードは ISC_USER と ISC_PASSWORD で指定する)。\n"
+    "--version でバージョンを表示する。\n";
 
 constexpr const char* kServerLoginHint =
     "zv-cli: サーバーのユーザー名とパスワードは環境変数 ISC_USER と ISC_PASSWORD で指定します\n";
@@ -194,8 +191,8 @@ int runInitHistory(const Context& c, const std::vector<std::string>& args) {
         const fs::path folder = ChildPathIgnoringCase(c.home, kHistoryFolderName);
         fs::create_directories(folder, ec);
         if (ec) {
-            c.err << "zv-cli: フォルダ " << folder.string() << " を作成できません: " << ec.message()
-                  << "\n";
+            c.err << "zv-cli: フォルダ " << folder.string()
+                  << " を作成できません: " << LocaleTextToUtf8(ec.message()) << "\n";
             return kExitFailure;
         }
         path = EmbeddedHistoryPath(c.home);
@@ -323,7 +320,7 @@ bool removeStatisticsFiles(const std::string& folder, std::string& error) {
             files.push_back(it->path());
     for (const fs::path& file : files) {
         if (!fs::remove(file, ec) || ec) {
-            error = file.string() + " を削除できません: " + ec.message();
+            error = file.string() + " を削除できません: " + LocaleTextToUtf8(ec.message());
             return false;
         }
     }
@@ -565,6 +562,9 @@ int runCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::o
             if (i + 1 >= argsIn.size())
                 return usageError(err, "--database にはデータベース名を指定してください");
             database = argsIn[++i];
+        } else if (argsIn[i] == "--version" && args.empty()) {
+            out << "zv-cli (Mr.ZV) " << ProgramVersion() << "\n";
+            return kExitOk;
         } else if ((argsIn[i] == "--help" || argsIn[i] == "-h") &&
                    (args.empty() || args.front() != "download")) {
             out << kUsage;

@@ -1,8 +1,10 @@
 #include "cli/CliCommands.h"
 #include "cli/TerminalInput.h"
 #include "dataset/ProgramFolder.h"
+#include "dataset/SystemText.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -50,13 +52,17 @@ int startDownload(const std::string& home, const std::vector<std::string>& args,
     err.flush();
     ::execv(pointers[0], pointers.data());
     err << "zv-cli: ダウンロード用のプログラムを起動できません: " << helper.string() << " ("
-        << std::strerror(errno) << ")\n";
+        << zv::LocaleTextToUtf8(std::strerror(errno)) << ")\n";
     return zv::kExitFailure;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // The system's reasons (strerror) in the user's language and encoding; numbers and the
+    // collation stay C's, so every figure prints alike whatever the locale.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     struct sigaction action {};
     action.sa_handler = onFileCutShort;
     sigemptyset(&action.sa_mask);

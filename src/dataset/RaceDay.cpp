@@ -2,6 +2,7 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
+#include "dataset/SystemText.h"
 #include "dataset/TextHelpers.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ std::string notAFile(const fs::path& p) {
     if (status.type() == fs::file_type::not_found)
         return name + " がありません";
     if (ec)
-        return name + " を調べられません (" + ec.message() + ")";
+        return name + " を調べられません (" + LocaleTextToUtf8(ec.message()) + ")";
     if (status.type() == fs::file_type::regular)
         return {};
     if (status.type() == fs::file_type::directory)

@@ -2,6 +2,7 @@
 
 #include "archive/DownloadedArchives.h"
 #include "dataset/Cp932.h"
+#include "dataset/SystemText.h"
 #include "download/ArchiveCheck.h"
 #include "download/PurchaseLog.h"
 
@@ -41,7 +42,8 @@ DownloadResult RunDownload(DownloadSession& state, const ServiceConnection& conn
     if (!fs::is_directory(state.saveFolder, ec)) {
         if (!fs::create_directory(state.saveFolder, ec) || ec) {
             result.outcome = DownloadOutcome::FolderNotCreated;
-            result.error = "Cannot create directory \"" + state.saveFolder + "\". " + ec.message();
+            result.error = ZV_SJ("フォルダ「") + toCp932(state.saveFolder) +
+                           ZV_SJ("」を作成できません(") + SystemReason(ec) + ZV_SJ(")。");
             return result;
         }
     }
@@ -72,7 +74,8 @@ DownloadResult RunDownload(DownloadSession& state, const ServiceConnection& conn
             std::error_code ec;
             if (!IsPlainFileName(row.fileName) ||
                 fs::is_directory(fs::symlink_status(localPath, ec)))
-                return Error{ErrorCode::IoError, "Cannot create file \"" + localPath + "\"."};
+                return Error{ErrorCode::IoError, ZV_SJ("ファイル「") + toCp932(localPath) +
+                                                     ZV_SJ("」を作成できません。")};
             fs::remove(partPath, ec); // a link left there is removed, never followed
             Result<bool> got = RequestFile(connection.http, state.login.provider,
                                            state.login.userId, state.login.password, url, partPath,
@@ -87,10 +90,11 @@ DownloadResult RunDownload(DownloadSession& state, const ServiceConnection& conn
             }
             fs::rename(partPath, localPath, ec);
             if (ec) {
-                const std::string reason = ec.message();
+                const std::string reason = SystemReason(ec);
                 fs::remove(partPath, ec);
-                return Error{ErrorCode::IoError,
-                             "Cannot create file \"" + localPath + "\". " + reason};
+                return Error{ErrorCode::IoError, ZV_SJ("ファイル「") + toCp932(localPath) +
+                                                     ZV_SJ("」を作成できません(") + reason +
+                                                     ZV_SJ(")。")};
             }
             return true;
         };

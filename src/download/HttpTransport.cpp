@@ -1,6 +1,7 @@
 #include "download/HttpTransport.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/SystemText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -99,7 +100,8 @@ TransferReport Judge(CURL* c, CURLcode rc, long status, const Transfer& transfer
                      const TransferLimits& limits, const std::string& url, const char* errorText) {
     TransferReport r;
     r.host = HostOf(url);
-    r.detail = errorText[0] ? errorText : curl_easy_strerror(rc);
+    // libcurl's own words may carry the system's reason (strerror) in the locale's encoding.
+    r.detail = LocaleTextToCp932(errorText[0] ? errorText : curl_easy_strerror(rc));
     if (rc == CURLE_OK) {
         if (status >= 200 && status < 300) {
             r.detail.clear();
@@ -372,9 +374,10 @@ Result<bool> RequestFile(const HttpOptions& options, const std::string& provider
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
-        std::string message = "Cannot create file \"" + localPath + "\". " + std::strerror(err);
+        std::string message = ZV_SJ("ファイル「") + toCp932(localPath) +
+                              ZV_SJ("」を作成できません(") + SystemReason(err) + ZV_SJ(")。");
         if (err == ELOOP)
-            message += ". " + ZV_SJ("シンボリックリンクには書き込みません。");
+            message += ZV_SJ("シンボリックリンクには書き込みません。");
         return Error{ErrorCode::IoError, message};
     }
     const RequestSettings settings =

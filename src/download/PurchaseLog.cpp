@@ -1,6 +1,7 @@
 #include "download/PurchaseLog.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/SystemText.h"
 #include "download/RequestSettings.h"
 
 #include <cerrno>
@@ -57,7 +58,7 @@ std::optional<std::string> WritePurchaseLog(const std::string& programFolder,
             return ZV_SJ("kakin.logがフォルダになっています");
         if (err == EACCES || err == EPERM || err == EROFS)
             return ZV_SJ("kakin.logが読み取り専用です");
-        return ZV_SJ("kakin.logを開けません: ") + std::strerror(err);
+        return ZV_SJ("kakin.logを開けません: ") + SystemReason(err);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -76,12 +77,12 @@ std::optional<std::string> WritePurchaseLog(const std::string& programFolder,
         if (n <= 0) {
             const int err = errno;
             ::close(fd);
-            return ZV_SJ("kakin.logに書き込めません: ") + std::strerror(err);
+            return ZV_SJ("kakin.logに書き込めません: ") + SystemReason(err);
         }
         written += static_cast<size_t>(n);
     }
     if (::close(fd) != 0)
-        return ZV_SJ("kakin.logに書き込めません: ") + std::strerror(errno);
+        return ZV_SJ("kakin.logに書き込めません: ") + SystemReason(errno);
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataset/CodeTables.h"
 #include "dataset/Cp932.h"
+#include "dataset/SystemText.h"
 #include "dataset/TextHelpers.h"
 
 #include <algorithm>
@@ -85,10 +86,10 @@ bool fileExists(const std::string& path, std::optional<std::string>& problem,
         if (::stat(path.c_str(), &status) == 0) {
             found.isFile = S_ISREG(status.st_mode);
         } else if (const int error = errno; error != ENOENT) {
-            const std::error_code ec(error, std::generic_category());
-            found.problem = "the course statistics folder " +
-                            std::filesystem::path(path).parent_path().string() +
-                            " cannot be read (" + ec.message() + "); its statistics show 0.0";
+            found.problem = ZV_SJ("コース統計のフォルダ「") +
+                            toCp932(std::filesystem::path(path).parent_path().string()) +
+                            ZV_SJ("」を読み取れません(") + SystemReason(error) +
+                            ZV_SJ(")。コース統計は0.0と表示します。");
         }
         return found;
     };
@@ -110,8 +111,12 @@ bool fileExists(const std::string& path, std::optional<std::string>& problem,
 // more than the reading.
 Result<std::string> readUsedBytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Error{ErrorCode::IoError, "Cannot open file \"" + path + "\""};
+    if (fd < 0) {
+        const int error = errno;
+        return Error{ErrorCode::IoError, ZV_SJ("ファイル「") + toCp932(path) +
+                                             ZV_SJ("」を開けません(") + SystemReason(error) +
+                                             ZV_SJ(")。")};
+    }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }

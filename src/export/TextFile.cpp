@@ -1,9 +1,11 @@
 #include "export/TextFile.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/SystemText.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace zv {
 namespace fs = std::filesystem;
@@ -24,22 +26,25 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 Result<bool> WriteFileBytes(const std::string& path, std::string_view bytes) {
     const fs::path target(path);
     const fs::path partial = target.string() + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(partial, ec);
-            return Error{ErrorCode::IoError, ZV_SJ("ファイルを作成できません: ") + toCp932(path)};
-        }
-    }
+    // The system's reason goes with the message: a folder without write permission and a full
+    // disk ask different things of the user.
+    auto failed = [&](const std::string& reason) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        return Error{ErrorCode::IoError, ZV_SJ("ファイルを作成できません: ") + toCp932(path) +
+                                             ZV_SJ("(") + reason + ZV_SJ(")")};
+    };
+    std::FILE* out = std::fopen(partial.c_str(), "wb");
+    if (!out)
+        return failed(SystemReason(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const int writeError = errno;
+    if (std::fclose(out) != 0 || !written)
+        return failed(SystemReason(written ? errno : writeError));
     std::error_code ec;
     fs::rename(partial, target, ec);
-    if (ec) {
-        fs::remove(partial, ec);
-        return Error{ErrorCode::IoError, ZV_SJ("ファイルを作成できません: ") + toCp932(path)};
-    }
+    if (ec)
+        return failed(SystemReason(ec));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "history/FirebirdClient.h"
 
+#include "dataset/SystemText.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -106,7 +108,8 @@ Failure FailureOf(const ISC_STATUS* status) {
     while (Client().interpret(buffer, sizeof buffer, &vector) > 0) {
         if (!failure.text.empty())
             failure.text += " / ";
-        failure.text += buffer;
+        // The engine quotes the system's reasons (a file it cannot open) in the locale's words.
+        failure.text += LocaleTextToUtf8(buffer);
     }
     if (failure.text.empty())
         failure.text = "unknown Firebird error " + std::to_string(status[1]);

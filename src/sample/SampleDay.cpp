@@ -2,6 +2,7 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/Records.h"
+#include "dataset/SystemText.h"
 #include "dataset/TextHelpers.h"
 #include "sample/DayBuilder.h"
 
@@ -1338,15 +1339,15 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
-            error = "cannot write " + temporary.string();
+            error = temporary.string() + " に書き込めません";
             return false;
         }
     }
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
-        error =
-            "cannot rename " + temporary.string() + " to " + path.string() + ": " + ec.message();
+        error = temporary.string() + " を " + path.string() +
+                " に改名できません: " + LocaleTextToUtf8(ec.message());
         std::filesystem::remove(temporary, ec);
         return false;
     }
@@ -1359,7 +1360,8 @@ bool WriteSampleFiles(const std::string& outDir, const std::vector<SampleFile>& 
     std::error_code ec;
     std::filesystem::create_directories(root / "Data", ec);
     if (ec) {
-        error = "cannot create " + (root / "Data").string() + ": " + ec.message();
+        error = "フォルダ " + (root / "Data").string() +
+                " を作成できません: " + LocaleTextToUtf8(ec.message());
         return false;
     }
     for (const SampleFile& file : files) {

@@ -1,5 +1,6 @@
 #include "ui/AboutWindow.h"
 
+#include "dataset/ProgramVersion.h"
 #include "ui/GridFont.h"
 #include "ui/Pictures.h"
 
@@ -51,7 +52,8 @@ AboutWindow::AboutWindow(QWidget* parent)
     setMask(shape.isEmpty() ? QRegion(rect()) : shape);
 
     versionLabel_->setObjectName(QStringLiteral("Label1"));
-    versionLabel_->setText(QStringLiteral("Version 1.01"));
+    // The build's version, the same number as the package's and zv-cli --version's.
+    versionLabel_->setText(QStringLiteral("Version ") + QString::fromLatin1(ProgramVersion()));
     versionLabel_->setAlignment(Qt::AlignCenter);
     versionLabel_->setFont(proportionalFont(12, true));
     versionLabel_->setStyleSheet(QStringLiteral("color: #F2E6C0; background: transparent;"));

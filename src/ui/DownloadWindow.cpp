@@ -394,7 +394,7 @@ void DownloadWindow::showDownloadOutcome(const DownloadResult& result) {
         return;
     case DownloadOutcome::FolderNotCreated:
     case DownloadOutcome::LocalFileError:
-        context_.prompts.report(this, fromPathBytes(result.error));
+        context_.prompts.report(this, fromCp932(result.error));
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "ui/GapMapWindow.h"
 
+#include "dataset/SystemText.h"
 #include "ui/GridFont.h"
 #include "ui/HtmlCellTable.h"
 #include "ui/ImageButton.h"
@@ -19,6 +20,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 
 namespace zv::ui {
 namespace {
@@ -124,13 +127,17 @@ void GapMapWindow::setTicketWriter(std::function<void(const std::string&)> write
 }
 
 void GapMapWindow::loadGapFile(const QString& path, const std::string& dateText) {
-    QFile file(path);
     std::string bytes;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read with the C library, whose error number gives the system's reason in the user's
+    // language and encoding.
+    if (std::FILE* file = std::fopen(toPathBytes(path).c_str(), "rb"); !file) {
         report(QStringLiteral("GAPデータファイルを開けません: %1\n%2")
-                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+                   .arg(QDir::toNativeSeparators(path), fromCp932(SystemReason(errno))));
     } else {
-        bytes = file.readAll().toStdString();
+        char piece[65536];
+        for (size_t n; (n = std::fread(piece, 1, sizeof piece, file)) > 0;)
+            bytes.append(piece, n);
+        std::fclose(file);
     }
     map_ = BuildGapMap(bytes, dateText);
     setWindowTitle(fromCp932(map_.caption));

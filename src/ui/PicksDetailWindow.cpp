@@ -1,5 +1,6 @@
 #include "ui/PicksDetailWindow.h"
 
+#include "export/TextFile.h"
 #include "picks/PickTexts.h"
 #include "ui/GridFont.h"
 #include "ui/QtText.h"
@@ -12,7 +13,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -132,15 +132,12 @@ QString PicksDetailWindow::proposedFileName() const {
     return fromCp932(ProposedPicksFileName(raceLine_));
 }
 
-bool PicksDetailWindow::saveTo(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    std::string bytes;
-    for (const std::string& line : lines_)
-        bytes += line + "\r\n";
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return file.commit();
+bool PicksDetailWindow::saveTo(const QString& path, QString* error) const {
+    // The core's writer: a whole file or none, and a failure that gives the system's reason.
+    const Result<bool> written = WriteLinesFile(toPathBytes(path), lines_);
+    if (!written && error)
+        *error = fromCp932(written.error().message);
+    return bool(written);
 }
 
 std::unique_ptr<QFileDialog> PicksDetailWindow::makeSaveDialog() {
@@ -159,11 +156,18 @@ void PicksDetailWindow::saveToFile() {
     const std::unique_ptr<QFileDialog> dialog = makeSaveDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
-    const QString path = dialog->selectedFiles().front();
-    if (!saveTo(path))
-        QMessageBox::critical(
-            this, QStringLiteral("Mr.ZV"),
-            QStringLiteral("Cannot create file \"%1\".").arg(QDir::toNativeSeparators(path)));
+    save(dialog->selectedFiles().front());
+}
+
+bool PicksDetailWindow::save(const QString& path) {
+    if (QString error; !saveTo(path, &error)) {
+        QMessageBox::critical(this, QStringLiteral("Mr.ZV"), error);
+        return false;
+    }
+    emit saved(QStringLiteral("%1 に買い目の詳細 %2 行を書き込みました。")
+                   .arg(QDir::toNativeSeparators(path))
+                   .arg(lines_.size()));
+    return true;
 }
 
 void PicksDetailWindow::closeDetail() {

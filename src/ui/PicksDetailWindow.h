@@ -27,8 +27,12 @@ public:
     // The file name the save dialog proposes, as the core words it: the first seven bytes of
     // the race line (venue, two-digit race number and "R") and ".txt".
     QString proposedFileName() const;
-    // Writes the lines to `path` in CP932 with CR LF after every line. False when it fails.
-    bool saveTo(const QString& path) const;
+    // Writes the lines to `path` in CP932 with CR LF after every line. False when it fails,
+    // with the message (the file and the system's reason) in `error`.
+    bool saveTo(const QString& path, QString* error = nullptr) const;
+    // Saving as the command does once a file is chosen: a failure in a message box, a success
+    // told through `saved`.
+    bool save(const QString& path);
     // The folder the save dialog opens in (the program folder).
     void setSaveFolder(const QString& folder) { saveFolder_ = folder; }
     // The save dialog as saving shows it: its title, its filter, the proposed name in the save
@@ -37,6 +41,8 @@ public:
 
 signals:
     void shownChanged(bool shown);
+    // What saving wrote (the file and its lines), for the main window's status bar.
+    void saved(const QString& message);
 
 public slots:
     void saveToFile();

@@ -219,9 +219,9 @@ TEST(ImportArchive, RefusalsAndExtractionErrorsChangeNothing) {
     EXPECT_EQ(
         im.messages.back(),
         toCp932(
-            "データの展開でエラーが発生しました。\r\n\r\n3 : vxd_ods.qz2: CRCエラー\r\n\r\n"
-            "開発元にお問い合わせください。\r\n書庫ファイルが壊れているか途中で切れている場合は"
-            "、もう一度ダウンロードしてください。読み込み済みのデータはそのまま残っています。"));
+            "データの展開でエラーが発生しました。\r\n\r\n・vxd_ods.qz2: CRCエラー\r\n\r\n"
+            "書庫ファイルが壊れているか途中で切れています。もう一度ダウンロードしてください。\r\n"
+            "読み込み済みのデータはそのまま残っています。"));
 
     // Not an archive at all, and a missing file.
     EXPECT_EQ(im.run(im.put("x.lzh", "plain text, not an archive")).outcome,
@@ -230,6 +230,41 @@ TEST(ImportArchive, RefusalsAndExtractionErrorsChangeNothing) {
 
     EXPECT_EQ(filesIn(im.home), before);
     EXPECT_TRUE(im.batches.empty());
+}
+
+// Each fault in the user's words without the program's error numbers, and the remedy that fits
+// it, once however many faults share it; never the developer, who mends none of them.
+TEST(ImportArchive, ExtractionErrorsSayWhatMendsThem) {
+    struct Case {
+        const char* name;
+        std::vector<ArchiveError> errors;
+        const char* expected; // between the heading and the closing line
+    };
+    const Case cases[] = {
+        {"a cut download",
+         {{kArchiveTruncated, "vxd_uma.qz2: " + toCp932("データが途中で切れています")},
+          {kArchiveCrcError, "vxd_ods.qz2: " + toCp932("CRCエラー")}},
+         "・vxd_uma.qz2: データが途中で切れています\r\n・vxd_ods.qz2: CRCエラー\r\n\r\n"
+         "書庫ファイルが壊れているか途中で切れています。もう一度ダウンロードしてください。\r\n"},
+        {"an archive that cannot be read",
+         {{kArchiveCannotOpen, toCp932("書庫ファイルを開けません: hb050709.lzh")}},
+         "・書庫ファイルを開けません: hb050709.lzh\r\n\r\n"
+         "書庫ファイルを読み取れません。ファイルの場所と読み取りの権限を確かめて、開き直してくだ"
+         "さい。\r\n"},
+        {"a folder that cannot be written, and an unsafe name",
+         {{kArchiveCannotWrite, toCp932("展開用の一時フォルダを作成できません")},
+          {kArchiveUnsafeName, "../x" + toCp932(": 安全でないファイル名のため展開しません")}},
+         "・展開用の一時フォルダを作成できません\r\n・../x: 安全でないファイル名のため展開しません"
+         "\r\n\r\nプログラムフォルダに書き込めません。フォルダへの書き込みの権限と、ディスクの空き"
+         "容量をお確かめください。\r\nVXDデータの書庫ではないか、壊れています。正しい書庫ファイル"
+         "を開き直すか、もう一度ダウンロードしてください。\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fromCp932(ExtractionErrorMessage(c.errors)),
+                  std::string("データの展開でエラーが発生しました。\r\n\r\n") + c.expected +
+                      "読み込み済みのデータはそのまま残っています。");
+    }
 }
 
 TEST(ImportArchive, CompanionArchiveNames) {
@@ -297,96 +332,96 @@ TEST(ImportArchive, HostileArchivesAreRefusedOrReportedAndNeverReplaceTheProgram
         {"level 0 ../x",
          LhaArchiveBytes(sampleDay({}, {{.name = "../x", .level = 0}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : ../x: 安全でないファイル名のため展開しません"},
+         {"・../x: 安全でないファイル名のため展開しません", "正しい書庫ファイルを開き直すか"},
          Refused},
         {"level 0 ..\\x",
          LhaArchiveBytes(sampleDay({}, {{.name = "..\\x", .level = 0}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : ../x: 安全でない"},
+         {"・../x: 安全でない"},
          Refused},
         {"level 0 /etc/x",
          LhaArchiveBytes(sampleDay({}, {{.name = "/etc/x", .level = 0}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : /etc/x: 安全でない"},
+         {"・/etc/x: 安全でない"},
          Refused},
         {"level 0 drive letter",
          LhaArchiveBytes(sampleDay({}, {{.name = "C:\\x", .level = 0}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : C:/x: 安全でない"},
+         {"・C:/x: 安全でない"},
          Refused},
         {"level 1 ../x",
          LhaArchiveBytes(sampleDay({}, {{.name = "../x", .level = 1}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : ../x: 安全でない"},
+         {"・../x: 安全でない"},
          Refused},
         {"level 1 directory /etc",
          LhaArchiveBytes(
              sampleDay({}, {{.name = "vxd_ods.qz2", .directory = "/etc/", .level = 1}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : /etc/vxd_ods.qz2: 安全でない"},
+         {"・/etc/vxd_ods.qz2: 安全でない"},
          Refused},
         {"level 2 ../x",
          LhaArchiveBytes(sampleDay({}, {{.name = "../x"}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : ../x: 安全でない"},
+         {"・../x: 安全でない"},
          Refused},
         {"level 2 ..\\x",
          LhaArchiveBytes(sampleDay({}, {{.name = "..\\x"}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : ..\\x: 安全でない"},
+         {"・..\\x: 安全でない"},
          Refused},
         {"level 2 directory /etc",
          LhaArchiveBytes(sampleDay({}, {{.name = "x", .directory = "/etc/"}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : /etc/x: 安全でない"},
+         {"・/etc/x: 安全でない"},
          Refused},
         {"level 2 drive letter",
          LhaArchiveBytes(sampleDay({}, {{.name = "C:x"}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : C:x: 安全でない"},
+         {"・C:x: 安全でない"},
          Refused},
         {"level 3 ../x",
          LhaArchiveBytes(sampleDay({}, {{.name = "../x", .level = 3}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : ../x: 安全でない"},
+         {"・../x: 安全でない"},
          Refused},
         {"level 3 directory ..",
          LhaArchiveBytes(sampleDay({}, {{.name = "vxd_ods.qz2", .directory = "../", .level = 3}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : ../vxd_ods.qz2: 安全でない"},
+         {"・../vxd_ods.qz2: 安全でない"},
          Refused},
         {"a link with data under a data file's name",
          LhaArchiveBytes(
              sampleDay({}, {{.name = "vxd_ods.qz2|/etc/passwd", .bytes = "odds", .level = 0}})),
          ImportOutcome::ExtractionFailed,
-         {"8 : vxd_ods.qz2: シンボリックリンクは展開できません"},
+         {"・vxd_ods.qz2: シンボリックリンクは展開できません"},
          Refused},
         {"level-2 folder entry outside",
          LhaArchiveBytes(sampleDay({}, {{.name = "", .directory = "../up/", .method = "-lhd-"}})),
          ImportOutcome::ExtractionFailed,
-         {"5 : ../up/: 安全でない"},
+         {"・../up/: 安全でない"},
          Refused},
         {"level-0 symbolic link",
          LhaArchiveBytes(
              sampleDay({}, {{.name = "MrZV.ini|/etc/passwd", .level = 0, .method = "-lhd-"}})),
          ImportOutcome::ExtractionFailed,
-         {"8 : MrZV.ini: シンボリックリンクは展開できません"},
+         {"・MrZV.ini: シンボリックリンクは展開できません"},
          Refused},
         // Damage before the first data member is damage, not "no data".
         {"cut inside the first header",
          whole.substr(0, 15),
          ImportOutcome::ExtractionFailed,
-         {"2 : 書庫ファイルが壊れているか、途中で切れています"},
+         {"・書庫ファイルが壊れているか、途中で切れています", "もう一度ダウンロードしてください"},
          Refused},
         {"a damaged header before the data",
          crcBroken.substr(0, crcBroken.size() - 1) + whole,
          ImportOutcome::ExtractionFailed,
-         {"2 : 書庫ファイルが壊れているか、途中で切れています"},
+         {"・書庫ファイルが壊れているか、途中で切れています", "もう一度ダウンロードしてください"},
          Refused},
         {"a CRC error",
          ods,
          ImportOutcome::ExtractionFailed,
-         {"3 : vxd_ods.qz2: CRCエラー"},
+         {"・vxd_ods.qz2: CRCエラー", "もう一度ダウンロードしてください"},
          Refused},
         // Archives that extract whole but whose day does not load: the old day stays.
         {"empty header file",
@@ -497,7 +532,7 @@ TEST(ImportArchive, HostileArchivesAreRefusedOrReportedAndNeverReplaceTheProgram
     EXPECT_EQ(im.run(big).outcome, ImportOutcome::ExtractionFailed);
     ASSERT_EQ(im.messages.size(), 1u);
     EXPECT_NE(
-        fromCp932(im.messages[0]).find("6 : 書庫ファイルが大きすぎます: hb050709.lzh (上限 64MB)"),
+        fromCp932(im.messages[0]).find("・書庫ファイルが大きすぎます: hb050709.lzh (上限 64MB)"),
         std::string::npos)
         << fromCp932(im.messages[0]);
     EXPECT_EQ(treeOf(im.home), before);
@@ -524,7 +559,7 @@ TEST(ImportArchive, AWriteThatFailsKeepsTheOldDay) {
 
     EXPECT_EQ(result.outcome, ImportOutcome::ExtractionFailed);
     ASSERT_EQ(im.messages.size(), 1u);
-    EXPECT_NE(fromCp932(im.messages[0]).find("7 : vxd_den2.qz2: ファイルを書き込めません"),
+    EXPECT_NE(fromCp932(im.messages[0]).find("・vxd_den2.qz2: ファイルを書き込めません"),
               std::string::npos)
         << fromCp932(im.messages[0]);
     EXPECT_EQ(treeOf(im.root.path()), before);

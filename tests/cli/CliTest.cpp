@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -191,6 +193,82 @@ TEST(Cli, RealBinaryExitStatuses) {
     EXPECT_EQ(status(exe + " --home " + home.dir.str() + " evaluate --json"), kExitOk);
     EXPECT_EQ(status("ZV_HOME=" + home.dir.str() + " " + exe + " evaluate --race 0"), kExitOk);
     EXPECT_EQ(status(exe + " evaluate --bogus"), kExitUsage);
+}
+
+// The real binary's output and exit status of `command` (run by the shell, stderr with stdout).
+std::pair<int, std::string> run(const std::string& command) {
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {-1, output};
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int rc = ::pclose(pipe);
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, output};
+}
+
+// One version, the package's: the changelog's first line ("mrzv (0.1) unstable; …").
+TEST(Cli, VersionIsThePackagesVersion) {
+    std::ifstream changelog(ZV_CHANGELOG);
+    std::string head;
+    std::getline(changelog, head);
+    ASSERT_EQ(head.rfind("mrzv (", 0), 0u) << head;
+    const std::string version = head.substr(6, head.find(')') - 6);
+    const auto [status, output] = run(std::string(ZV_CLI_PATH) + " --version");
+    EXPECT_EQ(status, kExitOk);
+    EXPECT_EQ(output, "zv-cli (Mr.ZV) " + version + "\n");
+}
+
+// The help and every usage line are Japanese like every other message; command and option names
+// stay as they are. English prose (three lower-case words in a row) is what must not be left.
+TEST(Cli, HelpAndUsageAreJapanese) {
+    const std::regex english("[a-z]{2,} [a-z]{2,} [a-z]{2,}");
+    struct Case {
+        std::string command;
+        int status;
+        const char* heading;
+    };
+    const std::string exe = ZV_CLI_PATH;
+    const Case cases[] = {
+        {exe + " --help", kExitOk, "使い方: zv-cli [--home DIR] COMMAND [ARGS]\n"},
+        {exe + " help", kExitOk, "使い方: zv-cli [--home DIR] COMMAND [ARGS]\n"},
+        {exe + " --bogus", kExitUsage, "zv-cli: 不明なオプションです: --bogus\n\n使い方: "},
+        {exe + " export", kExitUsage, "zv-cli: export には KIND と OUTFILE を指定してください"},
+        {exe + " import", kExitUsage, "zv-cli: import にはアーカイブを一つ指定してください"},
+        {exe + " download --help", kExitOk, "使い方: zv-cli [--home DIR] download [OPTIONS]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto [status, output] = run(c.command);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(output.rfind(c.heading, 0), 0u) << output;
+        EXPECT_NE(output.find("使い方: "), std::string::npos) << output;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_FALSE(std::regex_search(line, english)) << line;
+    }
+}
+
+// A system error reason in a Japanese UTF-8 locale reaches the message undamaged: the export's
+// file cannot be made, and the real binary says why in the user's language.
+TEST(Cli, SystemReasonsAreInTheUsersLanguage) {
+    SampleHome home;
+    const std::string target = (home.dir.path() / "missing" / "day.csv").string();
+    struct Case {
+        const char* locale;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"C", "No such file or directory"},
+                          Case{"ja_JP.UTF-8", "そのようなファイルやディレクトリはありません"}}) {
+        SCOPED_TRACE(c.locale);
+        const auto [status, output] = run(std::string("LC_ALL=") + c.locale + " " + ZV_CLI_PATH +
+                                          " --home " + home.dir.str() + " export csv " + target);
+        EXPECT_EQ(status, kExitFailure);
+        EXPECT_NE(output.find("ファイルを作成できません: " + target + "(" + c.reason + ")"),
+                  std::string::npos)
+            << output;
+    }
 }
 
 } // namespace

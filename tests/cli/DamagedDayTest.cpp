@@ -137,7 +137,7 @@ const Case kCases[] = {
      },
      {"evaluate", "--race", "0"},
      kExitOk,
-     {"レース 0 (中山01R): the course statistics folder", "cannot be read (Not a directory)"}},
+     {"レース 0 (中山01R): コース統計のフォルダ「", "」を読み取れません(Not a directory)。"}},
     {"missing entries file",
      [](DamagedHome& h) { fs::remove(h.path(kEntryFileName)); },
      {"evaluate"},

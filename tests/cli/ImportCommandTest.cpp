@@ -73,9 +73,16 @@ TEST(ImportCommand, ADamagedArchiveIsReportedAndChangesNothing) {
     EXPECT_EQ(cli({"--home", home.string(), "import", (root.path() / "hb050709.lzh").string()},
                   nullptr, &err),
               kExitFailure);
-    EXPECT_NE(err.find("データの展開でエラーが発生しました。\n\n4 : vxd_uma.qz2: "),
+    // The faults in words, then the remedy of a cut download: a new one.
+    EXPECT_NE(err.find("データの展開でエラーが発生しました。\n\n・vxd_uma.qz2: データが途中で切れて"
+                       "います\n"),
               std::string::npos)
         << err;
+    EXPECT_NE(err.find("\n\n書庫ファイルが壊れているか途中で切れています。もう一度ダウンロードして"
+                       "ください。\n読み込み済みのデータはそのまま残っています。\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("開発元"), std::string::npos) << err;
     EXPECT_TRUE(fs::is_empty(home));
     EXPECT_EQ(cli({"--home", home.string(), "import"}), kExitUsage);
 }

@@ -314,7 +314,7 @@ TEST_F(DownloadRunTest, ALinkedConfigurationFileIsNotWrittenThrough) {
     fs::create_symlink(target, home.path() / "settei.txt");
     const auto login = SignIn(Connection(), "BIGLOBE", "u1", "pw", signInCallbacks);
     ASSERT_FALSE(login.has_value());
-    EXPECT_NE(login.error().message.find("Cannot create file"), std::string::npos);
+    EXPECT_NE(login.error().message.find(toCp932("」を作成できません(")), std::string::npos);
     EXPECT_NE(login.error().message.find(toCp932("シンボリックリンクには書き込みません")),
               std::string::npos);
     EXPECT_EQ(readFileBytes(target), "kept");

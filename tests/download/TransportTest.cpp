@@ -2,6 +2,7 @@
 #include "dataset/Cp932.h"
 #include "download/HttpTransport.h"
 
+#include <clocale>
 #include <filesystem>
 
 namespace zv::test {
@@ -157,11 +158,25 @@ TEST_F(Transport, AStalledTransferFailsInsteadOfHanging) {
     EXPECT_FALSE(fs::exists(Local("x.lzh")));
 }
 
+// The message says which file and the system's reason, in the user's language: under
+// ja_JP.UTF-8 the reason is UTF-8, converted once into the CP932 message (never pasted in, which
+// read "險ｱ蜿ｯ縺後≠繧翫∪縺帙ｓ" for "許可がありません").
 TEST_F(Transport, ALocalFileThatCannotBeCreatedIsAnErrorBeforeAnyRequest) {
-    const auto got = RequestFile(Http(), "BIGLOBE", "u1", "pw", SecureUrl("/data/member/b/x.lzh"),
-                                 (home.path() / "missing" / "x.lzh").string());
-    ASSERT_FALSE(got.has_value());
-    EXPECT_NE(got.error().message.find("missing/x.lzh"), std::string::npos);
+    const std::string path = (home.path() / "missing" / "settei.txt").string();
+    struct Case {
+        const char* locale;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"C", "No such file or directory"},
+                          Case{"ja_JP.UTF-8", "そのようなファイルやディレクトリはありません"}}) {
+        SCOPED_TRACE(c.locale);
+        ASSERT_TRUE(std::setlocale(LC_ALL, c.locale)) << "scripts/setup makes " << c.locale;
+        const auto got = RequestFile(Http(), "BIGLOBE", "u1", "pw", SecureUrl("/settei.txt"), path);
+        std::setlocale(LC_ALL, "C");
+        ASSERT_FALSE(got.has_value());
+        EXPECT_EQ(fromCp932(got.error().message),
+                  "ファイル「" + path + "」を作成できません(" + c.reason + ")。");
+    }
     EXPECT_TRUE(service->requests().empty());
 }
 

@@ -475,10 +475,9 @@ TEST_F(CourseStatisticsFiles, UnreadableDataFolderIsSaid) {
     EXPECT_FALSE(result->loaded);
     EXPECT_EQ(result->statistics.first[0][0], "0.0");
     ASSERT_TRUE(result->unreadableFolder.has_value());
-    EXPECT_EQ(*result->unreadableFolder, "the course statistics folder " +
-                                             (home.path() / "Data").string() +
-                                             " cannot be read (Not a directory); its statistics "
-                                             "show 0.0");
+    EXPECT_EQ(fromCp932(*result->unreadableFolder),
+              "コース統計のフォルダ「" + (home.path() / "Data").string() +
+                  "」を読み取れません(Not a directory)。コース統計は0.0と表示します。");
 
     std::filesystem::remove(home.path() / "Data");
     EXPECT_FALSE(load("京都", "芝", "外", "2000")->unreadableFolder.has_value());

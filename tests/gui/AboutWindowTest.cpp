@@ -2,7 +2,10 @@
 
 #include "ui/AboutWindow.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace zv;
@@ -12,6 +15,7 @@ class AboutWindowTest : public QObject {
 private slots:
     void fadesInThirteenTicks();
     void shapeLeavesNoFringe();
+    void showsThePackagesVersion();
 };
 
 void AboutWindowTest::fadesInThirteenTicks() {
@@ -45,6 +49,20 @@ void AboutWindowTest::shapeLeavesNoFringe() {
             if (shape.contains(QPoint(x, y)) && image.pixelColor(x, y) == cut)
                 ++left;
     QCOMPARE(left, 0);
+}
+
+// One version for the about window and the package: the changelog's first line
+// ("mrzv (0.1) unstable; …"), which the package build checks against the project's VERSION.
+void AboutWindowTest::showsThePackagesVersion() {
+    QFile changelog(QStringLiteral(ZV_CHANGELOG));
+    QVERIFY(changelog.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch head =
+        QRegularExpression(QStringLiteral("^mrzv \\(([^)]+)\\) ")).match(changelog.readLine());
+    QVERIFY(head.hasMatch());
+    ui::AboutWindow about;
+    auto* label = about.findChild<QLabel*>(QStringLiteral("Label1"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("Version ") + head.captured(1));
 }
 
 QTEST_MAIN(AboutWindowTest)

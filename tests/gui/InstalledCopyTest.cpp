@@ -1,7 +1,8 @@
 // An installed copy (its executable in a read-only folder with the bundled files in ../share/mrzv)
 // keeps its things in $XDG_DATA_HOME/mrzv; ZV_HOME and --home still win and a build folder stays
 // its own program folder. At first start the empty folder is made and the sample day offered,
-// copied only on yes; the window then shows it and draws itself into a file.
+// copied only on yes (a no is kept, and an archive to import asks nothing); the window then shows
+// it and draws itself into a file.
 
 #include "app/InstalledCopy.h"
 
@@ -125,9 +126,21 @@ void InstalledCopyTest::firstStartOffersTheSampleDay() {
         QCOMPARE(app::saveWindowPicture(empty, root_->filePath(QStringLiteral("none.png"))), 1);
         QVERIFY(!QFile::exists(root_->filePath(QStringLiteral("none.png"))));
     }
-    // The window made Gap/ but no file: asked again; yes copies the day and its course statistics,
-    // writable.
+    // The no is kept: the next start (the window made Gap/ but no file) asks nothing.
     QCOMPARE(app::prepareInstalledProgramFolder(options, answer(true), &error),
+             app::FirstStart::SampleDeclined);
+    QCOMPARE(asked.size(), 1);
+    // Another user's settings (never answered): started with an archive (a double-clicked .lzh),
+    // the archive is what is wanted, so nothing is asked.
+    app::StartupOptions fresh = options;
+    fresh.settingsFile = root_->filePath(QStringLiteral("other.ini"));
+    app::StartupOptions withArchive = fresh;
+    withArchive.arguments = QStringList{root_->filePath(QStringLiteral("hb050709.lzh"))};
+    QCOMPARE(app::prepareInstalledProgramFolder(withArchive, answer(true), &error),
+             app::FirstStart::ArchiveGiven);
+    QCOMPARE(asked.size(), 1);
+    // Without one it is asked; yes copies the day and its course statistics, writable.
+    QCOMPARE(app::prepareInstalledProgramFolder(fresh, answer(true), &error),
              app::FirstStart::SampleCopied);
     QCOMPARE(asked.size(), 2);
     for (const char* name :

@@ -18,6 +18,7 @@
 #include "ui/CellLayout.h"
 #include "ui/GridFont.h"
 #include "ui/ImageButton.h"
+#include "ui/ManualWindow.h"
 #include "ui/PicksDetailWindow.h"
 #include "ui/ProgressWindow.h"
 #include "ui/QtText.h"
@@ -40,6 +41,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -193,8 +195,9 @@ void MainWindowTest::navigationWithoutDataBeeps() {
 }
 
 void MainWindowTest::helpOpensTheManual() {
-    // The manual built beside the program, opened in the desktop's browser by F1 and by the
-    // help items of the menu bar and of the help pop-up.
+    // The manual built beside the program, shown in the program's own viewer by F1 and by the
+    // help items of the menu bar and of the help pop-up: no browser is needed (none is asked),
+    // and the viewer offers the desktop's browser on request.
     const QString manual = home_->options().manualFile;
     QCOMPARE(manual, QCoreApplication::applicationDirPath() + QStringLiteral("/manual/index.html"));
     QVERIFY2(QFileInfo::exists(manual), qPrintable(manual));
@@ -203,11 +206,31 @@ void MainWindowTest::helpOpensTheManual() {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QVERIFY(!w->manualWindow());
+    const auto viewerShowsIndex = [&] {
+        ui::ManualWindow* viewer = w->manualWindow();
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->browser()->source(), QUrl::fromLocalFile(manual));
+        QVERIFY(viewer->browser()->toPlainText().contains(QStringLiteral("Mr.ZV")));
+        viewer->close();
+    };
     QTest::keyClick(w.get(), Qt::Key_F1);
+    viewerShowsIndex();
     w->findChild<QAction*>(QStringLiteral("mnuHelp"))->trigger();
+    viewerShowsIndex();
     w->findChild<QAction*>(QStringLiteral("popHelp"))->trigger();
+    viewerShowsIndex();
+    QVERIFY(browser.urls.isEmpty());
+    // A page it links opens in the viewer; "ブラウザで開く" hands the shown page to the desktop.
+    ui::ManualWindow* viewer = w->manualWindow();
+    const QUrl grid =
+        QUrl::fromLocalFile(QFileInfo(manual).dir().filePath(QStringLiteral("grid.html")));
+    viewer->browser()->setSource(grid);
+    viewer->findChild<QAction*>(QStringLiteral("manualInBrowser"))->trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(browser.urls, QList<QUrl>(3, QUrl::fromLocalFile(manual)));
+    QCOMPARE(browser.urls, QList<QUrl>{grid});
+    QVERIFY(viewer->findChild<QAction*>(QStringLiteral("manualBack"))->isEnabled());
 
     // What opens is the manual: every page it links and every picture it shows is there.
     const QDir folder = QFileInfo(manual).dir();
@@ -351,7 +374,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
         QStringList items;
     };
     const MenuCase menus[] = {
-        {"F1", "ファイル(&F)", {"D2", "D1"}},
+        {"F1", "ファイル(&F)", {"D2", "D1", "-", "mnuExit"}},
         {"N3", "レース(&R)", {"S1", "-", "P1", "N5", "-", "pop2Sou", "pop3Sou", "popResize"}},
         {"T1",
          "ツール(&T)",
@@ -391,6 +414,7 @@ void MainWindowTest::commandTableCaptionsAndVisibility() {
         {"popCSV", "CSVファイルの書き出し(&V)...\tCtrl+V"},
         {"O1", "オプション(&O)...\tCtrl+T"},
         {"mnuHitRate", "的中率レポート(&H)...\tCtrl+E"},
+        {"mnuExit", "終了(&X)\tCtrl+Q"},
         {"popURL1", "ソフトの購入・サポート(&S)"},
         {"popURL2", "FenrowOnLine(&K)"},
         {"popVersion", "バージョン情報(&A)..."},

@@ -10,7 +10,7 @@
 // main window with its ツール menu open; horse-detail the detail of horse N (1-based, default 1)
 // of the race; gap-map the day's GAP map (its GAP data file made first when missing);
 // open-archive the file dialog of the open-archive command on the working folder; manual the
-// first page of the user manual FILE (default: the one the program would open) as Qt draws it.
+// first page of the user manual FILE (default: the one the program would open) in the help window.
 
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
@@ -24,6 +24,7 @@
 #include "ui/HitRateWindow.h"
 #include "ui/HorseDetailWindow.h"
 #include "ui/LoginWindow.h"
+#include "ui/ManualWindow.h"
 #include "ui/OptionWindow.h"
 #include "ui/PicksDetailWindow.h"
 
@@ -35,7 +36,6 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
@@ -127,22 +127,18 @@ int main(int argc, char* argv[]) {
     options.optionFile.clear();
 
     if (window == QLatin1String("manual")) {
-        // The manual's first page as a browser without scripts draws it, at the size of a
+        // The manual's first page in the program's own help window (F1), at the size of a
         // browser window on a laptop screen.
         const QString page = manual.isEmpty() ? options.manualFile : manual;
         if (!QFileInfo::exists(page)) {
             err << "no manual at " << page << '\n';
             return 1;
         }
-        QTextBrowser browser;
-        browser.setWindowTitle(QStringLiteral("Mr.ZV ユーザーマニュアル"));
-        browser.setOpenLinks(false);
-        browser.setFrameShape(QFrame::NoFrame);
-        browser.resize(1280, 700);
-        browser.setSource(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));
-        browser.show();
+        zv::ui::ManualWindow viewer;
+        viewer.resize(1280, 700);
+        viewer.showPage(QFileInfo(page).absoluteFilePath());
         QApplication::processEvents();
-        return save(browser.grab(), out, err) ? 0 : 1;
+        return save(viewer.grab(), out, err) ? 0 : 1;
     }
 
     zv::app::MainWindow main(options);
