@@ -59,6 +59,8 @@ constexpr int kPanelLeft = 480;
 constexpr std::array<int, 3> kPanelRowY{59, 75, 89};
 constexpr int kPanelLabelWidth = 150;
 constexpr int kPanelColumnGap = 1;
+// Room kept after a column's longest line, so that it never runs into the next column's text.
+constexpr int kPanelTextGap = 12;
 constexpr int kPanelRightMargin = 8;
 // Letter sizes of the panel: its own, and the smallest it takes to fit a narrow window whole.
 constexpr int kPanelPixels = 12;
@@ -309,8 +311,8 @@ void MainWindow::buildBand() {
             // "lblKai10"-"lblKai12".
             label->setObjectName(QStringLiteral("lblKai%1").arg(column * 5 + line));
             label->setFont(panelFont);
-            label->setGeometry(kPanelLeft + static_cast<int>(column) *
-                                                (kPanelLabelWidth + kPanelColumnGap),
+            label->setGeometry(kPanelLeft +
+                                   static_cast<int>(column) * (kPanelLabelWidth + kPanelColumnGap),
                                kPanelRowY[line], kPanelLabelWidth, 16);
             label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                      .arg(line == 2 ? kPanelSecondLineColour : kPanelTextColour));
@@ -362,8 +364,8 @@ void MainWindow::layoutPicksPanel() {
             widths[column] = kPanelLabelWidth;
             for (const QLabel* label : picksPanelLabels_[column])
                 if (!label->isHidden())
-                    widths[column] = std::max(widths[column],
-                                              metrics.horizontalAdvance(label->text()) + 2);
+                    widths[column] = std::max(
+                        widths[column], metrics.horizontalAdvance(label->text()) + kPanelTextGap);
         }
         return widths;
     };
@@ -387,7 +389,7 @@ void MainWindow::layoutPicksPanel() {
             QLabel* label = picksPanelLabels_[column][line];
             int shift = 0;
             if (longShot && column == 1)
-                shift = line == 1 ? kLongShotTrioFirstShift
+                shift = line == 1   ? kLongShotTrioFirstShift
                         : line == 2 ? kLongShotTrioSecondShift
                                     : 0;
             if (label->font() != font)
@@ -908,8 +910,9 @@ void MainWindow::fitToScreen(std::optional<QSize> wanted) {
     const QRect available = screen->availableGeometry();
     const QRect frame = frameGeometry();
     const bool framed = isVisible() && frame.size() != size();
-    static const bool frameless = QGuiApplication::platformName().startsWith(QLatin1String("offscreen")) ||
-                                  QGuiApplication::platformName() == QLatin1String("minimal");
+    static const bool frameless =
+        QGuiApplication::platformName().startsWith(QLatin1String("offscreen")) ||
+        QGuiApplication::platformName() == QLatin1String("minimal");
     const QSize decoration = framed ? frame.size() - size() : frameless ? QSize() : QSize(16, 48);
     const QSize room = available.size() - decoration;
     // A wanted size within the window's limits, as resizing to it would have made it.

@@ -208,14 +208,13 @@ void CellLayoutTest::boldDigitsReadAsThemselves() {
                      qPrintable(QStringLiteral("%1 and %2: %3 pixels").arg(a).arg(b).arg(differ)));
         }
     }
-    const struct {
-        int a, b;
-    } lookAlikes[] = {{5, 6}, {0, 8}, {3, 8}, {6, 8}, {1, 7}};
+    const struct { int a, b; } lookAlikes[] = {{5, 6}, {0, 8}, {3, 8}, {6, 8}, {1, 7}};
     for (const auto& pair : lookAlikes) {
-        const int differ = differingPixels(bold[static_cast<size_t>(pair.a)],
-                                           bold[static_cast<size_t>(pair.b)]);
-        QVERIFY2(differ > 2 * kFewPixels,
-                 qPrintable(QStringLiteral("%1 and %2: %3 pixels").arg(pair.a).arg(pair.b).arg(differ)));
+        const int differ =
+            differingPixels(bold[static_cast<size_t>(pair.a)], bold[static_cast<size_t>(pair.b)]);
+        QVERIFY2(
+            differ > 2 * kFewPixels,
+            qPrintable(QStringLiteral("%1 and %2: %3 pixels").arg(pair.a).arg(pair.b).arg(differ)));
     }
 }
 

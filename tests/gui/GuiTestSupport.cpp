@@ -10,10 +10,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTextDocument>
-#include <QStyleOptionViewItem>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
@@ -142,21 +142,21 @@ QStringList cutTexts(const QWidget* window) {
         }
         // Where the text is drawn, as the label aligns it in its contents.
         const QRect room = contents.adjusted(margin, margin, -margin, -margin);
-        const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
-                                                text, room)
-                                .translated(label->mapTo(window, QPoint(0, 0)));
+        const QRect drawn =
+            QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, room)
+                .translated(label->mapTo(window, QPoint(0, 0)));
         const QRect shown = shownPart(label, window);
         const QString plain = label->text().simplified();
         if (text.width() > room.width() || drawn.left() < shown.left() ||
             drawn.right() > shown.right())
-            cut << describe(label, plain) +
-                       QStringLiteral(": %1 > %2 px wide").arg(text.width()).arg(
-                           std::min(room.width(), shown.width()));
+            cut << describe(label, plain) + QStringLiteral(": %1 > %2 px wide")
+                                                .arg(text.width())
+                                                .arg(std::min(room.width(), shown.width()));
         else if (text.height() > room.height() || drawn.top() < shown.top() ||
                  drawn.bottom() > shown.bottom())
-            cut << describe(label, plain) +
-                       QStringLiteral(": %1 > %2 px high").arg(text.height()).arg(
-                           std::min(room.height(), shown.height()));
+            cut << describe(label, plain) + QStringLiteral(": %1 > %2 px high")
+                                                .arg(text.height())
+                                                .arg(std::min(room.height(), shown.height()));
     }
     for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(window) || button->text().isEmpty())

@@ -5,7 +5,6 @@
 // saved above the top, the screen's width used for the picks panel in full.
 
 #include "GuiTestSupport.h"
-
 #include "dataset/RaceDay.h"
 #include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
@@ -33,12 +32,12 @@ using namespace zv;
 namespace {
 
 enum class Shown {
-    EveryRace,          // the main window on every race of the sample day
-    LongPanelLines,     // every race of a day with formations of six horses, two-digit ones
-    OddsOfAnotherDay,   // the main window with the odds-mismatch notice in its status bar
-    HorseDetail,        // the horse detail of every horse of the first races
-    GapMap,             // the GAP map of the sample day
-    OptionWindow,       // the dialogs
+    EveryRace,        // the main window on every race of the sample day
+    LongPanelLines,   // every race of a day with formations of six horses, two-digit ones
+    OddsOfAnotherDay, // the main window with the odds-mismatch notice in its status bar
+    HorseDetail,      // the horse detail of every horse of the first races
+    GapMap,           // the GAP map of the sample day
+    OptionWindow,     // the dialogs
     LoginWindow,
     DownloadWindow,
     ProgressWindow,
@@ -188,8 +187,8 @@ void TextsFitTest::textsAreWhole() {
         break;
     }
     }
-    QVERIFY2(cut.isEmpty(), qPrintable(screenName() + QStringLiteral(": ") +
-                                       cut.join(QStringLiteral("\n  "))));
+    QVERIFY2(cut.isEmpty(),
+             qPrintable(screenName() + QStringLiteral(": ") + cut.join(QStringLiteral("\n  "))));
 }
 
 // The sample day's 18-runner race on the screen: the whole frame on the screen's available area,
