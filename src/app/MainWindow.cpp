@@ -361,7 +361,7 @@ void MainWindow::layoutPicksPanel() {
         const QFontMetrics metrics(font);
         std::array<int, 3> widths{};
         for (size_t column = 0; column < 3; ++column) {
-            widths[column] = kPanelLabelWidth;
+            widths[column] = kPanelLabelWidth * font.pixelSize() / kPanelPixels;
             for (const QLabel* label : picksPanelLabels_[column])
                 if (!label->isHidden())
                     widths[column] = std::max(

@@ -8,6 +8,7 @@
 #include "dataset/RaceDay.h"
 #include "history/RaceDayBatch.h"
 #include "sample/SampleDay.h"
+#include "ui/AboutWindow.h"
 #include "ui/DownloadContext.h"
 #include "ui/DownloadWindow.h"
 #include "ui/GapMapWindow.h"
@@ -34,13 +35,16 @@ namespace {
 enum class Shown {
     EveryRace,        // the main window on every race of the sample day
     LongPanelLines,   // every race of a day with formations of six horses, two-digit ones
+    NarrowWindow,     // the same in a window kept at the two runs' width (no automatic resize)
     OddsOfAnotherDay, // the main window with the odds-mismatch notice in its status bar
+    WithoutOdds,      // the main window saying that the odds file is missing
     HorseDetail,      // the horse detail of every horse of the first races
     GapMap,           // the GAP map of the sample day
     OptionWindow,     // the dialogs
     LoginWindow,
     DownloadWindow,
     ProgressWindow,
+    AboutWindow,
 };
 
 QString screenName() {
@@ -62,13 +66,16 @@ void TextsFitTest::textsAreWhole_data() {
     QTest::addColumn<int>("shown");
     QTest::newRow("main window, every race") << int(Shown::EveryRace);
     QTest::newRow("main window, formations of two-digit horses") << int(Shown::LongPanelLines);
+    QTest::newRow("main window kept narrow, formations") << int(Shown::NarrowWindow);
     QTest::newRow("main window, odds of another day") << int(Shown::OddsOfAnotherDay);
+    QTest::newRow("main window, no odds file") << int(Shown::WithoutOdds);
     QTest::newRow("horse detail") << int(Shown::HorseDetail);
     QTest::newRow("GAP map") << int(Shown::GapMap);
     QTest::newRow("option window") << int(Shown::OptionWindow);
     QTest::newRow("login window") << int(Shown::LoginWindow);
     QTest::newRow("download window") << int(Shown::DownloadWindow);
     QTest::newRow("progress window") << int(Shown::ProgressWindow);
+    QTest::newRow("about window") << int(Shown::AboutWindow);
 }
 
 void TextsFitTest::textsAreWhole() {
@@ -85,11 +92,17 @@ void TextsFitTest::textsAreWhole() {
     switch (what) {
     case Shown::EveryRace:
     case Shown::LongPanelLines:
+    case Shown::NarrowWindow:
     case Shown::OddsOfAnotherDay:
     case Shown::HorseDetail:
     case Shown::GapMap: {
         QVERIFY(home.writeDay(test::Day::Sample));
-        if (what == Shown::LongPanelLines) {
+        if (what == Shown::NarrowWindow) {
+            QSettings stored(home.storeFile(QStringLiteral("zv.ini")), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("frmMain/AutoResize"), 0);
+            stored.setValue(QStringLiteral("frmMain/Width"), 947);
+        }
+        if (what == Shown::LongPanelLines || what == Shown::NarrowWindow) {
             // Seed 9: its race 22 bets 3連単 2・3着⇒12・5・7・17・14・10, wider than a column of
             // the panel's first layout (150 pixels).
             std::string error;
@@ -126,7 +139,9 @@ void TextsFitTest::textsAreWhole() {
             check(w->gapMapWindow(), QStringLiteral("GAP map"));
             break;
         }
-        if (what == Shown::LongPanelLines) {
+        if (what == Shown::NarrowWindow)
+            QCOMPARE(w->width(), 947);
+        if (what == Shown::LongPanelLines || what == Shown::NarrowWindow) {
             QVERIFY(w->ShowRace(22));
             const auto* line = w->findChild<QLabel*>(QStringLiteral("lblKai12"));
             QCOMPARE(line->text(), QStringLiteral("2・3着⇒12・5・7・17・14・10"));
@@ -147,6 +162,21 @@ void TextsFitTest::textsAreWhole() {
                 check(detail, where + QStringLiteral(", horse %1").arg(horse + 1));
             }
         }
+        break;
+    }
+    case Shown::WithoutOdds: {
+        auto w = home.openWindow(test::Day::SmallNoOdds);
+        QVERIFY(w);
+        const auto* status = w->findChild<QLabel*>(QStringLiteral("staData"));
+        QVERIFY(status->text().contains(QString::fromLatin1(kOddsFileName)));
+        check(w.get(), QStringLiteral("race 0"));
+        break;
+    }
+    case Shown::AboutWindow: {
+        ui::AboutWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        check(&window, QStringLiteral("about"));
         break;
     }
     case Shown::OptionWindow: {
