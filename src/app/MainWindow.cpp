@@ -53,13 +53,22 @@ constexpr int kThreeRunsWidth = 1175;
 constexpr int kTwoRunsWidth = 947;
 constexpr int kPastRunColumnWidth = 228;
 
-// Picks panel: columns 馬連, 3連複, 3連単 and rows heading, first line, second line.
-constexpr std::array<int, 3> kPanelColumnX{480, 631, 782};
+// Picks panel: columns 馬連, 3連複, 3連単 and rows heading, first line, second line. A column is
+// at least kPanelLabelWidth wide, wider when a line needs it (a formation of six two-digit
+// horses does), and the next one starts kPanelColumnGap after it.
+constexpr int kPanelLeft = 480;
 constexpr std::array<int, 3> kPanelRowY{59, 75, 89};
 constexpr int kPanelLabelWidth = 150;
+constexpr int kPanelColumnGap = 1;
+// Room kept after a column's longest line, so that it never runs into the next column's text.
+constexpr int kPanelTextGap = 12;
+constexpr int kPanelRightMargin = 8;
+// Letter sizes of the panel: its own, and the smallest it takes to fit a narrow window whole.
+constexpr int kPanelPixels = 12;
+constexpr int kPanelSmallestPixels = 9;
 // The 3連複 lines move a little left in the 大穴 pattern.
-constexpr int kLongShotTrioFirstX = 627;
-constexpr int kLongShotTrioSecondX = 628;
+constexpr int kLongShotTrioFirstShift = -4;
+constexpr int kLongShotTrioSecondShift = -3;
 
 const QString kPanelTextColour = QStringLiteral("#EEEEEE");
 const QString kPanelSecondLineColour = QStringLiteral("#FFFFFF");
@@ -298,7 +307,7 @@ void MainWindow::buildBand() {
         picksLinks_[static_cast<size_t>(i)] = link;
     }
 
-    const QFont panelFont = ui::proportionalFont(12);
+    const QFont panelFont = ui::proportionalFont(kPanelPixels);
     for (size_t column = 0; column < 3; ++column) {
         for (size_t line = 0; line < 3; ++line) {
             auto* label = new QLabel(band_);
@@ -306,7 +315,9 @@ void MainWindow::buildBand() {
             // "lblKai10"-"lblKai12".
             label->setObjectName(QStringLiteral("lblKai%1").arg(column * 5 + line));
             label->setFont(panelFont);
-            label->setGeometry(kPanelColumnX[column], kPanelRowY[line], kPanelLabelWidth, 16);
+            label->setGeometry(kPanelLeft +
+                                   static_cast<int>(column) * (kPanelLabelWidth + kPanelColumnGap),
+                               kPanelRowY[line], kPanelLabelWidth, 16);
             label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                      .arg(line == 2 ? kPanelSecondLineColour : kPanelTextColour));
             label->hide();
@@ -344,6 +355,53 @@ void MainWindow::layoutBand() {
     const int titleWidth = std::max(100, band_->width() - 200);
     titleLine1_->setGeometry(198, 7, titleWidth, 22);
     titleLine2_->setGeometry(198, 31, titleWidth, 18);
+    layoutPicksPanel();
+}
+
+void MainWindow::layoutPicksPanel() {
+    // The user reads every horse of a line: a column is as wide as its longest line, and where
+    // the band is narrower than the panel, its letters get smaller until every line fits.
+    const auto columnWidths = [this](const QFont& font) {
+        const QFontMetrics metrics(font);
+        std::array<int, 3> widths{};
+        for (size_t column = 0; column < 3; ++column) {
+            widths[column] = kPanelLabelWidth * font.pixelSize() / kPanelPixels;
+            for (const QLabel* label : picksPanelLabels_[column])
+                if (!label->isHidden())
+                    widths[column] = std::max(
+                        widths[column], metrics.horizontalAdvance(label->text()) + kPanelTextGap);
+        }
+        return widths;
+    };
+    const auto panelWidth = [](const std::array<int, 3>& widths) {
+        return kPanelLeft + widths[0] + widths[1] + widths[2] + 2 * kPanelColumnGap +
+               kPanelRightMargin;
+    };
+    int pixels = kPanelPixels;
+    QFont font = ui::proportionalFont(pixels);
+    std::array<int, 3> widths = columnWidths(font);
+    picksPanelWidth_ = std::max(picksPanelWidth_, panelWidth(widths));
+    while (pixels > kPanelSmallestPixels && panelWidth(widths) > band_->width()) {
+        font = ui::proportionalFont(--pixels);
+        widths = columnWidths(font);
+    }
+    const bool longShot = races_->view() && races_->view()->evaluation.marksShown &&
+                          races_->view()->evaluation.pattern == Pattern::LongShot;
+    int x = kPanelLeft;
+    for (size_t column = 0; column < 3; ++column) {
+        for (size_t line = 0; line < 3; ++line) {
+            QLabel* label = picksPanelLabels_[column][line];
+            int shift = 0;
+            if (longShot && column == 1)
+                shift = line == 1   ? kLongShotTrioFirstShift
+                        : line == 2 ? kLongShotTrioSecondShift
+                                    : 0;
+            if (label->font() != font)
+                label->setFont(font);
+            label->setGeometry(x + shift, kPanelRowY[line], widths[column], 16);
+        }
+        x += widths[column] + kPanelColumnGap;
+    }
 }
 
 void MainWindow::buildStatusBar() {
@@ -362,6 +420,9 @@ void MainWindow::buildStatusBar() {
     statusBar()->addWidget(sortStatus_);
     dataStatus_ = new QLabel(this);
     dataStatus_->setObjectName(QStringLiteral("staData"));
+    // A notice of what is not shown and why (odds of another day) is read whole: it takes a
+    // second line of the bar where one is too short.
+    dataStatus_->setWordWrap(true);
     statusBar()->addWidget(dataStatus_, 1);
     statusBar()->addPermanentWidget(dataGauge_);
 }
@@ -814,13 +875,7 @@ void MainWindow::updatePicksPanel(bool visible) {
             label->setVisible(lines[line] != nullptr);
         }
     }
-    if (panel) {
-        const bool longShot = view->evaluation.pattern == Pattern::LongShot;
-        picksPanelLabels_[1][1]->move(longShot ? kLongShotTrioFirstX : kPanelColumnX[1],
-                                      kPanelRowY[1]);
-        picksPanelLabels_[1][2]->move(longShot ? kLongShotTrioSecondX : kPanelColumnX[1],
-                                      kPanelRowY[2]);
-    }
+    layoutPicksPanel();
     refreshPicksDetail();
 }
 
@@ -842,7 +897,9 @@ void MainWindow::applyDisplayOptions() {
                               threePastRuns_ ? kPastRunColumnWidth : 0);
     // One resize: the window laid out at a height the screen cannot hold and then again at the
     // height it can was half the cost of fitting it to a race.
-    fitToScreen(QSize(threePastRuns_ ? kThreeRunsWidth : kTwoRunsWidth,
+    // As wide as the grid's columns, or as the widest picks panel met so far where that is wider:
+    // a panel in its full letter size where the screen has the room.
+    fitToScreen(QSize(std::max(threePastRuns_ ? kThreeRunsWidth : kTwoRunsWidth, picksPanelWidth_),
                       rows * ui::RaceGridView::kRowHeight + 150));
 }
 
@@ -853,12 +910,18 @@ void MainWindow::fitToScreen(std::optional<QSize> wanted) {
             resize(*wanted);
         return;
     }
-    // The frame counts too. Before the first show it is not known yet, so the title bar and
-    // borders of a usual desktop stand in for it.
+    // The frame counts too. Until the desktop has put its frame around the window (before the
+    // first show, and still while the first race is shown from the show event) its size is not
+    // known, so the title bar and borders of a usual desktop stand in for it, a little more than
+    // most: taken as none, the frame of a window as tall as the screen stuck out above it.
+    // Platforms that draw no frames have none.
     const QRect available = screen->availableGeometry();
     const QRect frame = frameGeometry();
     const bool framed = isVisible() && frame.size() != size();
-    const QSize decoration = framed ? frame.size() - size() : isVisible() ? QSize() : QSize(16, 40);
+    static const bool frameless =
+        QGuiApplication::platformName().startsWith(QLatin1String("offscreen")) ||
+        QGuiApplication::platformName() == QLatin1String("minimal");
+    const QSize decoration = framed ? frame.size() - size() : frameless ? QSize() : QSize(16, 48);
     const QSize room = available.size() - decoration;
     // A wanted size within the window's limits, as resizing to it would have made it.
     const QSize current =

@@ -242,6 +242,9 @@ private:
     // The picks panel: [column][line], the columns 馬連, 3連複 and 3連単, the lines the heading
     // and the two lines of horse numbers.
     std::array<std::array<QLabel*, 3>, 3> picksPanelLabels_{};
+    // The band width the widest picks panel shown so far needs at its full letter size: the
+    // window fitted to a race is at least this wide where the screen allows.
+    int picksPanelWidth_ = 0;
     std::array<ui::ImageButton*, 10> toolButtons_{};
     ui::RaceGridView* raceGrid_ = nullptr;
     QLabel* fixedStatus_ = nullptr;
@@ -293,6 +296,9 @@ private:
     // The archive a download chose (see ChooseArchiveToImport); odds of another day are refused.
     void importDownloadedArchive(const QString& path);
     void layoutBand();
+    // Places the picks panel's columns side by side, each as wide as its longest line, in the
+    // largest letters that fit the band.
+    void layoutPicksPanel();
     // Shrinks and moves the window so that all of it lies on its screen's available area; with
     // `wanted`, gives the window that size first, shrunk as needed in the same resize.
     void fitToScreen(std::optional<QSize> wanted = std::nullopt);

@@ -43,6 +43,8 @@ void RestoreWindowPosition(QWidget& window, const SettingsStore& settings, Windo
 // The centre of the primary screen, where a window without a stored position first appears.
 QPoint PrimaryScreenCentre();
 
+// Stores `position` (a window's frame); a title bar above or below the screen is stored moved
+// just onto it.
 void SaveWindowPosition(QPoint position, SettingsStore& settings, WindowPositionKeys keys);
 
 } // namespace zv::app

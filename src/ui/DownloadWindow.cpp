@@ -56,7 +56,8 @@ DownloadWindow::DownloadWindow(DownloadContext& context, QWidget* owner)
     setFont(proportionalFont(12));
 
     memberLabel_->setObjectName(QStringLiteral("lblMember"));
-    memberLabel_->setStyleSheet(QStringLiteral("color: #1A3C66; font-weight: bold;"));
+    memberLabel_->setStyleSheet(QStringLiteral("color: #1A3C66;"));
+    memberLabel_->setFont(proportionalFont(12, true));
     saveFolderEdit_->setObjectName(QStringLiteral("txtDir"));
     folderButton_->setObjectName(QStringLiteral("btnDir"));
     folderButton_->setText(QStringLiteral("..."));

@@ -44,7 +44,8 @@ struct Caption {
 
 QLabel* caption(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setStyleSheet(QStringLiteral("color: #1A3C66; font-weight: bold;"));
+    label->setStyleSheet(QStringLiteral("color: #1A3C66;"));
+    label->setFont(proportionalFont(12, true));
     return label;
 }
 

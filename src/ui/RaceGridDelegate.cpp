@@ -34,10 +34,8 @@ const std::vector<CellLine>& linesOf(const QModelIndex& index, std::vector<CellL
 } // namespace
 
 RaceGridDelegate::RaceGridDelegate(QObject* parent)
-    : QStyledItemDelegate(parent), font_(cellFont()), boldFont_(cellFont()),
-      ascent_(QFontMetricsF(font_).ascent()) {
-    boldFont_.setBold(true);
-}
+    : QStyledItemDelegate(parent), font_(cellFont()), boldFont_(boldCellFont()),
+      ascent_(QFontMetricsF(font_).ascent()) {}
 
 void RaceGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {

@@ -89,7 +89,7 @@ RaceGridView::RaceGridView(QWidget* parent)
                                  "QHeaderView::section { background: qlineargradient(x1:0, y1:0, "
                                  "x2:0, y2:1, stop:0 #FDFDFD, stop:1 #D9DEE6); color: #1A2733; "
                                  "border: 0px; border-right: 1px solid #A9B2BE; border-bottom: "
-                                 "1px solid #8A95A3; padding: 0px; font-weight: bold; }"
+                                 "1px solid #8A95A3; padding: 0px; }"
                                  "QHeaderView::up-arrow, QHeaderView::down-arrow { width: 7px; "
                                  "height: 5px; subcontrol-origin: padding; "
                                  "subcontrol-position: bottom right; }"));

@@ -1,9 +1,17 @@
-// The race grid's cell renderer: the HTML subset read on byte columns, placement, link hits.
+// The race grid's cell renderer: the HTML subset read on byte columns, placement, link hits, and
+// the bold figures as the grid draws them.
 
 #include "ui/CellLayout.h"
 
 #include "dataset/Cp932.h"
+#include "ui/GridFont.h"
+#include "ui/RaceGridDelegate.h"
+#include "ui/RaceGridModel.h"
+#include "ui/RaceGridView.h"
 
+#include <QFontInfo>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QtTest>
 
 using namespace zv::ui;
@@ -17,6 +25,8 @@ private slots:
     void stylesNestAndEnd();
     void linkHitsWhereItIsPlaced();
     void escapedDataIsTextOfOneColumnPerCharacter();
+    void boldFontsHaveARealBoldFace();
+    void boldDigitsReadAsThemselves();
 };
 
 void CellLayoutTest::parse_data() {
@@ -114,6 +124,98 @@ void CellLayoutTest::escapedDataIsTextOfOneColumnPerCharacter() {
     QCOMPARE(parsed[0].runs[0].href, QStringLiteral("3"));
     QCOMPARE(parsed[0].width, 14);
     QCOMPARE(parsed[1].width, 4);
+}
+
+namespace {
+
+// One grid cell holding `html`, painted by the grid's own delegate in a cell of the grid's row
+// height, black on white.
+QImage paintCell(const RaceGridDelegate& delegate, const QByteArray& html) {
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), html, RaceGridModel::CellHtmlRole);
+    QImage image(48, RaceGridView::kRowHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+}
+
+bool ink(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 128;
+}
+
+int inkCount(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += ink(image, x, y);
+    return count;
+}
+
+int differingPixels(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += ink(a, x, y) != ink(b, x, y);
+    return count;
+}
+
+} // namespace
+
+// Qt thickens a face without a bold weight itself, which closes the gaps of small digits: every
+// bold font of the windows is a real bold face (fonts-noto-cjk is a dependency of the package).
+void CellLayoutTest::boldFontsHaveARealBoldFace() {
+    const struct {
+        const char* name;
+        QFont font;
+    } cases[] = {
+        {"grid cell", boldCellFont()},
+        {"grid heading, horse detail captions, GAP map button", proportionalFont(12, true)},
+        {"title line", proportionalFont(15, true)},
+    };
+    for (const auto& c : cases) {
+        const QFontInfo info(c.font);
+        QVERIFY2(info.bold(), c.name);
+        QVERIFY2(info.styleName().contains(QStringLiteral("Bold")),
+                 qPrintable(QStringLiteral("%1: %2 %3")
+                                .arg(QString::fromUtf8(c.name), info.family(), info.styleName())));
+    }
+    // The grid's bold face keeps the byte columns: a half-width digit one column, a kanji two.
+    const QFontMetricsF bold(boldCellFont());
+    QCOMPARE(bold.horizontalAdvance(QStringLiteral("5")), kCellColumnWidth);
+    QCOMPARE(bold.horizontalAdvance(QStringLiteral("位")), 2 * kCellColumnWidth);
+}
+
+// The R, O and ZV figures are bold in the grid: drawn at the grid's size, each of the ten digits
+// has a shape of its own, and the pairs that a thickened face merged (5 and 6, 0 and 8, 3 and 8)
+// differ in more than a few pixels. Bold still shows: more ink than the regular digit.
+void CellLayoutTest::boldDigitsReadAsThemselves() {
+    const RaceGridDelegate delegate;
+    std::vector<QImage> bold, regular;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const QByteArray text(1, digit);
+        bold.push_back(paintCell(delegate, "<P ALIGN=\"center\"><B>" + text + "</B></P>"));
+        regular.push_back(paintCell(delegate, "<P ALIGN=\"center\">" + text + "</P>"));
+        QVERIFY2(inkCount(bold.back()) > inkCount(regular.back()), qPrintable(QString(text)));
+    }
+    constexpr int kFewPixels = 4;
+    for (size_t a = 0; a < bold.size(); ++a) {
+        for (size_t b = a + 1; b < bold.size(); ++b) {
+            const int differ = differingPixels(bold[a], bold[b]);
+            QVERIFY2(differ > kFewPixels,
+                     qPrintable(QStringLiteral("%1 and %2: %3 pixels").arg(a).arg(b).arg(differ)));
+        }
+    }
+    const struct { int a, b; } lookAlikes[] = {{5, 6}, {0, 8}, {3, 8}, {6, 8}, {1, 7}};
+    for (const auto& pair : lookAlikes) {
+        const int differ =
+            differingPixels(bold[static_cast<size_t>(pair.a)], bold[static_cast<size_t>(pair.b)]);
+        QVERIFY2(
+            differ > 2 * kFewPixels,
+            qPrintable(QStringLiteral("%1 and %2: %3 pixels").arg(pair.a).arg(pair.b).arg(differ)));
+    }
 }
 
 QTEST_MAIN(CellLayoutTest)

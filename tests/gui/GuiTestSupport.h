@@ -51,4 +51,10 @@ bool longRunsEnd(app::MainWindow& window);
 // Empty when every text is whole. Hidden and zero-width columns are passed over.
 QStringList clippedTexts(const QAbstractItemView* view, const QHeaderView* header);
 
+// The texts of `window`'s shown labels and buttons that do not fit where they are drawn: a label
+// whose text is wider (wrapped: taller) than the label, or than the part of it its parents show;
+// a button narrower than its text needs ("lblKai7 '相手⇒…': 178 > 150 px"). Empty when every
+// text is whole.
+QStringList cutTexts(const QWidget* window);
+
 } // namespace zv::test
