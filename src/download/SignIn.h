@@ -47,6 +47,10 @@ std::string HostOfAddress(const std::string& address);
 // for an IP address.
 std::string DefaultTrustedDomain(const std::string& configHost);
 
+// The connection's HTTP options with its allow-list: no request, redirect included, reaches a
+// host IsTrustedHost refuses.
+HttpOptions ServiceHttp(const ServiceConnection& connection);
+
 // Whether host (as HostOfAddress gives it) lies on the allow-list: the configuration host's
 // default domain and every entry of trustedHosts, each matching itself and its subdomains.
 bool IsTrustedHost(const std::string& host, const ServiceConnection& connection);
@@ -56,7 +60,9 @@ struct Offer {
     std::string fileName; // the whole rest of the "FILE=" line
     std::string kindText; // display text of the product section
     std::string price;    // yen including tax, decimal text without unit
-    std::string baseUrl;  // "https://" + data host + path; the file is at baseUrl + fileName
+    // "https://" + data host + path, put together from the parsed parts (ServiceAddress); the
+    // file is at baseUrl + the file name encoded for an address.
+    std::string baseUrl;
     bool operator==(const Offer&) const = default;
 };
 
@@ -94,8 +100,10 @@ long long PriceWithTax(long long priceBeforeTax);
 inline constexpr long long kMaxPriceBeforeTax = 2045222521; // x 1.05 = 2147483647
 
 // The offers of the product sections in their fixed order, for this provider and member flag.
-// A "PRICE" field that is not an integer is the error. A price that is negative or beyond
-// kMaxPriceBeforeTax leaves the section's files out, with a notice in `notices` when given.
+// A "PRICE" field that is not an integer is the error, and so is a data host and path of a
+// section with files that do not make an address (a path that would continue the host). A price
+// that is negative or beyond kMaxPriceBeforeTax leaves the section's files out, with a notice in
+// `notices` when given.
 Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::string& provider,
                                       int memberFlag, std::vector<std::string>* notices = nullptr);
 
