@@ -12,6 +12,7 @@
 #include "download/SignIn.h"
 #include "download/StoredLogin.h"
 #include "export/DayFileNames.h"
+#include "keyring/SecretFile.h"
 #include "keyring/ServicePassword.h"
 
 #include <algorithm>
@@ -355,7 +356,15 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
     const std::string settingsFile =
         o.settingsFile.empty() ? DefaultSettingsFile(xdg ? xdg : "", userHome ? userHome : "")
                                : o.settingsFile;
-    const StoredLogin stored = ReadStoredLogin(settingsFile.empty() ? "" : readText(settingsFile));
+    StoredLogin stored = ReadStoredLogin(settingsFile.empty() ? "" : readText(settingsFile));
+    // The enciphered password only from the user's own file that nobody else may write: the
+    // key is in the program, so another user's file would hand over that user's login.
+    if (!stored.enciphered.empty()) {
+        if (const auto problem = SecretFileProblem(settingsFile)) {
+            say(err, *problem);
+            stored.enciphered.clear();
+        }
+    }
 
     ServiceConnection connection;
     connection.programFolder = home;
