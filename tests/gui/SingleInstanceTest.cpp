@@ -23,6 +23,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -35,6 +36,7 @@ class SingleInstanceTest : public QObject {
 private slots:
     void secondStartHandsItsArchiveOver();
     void terminationSavesTheSettings();
+    void aStartRemovesTheStagingFolderOfAKilledImport();
     void aSocketOfAnotherUserNeitherStopsAStartNorLearnsThePath_data();
     void aSocketOfAnotherUserNeitherStopsAStartNorLearnsThePath();
     void overlongAndSilentClientsAreDropped();
@@ -212,6 +214,32 @@ void SingleInstanceTest::terminationSavesTheSettings() {
     QSettings saved(settings, QSettings::IniFormat);
     QVERIFY2(saved.childGroups().contains(QStringLiteral("frmMain")),
              qPrintable(saved.childGroups().join(QLatin1Char(','))));
+}
+
+// A window killed while its import's error box was open left its staging folder in the program
+// folder: the next start removes it.
+void SingleInstanceTest::aStartRemovesTheStagingFolderOfAKilledImport() {
+    QTemporaryDir home, store, runtime;
+    const QString staging = home.filePath(QStringLiteral(".zv-import-Ab12Cd"));
+    QVERIFY(QDir().mkpath(staging + QStringLiteral("/.aside")));
+    QFile staged(staging + QStringLiteral("/vxd_den1.qz2"));
+    QVERIFY(staged.open(QIODevice::WriteOnly));
+    staged.close();
+    const timeval anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    QCOMPARE(::utimes(QFile::encodeName(staging).constData(), anHourAgo), 0);
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZV_APP_BINARY),
+                  {QStringLiteral("--home"), home.path(), QStringLiteral("--settings"),
+                   store.filePath(QStringLiteral("zv.ini"))});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(staging), 30000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(30000));
 }
 
 // Another account plants a socket where a start looks for the running copy: in a folder of the
