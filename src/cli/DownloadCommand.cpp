@@ -471,8 +471,13 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
 
     const DownloadResult result = RunDownload(state, connection, callbacks);
     line.close();
-    for (const std::string& path : result.downloadedPaths)
-        out << "保存しました: " << TerminalSafe(path) << "\n";
+    // The folder is the user's (file-system bytes, UTF-8); the file's name is the service's, in
+    // CP932: read as such, a byte such as 0x9B cannot start a terminal's control sequence.
+    for (const std::string& path : result.downloadedPaths) {
+        const fs::path saved(path);
+        out << "保存しました: " << TerminalSafe((saved.parent_path() / "").string())
+            << shown(saved.filename().string()) << "\n";
+    }
     switch (result.outcome) {
     case DownloadOutcome::Declined:
         say(err, ZV_SJ("購入を取りやめました。何も購入していません。"));

@@ -231,6 +231,21 @@ TEST_F(DownloadCommandTest, NothingIsBoughtOrLoggedWhenItIsNotWholeOrNotConfirme
     }
 }
 
+// A file name is the service's, in CP932: 0x9B before "[31m" is a character there, and read as
+// raw bytes it would start a terminal's control sequence. The saved path is shown as text.
+TEST_F(DownloadCommandTest, TheSavedFileIsShownWithoutTheTerminalsControls) {
+    const std::string name = "hb050710\x9B[31m.lzh";
+    service->addFile(name, Archive(kCards));
+    service->setProducts({{"SYUTSUBA+KYOUSOUBA_ALL", "300,400", {name}}});
+    const CliOutcome run = download({"--newest", "--yes"});
+    EXPECT_TRUE(fs::exists(saveFolder() / name)) << run.err;
+    EXPECT_EQ(
+        run.out.rfind("保存しました: " + (saveFolder() / "").string() + fromCp932(name) + "\n", 0),
+        0u)
+        << run.out;
+    EXPECT_EQ(run.out.find("\x9B[31m"), std::string::npos);
+}
+
 // Another user's settings file (as `--settings` can name one) or one others may write never
 // gives its enciphered password: the key is in the program, so it would sign in as its owner.
 TEST_F(DownloadCommandTest, AStoredPasswordIsTakenOnlyFromTheUsersOwnFile) {
