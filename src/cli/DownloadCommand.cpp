@@ -154,18 +154,18 @@ bool canAsk(const Terminal& terminal) {
     return terminal.input && terminal.readLine;
 }
 
-// The password for the login, the first found: $ZV_PASSWORD, the password stored with the
-// window's login when it is that user's (in the keyring, else enciphered in the settings), typed
-// at the terminal without echo. Empty when none.
+// The password for the login (UTF-8), the first found: $ZV_PASSWORD, the password stored with
+// the window's login when it is that user's (in the keyring, else enciphered in the settings),
+// typed at the terminal without echo. Empty when none.
 std::string passwordFor(const std::string& configHost, const std::string& userId,
                         const StoredLogin& stored, const Terminal& terminal, std::ostream& err) {
     if (const char* env = std::getenv("ZV_PASSWORD"); env && *env)
-        return toCp932(env);
+        return env;
     if (!stored.userId.empty() && stored.userId == userId) {
         const StoredServicePassword password =
             ReadServicePassword(configHost, fromCp932(stored.userId), stored.enciphered);
         if (!password.password.empty())
-            return toCp932(password.password);
+            return password.password;
         if (!password.error.empty())
             err << "zv-cli: " << TerminalSafe(password.error) << "\n";
     }
@@ -173,7 +173,7 @@ std::string passwordFor(const std::string& configHost, const std::string& userId
         return {};
     err << "パスワード(" << TerminalSafe(fromCp932(userId)) << "): " << std::flush;
     const auto typed = terminal.readLine(false);
-    return typed ? toCp932(*typed) : std::string();
+    return typed ? *typed : std::string();
 }
 
 std::optional<Options> parse(const std::vector<std::string>& args, std::ostream& err, int& status) {
@@ -385,12 +385,19 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
     const std::string provider = !o.provider.empty()        ? o.provider
                                  : !stored.provider.empty() ? stored.provider
                                                             : std::string(kProviderBiglobe);
-    const std::string password = passwordFor(connection.configHost, userId, stored, terminal, err);
-    if (password.empty()) {
+    const std::string typedPassword =
+        passwordFor(connection.configHost, userId, stored, terminal, err);
+    if (typedPassword.empty()) {
         say(err, ZV_SJ("パスワードがありません。環境変数ZV_PASSWORDで渡すか、"
                        "端末から実行して入力してください。"));
         return kExitFailure;
     }
+    // Never a different password: a character CP932 cannot hold would be sent as "?".
+    if (const auto problem = PasswordProblem(typedPassword)) {
+        say(err, *problem);
+        return kExitFailure;
+    }
+    const std::string password = toCp932(typedPassword);
     // The program folder receives settei.txt and kakin.log.
     std::error_code made;
     fs::create_directories(home, made);

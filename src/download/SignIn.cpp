@@ -230,6 +230,14 @@ LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& ans
     return answer.find(guestMark) != std::string::npos ? LoginAnswer::Guest : LoginAnswer::Failed;
 }
 
+std::optional<std::string> PasswordProblem(const std::string& utf8Password) {
+    if (fromCp932(toCp932(utf8Password)) == utf8Password)
+        return std::nullopt;
+    return ZV_SJ("パスワードにShift_JIS(CP932)で表せない文字が含まれています。そのままでは"
+                 "別のパスワードが送られるため、認証していません。") +
+           "\r\n" + ZV_SJ("パスワードを入力し直してください。");
+}
+
 std::string MemberLabel(const std::string& userId, const std::string& provider, bool member) {
     if (IsBiglobe(provider))
         return userId + (member ? ZV_SJ("はBIGLOBEメンバーとして認証されています")

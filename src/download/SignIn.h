@@ -7,6 +7,7 @@
 #include "download/ServiceConfig.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ enum class LoginAnswer { Member, Guest, Failed };
 // Plain substring rules on the login page text: the frame text means member for both providers;
 // then "200" means guest for "@nifty", "403" a guest for any other provider.
 LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& answer);
+
+// Why a password as typed (UTF-8) cannot be sent (CP932, for the user), or nullopt when it can:
+// it goes to the service in CP932, and a character CP932 cannot hold would go as "?", a
+// different password.
+std::optional<std::string> PasswordProblem(const std::string& utf8Password);
 
 // User ID + "はBIGLOBEメンバーとして認証されています" and its guest/@nifty forms (CP932).
 std::string MemberLabel(const std::string& userId, const std::string& provider, bool member);

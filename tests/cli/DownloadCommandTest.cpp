@@ -246,6 +246,20 @@ TEST_F(DownloadCommandTest, TheSavedFileIsShownWithoutTheTerminalsControls) {
     EXPECT_EQ(run.out.find("\x9B[31m"), std::string::npos);
 }
 
+// A password goes to the service in CP932: one with a character CP932 cannot hold would go as
+// "?", a different password. It is refused before anything is sent.
+TEST_F(DownloadCommandTest, APasswordCp932CannotHoldIsNeverSent) {
+    setenv("ZV_PASSWORD", "pw\xF0\x9F\x98\x80", 1);
+    const CliOutcome r = download({"--list"});
+    unsetenv("ZV_PASSWORD");
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err,
+              "zv-cli: パスワードにShift_JIS(CP932)で表せない文字が含まれています。そのまま"
+              "では別のパスワードが送られるため、認証していません。\nパスワードを入力し直して"
+              "ください。\n");
+    EXPECT_TRUE(service->requests().empty());
+}
+
 // Another user's settings file (as `--settings` can name one) or one others may write never
 // gives its enciphered password: the key is in the program, so it would sign in as its owner.
 TEST_F(DownloadCommandTest, AStoredPasswordIsTakenOnlyFromTheUsersOwnFile) {
