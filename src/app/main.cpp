@@ -6,9 +6,11 @@
 #include "app/SingleInstance.h"
 #include "app/StartupOptions.h"
 #include "app/Translations.h"
+#include "archive/ImportArchive.h"
 #include "ui/AboutWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSessionManager>
@@ -35,6 +37,8 @@ int main(int argc, char* argv[]) {
     zv::app::SingleInstance instance(zv::app::SingleInstance::defaultName());
     if (!instance.becomePrimary(options.arguments.value(0)))
         return 0;
+    // A copy killed while its import's message box was open left its staging folder behind.
+    zv::RemoveStaleStagingFolders(QFile::encodeName(options.programFolder).toStdString());
     zv::app::offerSampleDayAtFirstStart(options);
 
     zv::app::installToolTipTimings();

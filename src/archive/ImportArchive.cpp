@@ -12,9 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zv {
 namespace fs = std::filesystem;
@@ -109,19 +114,29 @@ std::optional<fs::path> findBeside(const fs::path& archive, const std::string& n
     return std::nullopt;
 }
 
+constexpr char kStagingPrefix[] = ".zv-import-";
+
 // The staging folder of one import, inside the program folder so that every move into place is
 // a rename on the same file system. Removed with whatever it still holds when the import ends.
+// It is locked while the import runs (flock on the folder): a folder nobody holds was left by an
+// import that never ended, and the next start removes it.
 class StagingFolder {
 public:
     explicit StagingFolder(const fs::path& folder) {
-        std::string pattern = (folder / ".zv-import-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
+        std::string pattern = (folder / (std::string(kStagingPrefix) + "XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        path_ = pattern;
+        lock_ = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock_ >= 0)
+            ::flock(lock_, LOCK_EX);
     }
     ~StagingFolder() {
         std::error_code ec;
         if (!path_.empty())
             fs::remove_all(path_, ec);
+        if (lock_ >= 0)
+            ::close(lock_);
     }
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
@@ -129,6 +144,7 @@ public:
 
 private:
     fs::path path_;
+    int lock_ = -1;
 };
 
 constexpr std::array<const char*, 4> kDayFileNames = {kHeaderFileName, kEntryFileName,
@@ -396,6 +412,7 @@ ImportResult ImportArchive(const std::string& archivePath, const std::string& pr
 
     // 2-4. The archive and its companion, all or nothing, into the staging folder.
     const fs::path folder(programFolder);
+    RemoveStaleStagingFolders(programFolder);
     StagingFolder staging(folder);
     if (staging.path().empty())
         return failExtraction(
@@ -459,6 +476,42 @@ ImportResult ImportArchive(const std::string& archivePath, const std::string& pr
     }
     result.outcome = ImportOutcome::Loaded;
     return result;
+}
+
+std::vector<std::string> RemoveStaleStagingFolders(const std::string& programFolder) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(programFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code typeError;
+        if (name.rfind(kStagingPrefix, 0) != 0 || !entry.is_directory(typeError) ||
+            entry.is_symlink(typeError))
+            continue;
+        const int fd =
+            ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Held: an import runs in it (this program, another copy or zv-cli). Changed within the
+        // last minute: an import may have made it and not yet taken its lock.
+        struct stat st {};
+        const bool recent = ::fstat(fd, &st) != 0 || std::time(nullptr) - st.st_mtime < 60;
+        if (!recent && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Files moved aside are the day that was in place when the program stopped
+            // mid-move: the user's, kept.
+            std::error_code asideError;
+            const fs::path aside = entry.path() / ".aside";
+            const bool keep =
+                fs::is_directory(aside, asideError) && !fs::is_empty(aside, asideError);
+            std::error_code removeError;
+            if (!keep) {
+                fs::remove_all(entry.path(), removeError);
+                if (!removeError)
+                    removed.push_back(name);
+            }
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 } // namespace zv

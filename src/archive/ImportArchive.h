@@ -75,6 +75,13 @@ Result<bool> MoveStagedFiles(const std::string& staging, const std::vector<std::
                              const std::vector<std::string>& removed, const std::string& folder,
                              const MoveFile& move = {});
 
+// Removes the staging folders of imports that never ended (a program killed while its import's
+// message box was open): every ".zv-import-*" folder in programFolder that no running import
+// holds. One whose ".aside" holds files is kept: those are the day files that were in place when
+// the program stopped mid-move, the user's. Called at the start of the window and of every
+// import. Returns the names removed.
+std::vector<std::string> RemoveStaleStagingFolders(const std::string& programFolder);
+
 ImportResult ImportArchive(const std::string& archivePath, const std::string& programFolder,
                            const ImportCallbacks& callbacks);
 

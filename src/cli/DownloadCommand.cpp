@@ -13,6 +13,7 @@
 #include "download/SignIn.h"
 #include "download/StoredLogin.h"
 #include "export/DayFileNames.h"
+#include "keyring/SecretFile.h"
 #include "keyring/ServicePassword.h"
 
 #include <algorithm>
@@ -152,18 +153,18 @@ bool canAsk(const Terminal& terminal) {
     return terminal.input && terminal.readLine;
 }
 
-// The password for the login, the first found: $ZV_PASSWORD, the password stored with the
-// window's login when it is that user's (in the keyring, else enciphered in the settings), typed
-// at the terminal without echo. Empty when none.
+// The password for the login (UTF-8), the first found: $ZV_PASSWORD, the password stored with
+// the window's login when it is that user's (in the keyring, else enciphered in the settings),
+// typed at the terminal without echo. Empty when none.
 std::string passwordFor(const std::string& configHost, const std::string& userId,
                         const StoredLogin& stored, const Terminal& terminal, std::ostream& err) {
     if (const char* env = std::getenv("ZV_PASSWORD"); env && *env)
-        return toCp932(env);
+        return env;
     if (!stored.userId.empty() && stored.userId == userId) {
         const StoredServicePassword password =
             ReadServicePassword(configHost, fromCp932(stored.userId), stored.enciphered);
         if (!password.password.empty())
-            return toCp932(password.password);
+            return password.password;
         if (!password.error.empty())
             err << "zv-cli: " << TerminalSafe(password.error) << "\n";
     }
@@ -171,7 +172,7 @@ std::string passwordFor(const std::string& configHost, const std::string& userId
         return {};
     err << "パスワード(" << TerminalSafe(fromCp932(userId)) << "): " << std::flush;
     const auto typed = terminal.readLine(false);
-    return typed ? toCp932(*typed) : std::string();
+    return typed ? *typed : std::string();
 }
 
 std::optional<Options> parse(const std::vector<std::string>& args, std::ostream& err, int& status) {
@@ -353,7 +354,15 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
     const std::string settingsFile =
         o.settingsFile.empty() ? DefaultSettingsFile(xdg ? xdg : "", userHome ? userHome : "")
                                : o.settingsFile;
-    const StoredLogin stored = ReadStoredLogin(settingsFile.empty() ? "" : readText(settingsFile));
+    StoredLogin stored = ReadStoredLogin(settingsFile.empty() ? "" : readText(settingsFile));
+    // The enciphered password only from the user's own file that nobody else may write: the
+    // key is in the program, so another user's file would hand over that user's login.
+    if (!stored.enciphered.empty()) {
+        if (const auto problem = SecretFileProblem(settingsFile)) {
+            say(err, *problem);
+            stored.enciphered.clear();
+        }
+    }
 
     ServiceConnection connection;
     connection.programFolder = home;
@@ -374,12 +383,19 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
     const std::string provider = !o.provider.empty()        ? o.provider
                                  : !stored.provider.empty() ? stored.provider
                                                             : std::string(kProviderBiglobe);
-    const std::string password = passwordFor(connection.configHost, userId, stored, terminal, err);
-    if (password.empty()) {
+    const std::string typedPassword =
+        passwordFor(connection.configHost, userId, stored, terminal, err);
+    if (typedPassword.empty()) {
         say(err, ZV_SJ("パスワードがありません。環境変数ZV_PASSWORDで渡すか、"
                        "端末から実行して入力してください。"));
         return kExitFailure;
     }
+    // Never a different password: a character CP932 cannot hold would be sent as "?".
+    if (const auto problem = PasswordProblem(typedPassword)) {
+        say(err, *problem);
+        return kExitFailure;
+    }
+    const std::string password = toCp932(typedPassword);
     // The program folder receives settei.txt and kakin.log.
     std::error_code made;
     fs::create_directories(home, made);
@@ -460,8 +476,13 @@ int RunDownloadCommand(const std::string& home, const std::vector<std::string>& 
 
     const DownloadResult result = RunDownload(state, connection, callbacks);
     line.close();
-    for (const std::string& path : result.downloadedPaths)
-        out << "保存しました: " << TerminalSafe(path) << "\n";
+    // The folder is the user's (file-system bytes, UTF-8); the file's name is the service's, in
+    // CP932: read as such, a byte such as 0x9B cannot start a terminal's control sequence.
+    for (const std::string& path : result.downloadedPaths) {
+        const fs::path saved(path);
+        out << "保存しました: " << TerminalSafe((saved.parent_path() / "").string())
+            << shown(saved.filename().string()) << "\n";
+    }
     switch (result.outcome) {
     case DownloadOutcome::Declined:
         say(err, ZV_SJ("購入を取りやめました。何も購入していません。"));

@@ -26,9 +26,21 @@ std::vector<std::string> CollectFileNames(const std::string& folder) {
 bool IsPlainFileName(const std::string& fileName) {
     if (fileName.empty() || fileName == "." || fileName == "..")
         return false;
-    return std::none_of(fileName.begin(), fileName.end(), [](char c) {
-        return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
-    });
+    // Read as CP932 text: the trail byte of a double-byte character may be 0x5C ("表" is 0x95
+    // 0x5C) and is part of that character, not a folder separator.
+    for (size_t i = 0; i < fileName.size(); ++i) {
+        const auto b = static_cast<unsigned char>(fileName[i]);
+        if (isLeadByte(b) && i + 1 < fileName.size()) {
+            const auto trail = static_cast<unsigned char>(fileName[i + 1]);
+            if ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC)) {
+                ++i;
+                continue;
+            }
+        }
+        if (b == '/' || b == '\\' || b < 0x20 || isLeadByte(b))
+            return false;
+    }
+    return true;
 }
 
 std::string EncodeFileNameForUrl(const std::string& fileName) {

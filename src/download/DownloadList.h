@@ -27,8 +27,10 @@ struct DownloadList {
 // names are not listed, hidden files are. A missing or unreadable folder contributes nothing.
 std::vector<std::string> CollectFileNames(const std::string& folder);
 
-// A file name the service offers that can be saved as it is: not empty, no folder part, not
-// "." or "..", no control bytes. Any other name could write outside the save folder.
+// A file name the service offers that can be saved as it is, read as CP932 text: not empty, no
+// folder part ("/" or "\\" outside a double-byte character), not "." or "..", no control bytes,
+// no byte that starts a character left without its second byte. Any other name could write
+// outside the save folder.
 bool IsPlainFileName(const std::string& fileName);
 
 // The file name as it goes into an address: bytes other than letters, digits and "-._~" become

@@ -55,6 +55,7 @@ DownloadResult RunDownload(DownloadSession& state, const ServiceConnection& conn
         return result;
     }
 
+    const HttpOptions http = ServiceHttp(connection);
     hands.running(true);
     for (size_t i = state.rows.size(); i-- > 0;) {
         if (!state.rows[i].checked)
@@ -77,9 +78,9 @@ DownloadResult RunDownload(DownloadSession& state, const ServiceConnection& conn
                 return Error{ErrorCode::IoError, ZV_SJ("ファイル「") + toCp932(localPath) +
                                                      ZV_SJ("」を作成できません。")};
             fs::remove(partPath, ec); // a link left there is removed, never followed
-            Result<bool> got = RequestFile(connection.http, state.login.provider,
-                                           state.login.userId, state.login.password, url, partPath,
-                                           callbacks.progress, FileKind::Archive, &report);
+            Result<bool> got =
+                RequestFile(http, state.login.provider, state.login.userId, state.login.password,
+                            url, partPath, callbacks.progress, FileKind::Archive, &report);
             if (!got || !*got)
                 return got;
             if (const auto problem = ArchiveProblem(partPath)) {
@@ -100,7 +101,8 @@ DownloadResult RunDownload(DownloadSession& state, const ServiceConnection& conn
         };
         Result<bool> got = attempt();
         for (int retry = 0; retry < 2 && got && !*got; ++retry) {
-            if (report.failure == TransferFailure::Cancelled)
+            if (report.failure == TransferFailure::Cancelled ||
+                report.failure == TransferFailure::UntrustedHost)
                 break;
             hands.wait(1000);
             got = attempt();

@@ -2,8 +2,11 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/SystemText.h"
+#include "download/ServiceAddress.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <curl/curl.h>
@@ -31,7 +34,11 @@ struct Transfer {
     CURL* curl = nullptr;
     bool begun = false;
     std::int64_t count = 0;
+    bool skipRedirectBodies = false; // the body of a redirect that is followed is nobody's
 };
+
+// More hops than any service needs: a loop of redirects ends here.
+constexpr int kMaxRedirects = 15;
 
 bool Cancelled(const Transfer& t) {
     return t.progress && t.progress->cancelled && t.progress->cancelled();
@@ -47,6 +54,12 @@ size_t OnData(char* data, size_t size, size_t n, void* user) {
     const size_t len = size * n;
     if (Cancelled(*t))
         return 0; // aborts the transfer
+    if (t->skipRedirectBodies) {
+        long status = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 300 && status < 400)
+            return len;
+    }
     if (!t->begun) {
         t->begun = true;
         if (t->progress && t->progress->begin) {
@@ -150,17 +163,6 @@ TransferReport Judge(CURL* c, CURLcode rc, long status, const Transfer& transfer
     case CURLE_SSL_CONNECT_ERROR:
         r.failure = TransferFailure::SecureChannel;
         break;
-    case CURLE_UNSUPPORTED_PROTOCOL: {
-        // A redirect the protocol list refused: the effective address is where it led.
-        char* next = nullptr;
-        curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &next);
-        r.failure = next && StartsWithHttps(url) && !StartsWithHttps(next)
-                        ? TransferFailure::LeftHttps
-                        : TransferFailure::Broken;
-        if (next)
-            r.detail += std::string(" (") + next + ")";
-        break;
-    }
     default:
         r.failure = TransferFailure::Broken;
         break;
@@ -168,7 +170,23 @@ TransferReport Judge(CURL* c, CURLcode rc, long status, const Transfer& transfer
     return r;
 }
 
-// One request on its own handle; the handle and everything it learnt go with it.
+// Where a request may not go: a report for the host, before anything is sent to it.
+TransferReport Refused(const std::string& url, const std::string& host) {
+    TransferReport r;
+    r.failure = TransferFailure::UntrustedHost;
+    r.host = host;
+    r.detail = url;
+    return r;
+}
+
+// A redirect that changes POST into GET, as browsers (and libcurl's own following) do.
+bool TurnsIntoGet(long status) {
+    return status == 301 || status == 302 || status == 303;
+}
+
+// One request on its own handle; the handle and everything it learnt go with it. Redirects are
+// followed here, one hop at a time, so that every address is checked before it is asked: the
+// allow-list, the scheme, and whether the credentials may go along.
 Outcome Perform(const HttpOptions& options, const RequestSettings& settings, const std::string& url,
                 const TransferLimits& limits, Transfer& transfer) {
     GlobalInitOnce();
@@ -178,6 +196,7 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     CURL* c = handle.get();
     transfer.curl = c;
     transfer.maxBytes = limits.maxBytes;
+    transfer.skipRedirectBodies = settings.followRedirects;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
 
@@ -190,13 +209,10 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers,
                                                                            curl_slist_free_all);
 
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    // What began encrypted stays encrypted: a redirect to http:// fails the request. The list
-    // of all protocols binds redirects too (libcurl 7.88 does not apply the redirect list given
-    // as text).
-    const char* protocols = StartsWithHttps(url) ? "https" : "http,https";
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    // What began encrypted stays encrypted: a redirect to http:// is refused below, and the
+    // protocol list would refuse it again.
+    const bool https = StartsWithHttps(url);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, https ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION,
                      settings.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
@@ -209,16 +225,8 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     }
     // Cookies live in this handle only, for the redirects of this one request.
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, settings.followRedirects ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 15L);
-    // Basic authentication by libcurl, sent with the first request. The Authorization header
-    // goes to the host asked for only (the same host, port and scheme), never on to the host of
-    // a redirect: libcurl drops it there unless CURLOPT_UNRESTRICTED_AUTH is on, which it never is.
-    if (settings.credentials) {
-        curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(c, CURLOPT_USERNAME, settings.credentials->userId.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, settings.credentials->password.c_str());
-    }
+    // libcurl never follows on its own: each Location is checked below before it is asked.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_UNRESTRICTED_AUTH, 0L);
     // Only the proxy the user gave: an empty value also keeps environment proxies out.
     curl_easy_setopt(c, CURLOPT_PROXY, settings.proxy ? settings.proxy->c_str() : "");
@@ -239,7 +247,6 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSeconds);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.deadlineSeconds);
     // An announced length beyond the limit is refused before the body comes.
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -251,13 +258,61 @@ Outcome Perform(const HttpOptions& options, const RequestSettings& settings, con
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     }
 
-    const CURLcode rc = curl_easy_perform(c);
+    // The deadline holds for the whole request, every redirect included.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(limits.deadlineSeconds);
+    const std::string firstOrigin = CurlOrigin(url);
+    std::string current = url;
     Outcome out;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
-    out.ok = rc == CURLE_OK && out.status >= 200 && out.status < 300 && !transfer.writeFailed;
-    if (rc != CURLE_OK)
-        out.status = 0; // a transfer broken off reports no status, however it began
-    out.report = Judge(c, rc, out.status, transfer, limits, url, errorText);
+    for (int hop = 0;; ++hop) {
+        const std::string host = CurlHost(current);
+        if (host.empty() || (options.hostAllowed && !options.hostAllowed(host))) {
+            out.report = Refused(current, host);
+            break;
+        }
+        if (https && !StartsWithHttps(current)) {
+            out.report.failure = TransferFailure::LeftHttps;
+            out.report.host = HostOf(url);
+            out.report.detail = "redirect to " + current;
+            break;
+        }
+        curl_easy_setopt(c, CURLOPT_URL, current.c_str());
+        // Basic authentication by libcurl, sent with the first request, and only to the server
+        // asked for (the same scheme, host and port), never on to another one a redirect names.
+        if (settings.credentials && CurlOrigin(current) == firstOrigin) {
+            curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+            curl_easy_setopt(c, CURLOPT_USERNAME, settings.credentials->userId.c_str());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, settings.credentials->password.c_str());
+        } else {
+            curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NONE));
+            curl_easy_setopt(c, CURLOPT_USERNAME, nullptr);
+            curl_easy_setopt(c, CURLOPT_PASSWORD, nullptr);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::max<long long>(1, left.count())));
+        errorText[0] = '\0';
+        const CURLcode rc = curl_easy_perform(c);
+        out.status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.status);
+        char* next = nullptr;
+        if (rc == CURLE_OK && settings.followRedirects && out.status >= 300 && out.status < 400)
+            curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+        if (next && hop < kMaxRedirects) {
+            // libcurl writes the credentials of this request into the address; they are never
+            // sent that way, nor any a Location names.
+            current = WithoutUserInformation(next);
+            if (TurnsIntoGet(out.status))
+                curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+            continue;
+        }
+        out.ok = rc == CURLE_OK && out.status >= 200 && out.status < 300 && !transfer.writeFailed;
+        if (rc != CURLE_OK)
+            out.status = 0; // a transfer broken off reports no status, however it began
+        out.report = Judge(c, rc, out.status, transfer, limits, current, errorText);
+        break;
+    }
     if (transfer.begun && transfer.progress && transfer.progress->end)
         transfer.progress->end();
     return out;
@@ -337,6 +392,10 @@ std::string DescribeTransferFailure(const TransferReport& report) {
     case TransferFailure::LocalWrite:
         return ZV_SJ("受信したデータをファイルに書き込めませんでした。"
                      "ディスクの空き容量をお確かめください。");
+    case TransferFailure::UntrustedHost:
+        return ZV_SJ("接続先のホスト「") +
+               (report.host.empty() ? ZV_SJ("(読めないアドレス)") : ShownAddress(report.host)) +
+               ZV_SJ("」は信頼するホストではないため、接続していません。");
     case TransferFailure::NotAnArchive:
         return ZV_SJ("受信したファイルはLHA書庫として完全ではありません(途中で切れているか、"
                      "書庫ではないか、壊れています)。");

@@ -38,6 +38,9 @@ struct HttpOptions {
     TransferLimits loginPage{kMaxPageBytes, 60};
     // An archive: what the import opens at all; 15 minutes is 73 KB/s for the largest one.
     TransferLimits archive{static_cast<std::int64_t>(kMaxArchiveBytes), 900};
+    // The hosts a request may reach, asked with the host as libcurl's own parser reads it, for
+    // the address given and for every redirect before it is followed. Empty: any host.
+    std::function<bool(const std::string& host)> hostAllowed;
 };
 
 // Which limits a file download runs under.
@@ -57,6 +60,7 @@ enum class TransferFailure {
     LocalWrite,    // the local file could not be written (disk full)
     Cancelled,     // the user gave the transfer up
     NotAnArchive,  // a downloaded archive that does not list or whose CRCs fail
+    UntrustedHost, // the address, or a redirect, names a host off the allow-list (or none)
 };
 
 struct TransferReport {
@@ -92,8 +96,8 @@ std::string RequestPage(const HttpOptions& options, const std::string& provider,
 // Fetches url into localPath, replacing the file (emptied before the request). true when the
 // transfer completed; false removes the file. A local file that cannot be created (a symbolic
 // link at localPath is never followed) is the error, raised before anything is sent. An address
-// that starts with https:// is never followed by redirect to another scheme, and credentials
-// never follow a redirect to another host.
+// that starts with https:// is never followed by redirect to another scheme, credentials never
+// follow a redirect to another server, and no request goes to a host options.hostAllowed refuses.
 Result<bool> RequestFile(const HttpOptions& options, const std::string& provider,
                          const std::string& userId, const std::string& password,
                          const std::string& url, const std::string& localPath,

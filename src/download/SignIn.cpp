@@ -2,6 +2,7 @@
 
 #include "dataset/Cp932.h"
 #include "dataset/TextHelpers.h"
+#include "download/ServiceAddress.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +63,38 @@ std::string UntrustedHostMessage(const std::string& role, const std::string& hos
            "\r\n" +
            ZV_SJ("このホストを信頼する場合は、オプションファイルの[Option]セクションの"
                  "TrustedHostsにこのホスト名を加えてください。");
+}
+
+// An address that does not read as host, port and path: nothing was sent anywhere.
+std::string UnreadableAddressMessage(const std::string& role, const std::string& text) {
+    return ZV_SJ("認証できませんでした。") + "\r\n\r\n" + ZV_SJ("設定ファイルが示す") + role +
+           ZV_SJ("のアドレス「") + ShownAddress(text) +
+           ZV_SJ("」は正しいアドレスではないため、ユーザーIDとパスワードを送っていません。");
+}
+
+// The data address of a product section for this provider and standing: the data host of the
+// standing, the section's path field appended as a path. The error names the section.
+Result<std::string> OfferBaseUrl(const ServiceConfig& config, const ProductSection& section,
+                                 bool biglobe, int memberFlag) {
+    const std::string host = config.Value(memberFlag == 1 ? "SITE_DATA_MEMBER" : "SITE_DATA_GUEST",
+                                          biglobe ? "URLB" : "URLN");
+    const std::string path =
+        Trim(CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"), memberFlag));
+    std::optional<ServiceAddress> address = ParseServiceAddress("https", host);
+    if (address)
+        address = AppendPath(*address, path);
+    if (!address)
+        return Error{ErrorCode::InvalidData,
+                     UnreadableAddressMessage(ZV_SJ("データの取得先") + "(" + section.name + ")",
+                                              host + path)};
+    return AddressUrl(*address);
+}
+
+bool HasFiles(const ServiceConfig& config, const char* section) {
+    for (const auto& line : config.Lines(section))
+        if (line.rfind("FILE=", 0) == 0)
+            return true;
+    return false;
 }
 
 // The configuration file's own error for the user: the described text, then the cause.
@@ -161,6 +194,17 @@ std::string DefaultTrustedDomain(const std::string& configHost) {
     return domain;
 }
 
+HttpOptions ServiceHttp(const ServiceConnection& connection) {
+    HttpOptions http = connection.http;
+    ServiceConnection allowList;
+    allowList.configHost = connection.configHost;
+    allowList.trustedHosts = connection.trustedHosts;
+    http.hostAllowed = [allowList](const std::string& host) {
+        return IsTrustedHost(host, allowList);
+    };
+    return http;
+}
+
 bool IsTrustedHost(const std::string& host, const ServiceConnection& connection) {
     if (host.empty())
         return false;
@@ -189,6 +233,14 @@ LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& ans
     return answer.find(guestMark) != std::string::npos ? LoginAnswer::Guest : LoginAnswer::Failed;
 }
 
+std::optional<std::string> PasswordProblem(const std::string& utf8Password) {
+    if (fromCp932(toCp932(utf8Password)) == utf8Password)
+        return std::nullopt;
+    return ZV_SJ("パスワードにShift_JIS(CP932)で表せない文字が含まれています。そのままでは"
+                 "別のパスワードが送られるため、認証していません。") +
+           "\r\n" + ZV_SJ("パスワードを入力し直してください。");
+}
+
 std::string MemberLabel(const std::string& userId, const std::string& provider, bool member) {
     if (IsBiglobe(provider))
         return userId + (member ? ZV_SJ("はBIGLOBEメンバーとして認証されています")
@@ -211,10 +263,6 @@ Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::st
     for (const auto& section : kProductSections) {
         if (!config.HasSection(section.name))
             continue;
-        const std::string host = config.Value(
-            memberFlag == 1 ? "SITE_DATA_MEMBER" : "SITE_DATA_GUEST", biglobe ? "URLB" : "URLN");
-        const std::string path = Trim(
-            CommaField(",", config.Value(section.name, biglobe ? "PATHB" : "PATHN"), memberFlag));
         const std::string priceText =
             Trim(CommaField(",", config.Value(section.name, "PRICE"), memberFlag));
         const std::string kindText = toCp932(section.kindUtf8);
@@ -233,9 +281,14 @@ Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::st
                 notices->push_back(RefusedPriceNotice(kindText, priceText, files.size()));
             continue;
         }
+        if (files.empty())
+            continue;
+        const Result<std::string> baseUrl = OfferBaseUrl(config, section, biglobe, memberFlag);
+        if (!baseUrl)
+            return baseUrl.error();
         const std::string priceWithTax = std::to_string(PriceWithTax(price));
         for (auto& file : files)
-            offers.push_back({std::move(file), kindText, priceWithTax, "https://" + host + path});
+            offers.push_back({std::move(file), kindText, priceWithTax, *baseUrl});
     }
     return offers;
 }
@@ -254,21 +307,33 @@ Result<Login> SignIn(const ServiceConnection& connection, const std::string& pro
                 (connection.optionFile.empty() ? std::string()
                                                : " " + toCp932(connection.optionFile) + " ") +
                 ZV_SJ("の[Option]セクションにServiceHost=ホスト名:ポートを書いてください。")};
-    const std::string configUrl = (connection.configHttps ? "https://" : "http://") +
-                                  connection.configHost + "/keibaguest/settei/settei.txt";
+    const std::optional<ServiceAddress> configAddress =
+        ParseServiceAddress(connection.configHttps ? "https" : "http",
+                            Trim(connection.configHost) + "/keibaguest/settei/settei.txt");
+    if (!configAddress || !configAddress->query.empty())
+        return Error{
+            ErrorCode::MissingFile,
+            ZV_SJ("データサービスのアドレス「") + ShownAddress(connection.configHost) +
+                ZV_SJ("」が正しくありません。") + "\r\n" +
+                ZV_SJ("ツール > オプション...の「データサービス・履歴」で直すか、オプションファイル") +
+                (connection.optionFile.empty() ? std::string()
+                                               : " " + toCp932(connection.optionFile) + " ") +
+                ZV_SJ("の[Option]セクションにServiceHost=ホスト名:ポートを書いてください。")};
+    const std::string configUrl = AddressUrl(*configAddress);
+    const HttpOptions http = ServiceHttp(connection);
     bool fetched = false;
     TransferReport report;
     for (int attempt = 0; attempt < 3 && !fetched; ++attempt) {
         if (attempt > 0) {
             Wait(callbacks, 1000);
         }
-        Result<bool> got =
-            RequestFile(connection.http, kProviderBiglobe, "", "", configUrl, configPath,
-                        callbacks.progress, FileKind::ConfigFile, &report);
+        Result<bool> got = RequestFile(http, kProviderBiglobe, "", "", configUrl, configPath,
+                                       callbacks.progress, FileKind::ConfigFile, &report);
         if (!got)
             return got.error();
         fetched = *got;
-        if (report.failure == TransferFailure::Cancelled)
+        if (report.failure == TransferFailure::Cancelled ||
+            report.failure == TransferFailure::UntrustedHost)
             break;
     }
     if (!fetched)
@@ -290,19 +355,44 @@ Result<Login> SignIn(const ServiceConnection& connection, const std::string& pro
     }
     // Every host that would receive the credentials must lie on the allow-list before the
     // first of them is asked: the configuration file may come over a network path that can
-    // rewrite it.
+    // rewrite it. Each address is put together from its parts and the host checked is the one
+    // libcurl reads in the result.
     const bool biglobe = provider != kProviderNifty;
-    if (!IsTrustedHost(HostOfAddress(loginAddress), connection))
+    const std::optional<ServiceAddress> loginPage = ParseServiceAddress("https", loginAddress);
+    if (!loginPage)
         return Error{ErrorCode::InvalidData,
-                     UntrustedHostMessage(ZV_SJ("ログイン先"), HostOfAddress(loginAddress))};
+                     UnreadableAddressMessage(ZV_SJ("ログイン先"), loginAddress)};
+    const std::string loginUrl = AddressUrl(*loginPage);
+    if (!IsTrustedHost(CurlHost(loginUrl), connection))
+        return Error{ErrorCode::InvalidData,
+                     UntrustedHostMessage(ZV_SJ("ログイン先"), loginPage->host)};
     for (const char* section : {"SITE_DATA_GUEST", "SITE_DATA_MEMBER"}) {
         const std::string dataHost = config->Value(section, biglobe ? "URLB" : "URLN");
-        if (!dataHost.empty() && !IsTrustedHost(HostOfAddress(dataHost), connection))
+        if (dataHost.empty())
+            continue;
+        const std::optional<ServiceAddress> data = ParseServiceAddress("https", dataHost);
+        if (!data)
             return Error{ErrorCode::InvalidData,
-                         UntrustedHostMessage(ZV_SJ("データの取得先"), HostOfAddress(dataHost))};
+                         UnreadableAddressMessage(ZV_SJ("データの取得先"), dataHost)};
+        if (!IsTrustedHost(CurlHost(AddressUrl(*data)), connection))
+            return Error{ErrorCode::InvalidData,
+                         UntrustedHostMessage(ZV_SJ("データの取得先"), data->host)};
     }
-    const std::string answer = RequestPage(connection.http, provider, userId, password,
-                                           "https://" + loginAddress, callbacks.progress, &report);
+    // The standing is known only after the login: the addresses of both are checked.
+    for (const auto& section : kProductSections) {
+        if (!HasFiles(*config, section.name))
+            continue;
+        for (const int memberFlag : {0, 1}) {
+            const Result<std::string> base = OfferBaseUrl(*config, section, biglobe, memberFlag);
+            if (!base)
+                return base.error();
+            if (!IsTrustedHost(CurlHost(*base), connection))
+                return Error{ErrorCode::InvalidData,
+                             UntrustedHostMessage(ZV_SJ("データの取得先"), CurlHost(*base))};
+        }
+    }
+    const std::string answer =
+        RequestPage(http, provider, userId, password, loginUrl, callbacks.progress, &report);
     const LoginAnswer judged = JudgeLoginAnswer(provider, answer);
     if (judged == LoginAnswer::Failed) {
         // Only an answer of the login page itself speaks about the credentials: a page without

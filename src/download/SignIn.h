@@ -8,6 +8,7 @@
 #include "download/ServiceConfig.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ std::string HostOfAddress(const std::string& address);
 // for an IP address.
 std::string DefaultTrustedDomain(const std::string& configHost);
 
+// The connection's HTTP options with its allow-list: no request, redirect included, reaches a
+// host IsTrustedHost refuses.
+HttpOptions ServiceHttp(const ServiceConnection& connection);
+
 // Whether host (as HostOfAddress gives it) lies on the allow-list: the configuration host's
 // default domain and every entry of trustedHosts, each matching itself and its subdomains.
 bool IsTrustedHost(const std::string& host, const ServiceConnection& connection);
@@ -60,7 +65,9 @@ struct Offer {
     std::string fileName; // the whole rest of the "FILE=" line
     std::string kindText; // display text of the product section
     std::string price;    // yen including tax, decimal text without unit
-    std::string baseUrl;  // "https://" + data host + path; the file is at baseUrl + fileName
+    // "https://" + data host + path, put together from the parsed parts (ServiceAddress); the
+    // file is at baseUrl + the file name encoded for an address.
+    std::string baseUrl;
     bool operator==(const Offer&) const = default;
 };
 
@@ -87,6 +94,11 @@ enum class LoginAnswer { Member, Guest, Failed };
 // then "200" means guest for "@nifty", "403" a guest for any other provider.
 LoginAnswer JudgeLoginAnswer(const std::string& provider, const std::string& answer);
 
+// Why a password as typed (UTF-8) cannot be sent (CP932, for the user), or nullopt when it can:
+// it goes to the service in CP932, and a character CP932 cannot hold would go as "?", a
+// different password.
+std::optional<std::string> PasswordProblem(const std::string& utf8Password);
+
 // User ID + "はBIGLOBEメンバーとして認証されています" and its guest/@nifty forms (CP932).
 std::string MemberLabel(const std::string& userId, const std::string& provider, bool member);
 
@@ -98,8 +110,10 @@ long long PriceWithTax(long long priceBeforeTax);
 inline constexpr long long kMaxPriceBeforeTax = 2045222521; // x 1.05 = 2147483647
 
 // The offers of the product sections in their fixed order, for this provider and member flag.
-// A "PRICE" field that is not an integer is the error. A price that is negative or beyond
-// kMaxPriceBeforeTax leaves the section's files out, with a notice in `notices` when given.
+// A "PRICE" field that is not an integer is the error, and so is a data host and path of a
+// section with files that do not make an address (a path that would continue the host). A price
+// that is negative or beyond kMaxPriceBeforeTax leaves the section's files out, with a notice in
+// `notices` when given.
 Result<std::vector<Offer>> ReadOffers(const ServiceConfig& config, const std::string& provider,
                                       int memberFlag, std::vector<std::string>* notices = nullptr);
 

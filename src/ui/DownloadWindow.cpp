@@ -268,6 +268,16 @@ void DownloadWindow::waitUnlessGivenUp(int milliseconds) const {
 void DownloadWindow::SignIn(const QString& provider, const QString& userId,
                             const QString& password) {
     cancel_ = false;
+    // Never a different password: a character CP932 cannot hold would go out as "?".
+    if (const auto problem = PasswordProblem(password.toStdString())) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, message = *problem] {
+                showSignInOutcome(Error{ErrorCode::InvalidData, message});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     auto work = [this, service = connection(), progress = transferProgress(),
                  providerText = toCp932(provider), user = toCp932(userId),
                  pass = toCp932(password)] {

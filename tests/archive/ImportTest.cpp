@@ -7,11 +7,15 @@
 #include "dataset/Cp932.h"
 #include "support/TestSupport.h"
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace zv {
 namespace {
@@ -567,6 +571,45 @@ TEST(ImportArchive, AWriteThatFailsKeepsTheOldDay) {
 
 // The move into the program folder: the old files go aside first and come back when any later
 // move fails, so the folder is byte-identical to before whichever move fails.
+// A program killed while its import's message box was open leaves its staging folder: the next
+// start (and the next import) removes it, but never one a running import holds, one made a
+// moment ago, or one holding the day files that were moved aside.
+TEST(ImportArchive, StagingFoldersLeftBehindAreRemovedAtTheNextStart) {
+    test::TempDir home;
+    struct Case {
+        const char* name;
+        bool held, aside, recent, removed;
+    };
+    const Case cases[] = {
+        {".zv-import-left", false, false, false, true},
+        {".zv-import-held", true, false, false, false},
+        {".zv-import-aside", false, true, false, false},
+        {".zv-import-new", false, false, true, false},
+    };
+    std::vector<int> locks;
+    for (const auto& c : cases) {
+        const fs::path dir = home.path() / c.name;
+        fs::create_directories(dir / ".aside");
+        test::writeFileBytes(dir / "vxd_den1.qz2", "staged");
+        if (c.aside)
+            test::writeFileBytes(dir / ".aside" / "vxd_den1.qz2", "the old day");
+        if (!c.recent)
+            fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        if (c.held) {
+            locks.push_back(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+        }
+    }
+    test::writeFileBytes(home.path() / ".zv-import-file", "not a folder");
+
+    EXPECT_EQ(RemoveStaleStagingFolders(home.str()), std::vector<std::string>{".zv-import-left"});
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(home.path() / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(home.path() / ".zv-import-file"));
+    for (const int fd : locks)
+        ::close(fd);
+}
+
 TEST(MoveStagedFiles, AFailedMoveLeavesTheFolderAsItWas) {
     const std::vector<std::string> names = {"vxd_den1.qz2", "vxd_den2.qz2", "vxd_uma.qz2"};
     auto setUp = [&](const fs::path& root) {

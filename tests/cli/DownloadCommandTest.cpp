@@ -11,10 +11,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <pwd.h>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace zv::test {
 namespace {
@@ -224,6 +228,73 @@ TEST_F(DownloadCommandTest, NothingIsBoughtOrLoggedWhenItIsNotWholeOrNotConfirme
         EXPECT_TRUE(!fs::exists(saveFolder()) || fs::is_empty(saveFolder()));
         EXPECT_FALSE(fs::exists(home.path() / "vxd_den1.qz2"));
         EXPECT_FALSE(fs::exists(home.path() / "settei.txt"));
+    }
+}
+
+// A file name is the service's, in CP932: 0x9B before "[31m" is a character there, and read as
+// raw bytes it would start a terminal's control sequence. The saved path is shown as text.
+TEST_F(DownloadCommandTest, TheSavedFileIsShownWithoutTheTerminalsControls) {
+    const std::string name = "hb050710\x9B[31m.lzh";
+    service->addFile(name, Archive(kCards));
+    service->setProducts({{"SYUTSUBA+KYOUSOUBA_ALL", "300,400", {name}}});
+    const CliOutcome run = download({"--newest", "--yes"});
+    EXPECT_TRUE(fs::exists(saveFolder() / name)) << run.err;
+    EXPECT_EQ(
+        run.out.rfind("保存しました: " + (saveFolder() / "").string() + fromCp932(name) + "\n", 0),
+        0u)
+        << run.out;
+    EXPECT_EQ(run.out.find("\x9B[31m"), std::string::npos);
+}
+
+// A password goes to the service in CP932: one with a character CP932 cannot hold would go as
+// "?", a different password. It is refused before anything is sent.
+TEST_F(DownloadCommandTest, APasswordCp932CannotHoldIsNeverSent) {
+    setenv("ZV_PASSWORD", "pw\xF0\x9F\x98\x80", 1);
+    const CliOutcome r = download({"--list"});
+    unsetenv("ZV_PASSWORD");
+    EXPECT_EQ(r.status, kExitFailure);
+    EXPECT_EQ(r.err,
+              "zv-cli: パスワードにShift_JIS(CP932)で表せない文字が含まれています。そのまま"
+              "では別のパスワードが送られるため、認証していません。\nパスワードを入力し直して"
+              "ください。\n");
+    EXPECT_TRUE(service->requests().empty());
+}
+
+// Another user's settings file (as `--settings` can name one) or one others may write never
+// gives its enciphered password: the key is in the program, so it would sign in as its owner.
+TEST_F(DownloadCommandTest, AStoredPasswordIsTakenOnlyFromTheUsersOwnFile) {
+    const passwd* nobody = ::getpwnam("nobody");
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool otherOwner;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"writable by others", 0666, false,
+         "」はほかのユーザーも書き込めるため、保存されたパスワードを読みません。\n"
+         "chmod 600 で本人だけが読み書きできるようにしてください。"},
+        {"another user's, readable by all", 0644, true,
+         "」は別のユーザーのファイルです。保存されたパスワードは読み書きしません。"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.otherOwner && (::geteuid() != 0 || !nobody)) {
+            std::cout << "skipped: " << row.name << " needs root and the user nobody\n";
+            continue;
+        }
+        ASSERT_EQ(::chmod(settingsFile().c_str(), row.mode), 0);
+        if (row.otherOwner) {
+            ASSERT_EQ(::chown(settingsFile().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        const CliOutcome r = download({"--list"});
+        EXPECT_EQ(r.status, kExitFailure);
+        EXPECT_NE(r.err.find("zv-cli: 設定ファイル「" + settingsFile().string() + row.told),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("パスワードがありません。"), std::string::npos) << r.err;
+        EXPECT_TRUE(Seen("/auth/biglobe").empty()); // nothing was sent for that login
+        ASSERT_EQ(::chown(settingsFile().c_str(), ::geteuid(), ::getegid()), 0);
     }
 }
 

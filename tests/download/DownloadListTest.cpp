@@ -59,10 +59,14 @@ TEST(DownloadList, NoOffersOrNothingNewReadsThatNothingCanBeDownloaded) {
 }
 
 TEST(DownloadList, NamesThatWouldLeaveTheSaveFolderAreNeverListed) {
+    // Names are CP932 text: the trail byte of "表" (0x95 0x5C) is no "\\", while a lone 0x5C
+    // or one after a byte that starts no character is.
+    const std::string cards = toCp932("出馬表991231.lzh");
     const auto list = FillList({O("../evil.lzh"), O("sub/x.lzh"), O("a\\b.lzh"), O(".."), O(""),
-                                O("ok.lzh"), O(std::string("n\0l", 3))},
+                                O("ok.lzh"), O(std::string("n\0l", 3)), O(cards), O("\x95"),
+                                O("\xA0\\x.lzh"), O("\x95/x.lzh")},
                                {});
-    EXPECT_EQ(Captions(list), (std::vector<std::string>{"ok.lzh"}));
+    EXPECT_EQ(Captions(list), (std::vector<std::string>{"ok.lzh", cards}));
 }
 
 TEST(DownloadList, FileNamesAreEscapedInAddressesOnlyWhereNeeded) {

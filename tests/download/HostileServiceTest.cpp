@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 namespace zv::test {
@@ -45,28 +46,34 @@ const fake::TestCertificates& ForeignCertificates() {
     return made;
 }
 
-// A certificate of the CA the client trusts, but for a name the client never asks for, made once.
+// A certificate of the CA the client trusts for one DNS name, made once per name.
+const fake::TestCertificates& CertificatesFor(const std::string& name) {
+    static std::map<std::string, fake::TestCertificates> made;
+    static std::vector<std::unique_ptr<TempDir>> dirs;
+    if (const auto found = made.find(name); found != made.end())
+        return found->second;
+    dirs.push_back(std::make_unique<TempDir>());
+    const fake::TestCertificates& trusted = SharedCertificates();
+    const fs::path ca = fs::path(trusted.caFile).parent_path() / "ca";
+    const fs::path out = dirs.back()->path();
+    fake::TestCertificates c{trusted.caFile, (out / "server.pem").string(),
+                             (out / "server.key").string()};
+    writeFileBytes(out / "ext.cnf", "subjectAltName=DNS:" + name + "\n");
+    const std::string script =
+        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" +
+        c.keyFile + "' -out '" + (out / "csr").string() + "' -subj /CN=" + name +
+        " && openssl x509 -req -in '" + (out / "csr").string() + "' -CA '" + trusted.caFile +
+        "' -CAkey '" + ca.string() + ".key' -CAcreateserial" + " -CAserial '" +
+        (out / "serial").string() + "' -out '" + c.certFile + "' -days 2 -extfile '" +
+        (out / "ext.cnf").string() + "' >/dev/null 2>&1";
+    if (std::system(script.c_str()) != 0)
+        throw std::runtime_error("openssl could not make a certificate for " + name);
+    return made.emplace(name, c).first->second;
+}
+
+// A certificate of the CA the client trusts, but for a name the client never asks for.
 const fake::TestCertificates& MisnamedCertificates() {
-    static TempDir dir;
-    static const fake::TestCertificates made = [] {
-        const fake::TestCertificates& trusted = SharedCertificates();
-        const fs::path ca = fs::path(trusted.caFile).parent_path() / "ca";
-        const fs::path out = dir.path();
-        fake::TestCertificates c{trusted.caFile, (out / "server.pem").string(),
-                                 (out / "server.key").string()};
-        writeFileBytes(out / "ext.cnf", "subjectAltName=DNS:data.example.org\n");
-        const std::string script =
-            "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" +
-            c.keyFile + "' -out '" + (out / "csr").string() +
-            "' -subj /CN=data.example.org && openssl x509 -req -in '" + (out / "csr").string() +
-            "' -CA '" + trusted.caFile + "' -CAkey '" + ca.string() + ".key' -CAcreateserial" +
-            " -CAserial '" + (out / "serial").string() + "' -out '" + c.certFile +
-            "' -days 2 -extfile '" + (out / "ext.cnf").string() + "' >/dev/null 2>&1";
-        if (std::system(script.c_str()) != 0)
-            throw std::runtime_error("openssl could not make the misnamed certificate");
-        return c;
-    }();
-    return made;
+    return CertificatesFor("data.example.org");
 }
 
 enum class Certificate { Trusted, OtherAuthority, OtherName };
@@ -403,8 +410,9 @@ TEST_F(HostileServiceTest, CredentialsGoOnlyToHostsOnTheAllowList) {
         {"login host given with user information",
          "[SITE_AUTH]\r\nURLB=127.0.0.1@" + elsewhere + "/auth\r\n",
          {},
-         "認証できませんでした。\r\n\r\n設定ファイルが示すログイン先のホスト「(読めないアドレス)" +
-             refused},
+         "認証できませんでした。\r\n\r\n設定ファイルが示すログイン先のアドレス「127.0.0.1@" +
+             elsewhere +
+             "/auth」は正しいアドレスではないため、ユーザーIDとパスワードを送っていません。"},
         {"login host trusted by the option file",
          "[SITE_AUTH]\r\nURLB=" + elsewhere + "/auth\r\n",
          {"LOCALHOST"},
@@ -424,6 +432,157 @@ TEST_F(HostileServiceTest, CredentialsGoOnlyToHostsOnTheAllowList) {
             EXPECT_EQ(fromCp932(result.error().message), row.message);
             EXPECT_EQ(login->requests().size(), before); // nothing reached the host
         }
+    }
+}
+
+// The authority tricks a configuration file (fetched over plain HTTP, so anyone on the path
+// may write it) can play with its data paths, and redirects off the list, for the login, the
+// configuration file and the archive. The servers off the list answer as the service would, so
+// a client that was misled would go on to send them everything; none of them hears a request.
+TEST_F(HostileServiceTest, NoRequestReachesAHostOffTheAllowList) {
+    const std::string archive = Archive();
+    const std::string memberPage =
+        "<html>" + toCp932("このページにはフレームが使用されていますが") + "</html>";
+    std::string config;     // the case's settei.txt
+    std::string redirectTo; // where "/moved..." sends the client: scheme and authority
+    bool moveConfig = false;
+    const auto serviceAs = [&](bool configHost) -> Behaviour {
+        return [&, configHost](HostileConnection& c, const HostileRequest& r) {
+            const bool moved =
+                r.target.rfind("/moved", 0) == 0 ||
+                (configHost && moveConfig && r.target.find("settei") != r.target.npos);
+            if (moved) {
+                const std::string rest =
+                    r.target.rfind("/moved", 0) == 0 ? r.target.substr(6) : r.target;
+                c.send(HttpHead(302, "Found", {"Location: " + redirectTo + rest, Length(0)}));
+            } else if (r.target.find("settei") != std::string::npos) {
+                c.send(HttpHead(200, "OK", {Length(config.size())}) + config);
+            } else if (r.target.rfind("/auth", 0) == 0) {
+                c.send(HttpHead(200, "OK", {Length(memberPage.size())}) + memberPage);
+            } else {
+                c.send(HttpHead(200, "OK", {Length(archive.size())}) + archive);
+            }
+        };
+    };
+    const HostileServer configServer(serviceAs(true)); // plain HTTP, on the list (127.0.0.1)
+    const auto trusted = Serve(serviceAs(false));      // HTTPS, on the list
+    // Off the list: "localhost" over HTTPS and HTTP, and a subdomain of "localhost" (which
+    // libcurl resolves to this machine) with a certificate for that name.
+    const auto away = Serve(serviceAs(false));
+    const HostileServer awayPlain(serviceAs(false));
+    const std::string subdomainName = "data.example.test.localhost";
+    const auto& subdomainCertificates = CertificatesFor(subdomainName);
+    const HostileServer subdomain(serviceAs(false), subdomainCertificates.certFile,
+                                  subdomainCertificates.keyFile);
+    const std::string awayHost = "localhost:" + std::to_string(away->port());
+
+    const auto settei = [&](const std::string& dataHost, const std::string& path,
+                            const std::string& auth) {
+        return "[SITE_AUTH]\r\nURLB=" + trusted->host() + auth +
+               "\r\n[SITE_DATA_GUEST]\r\nURLB=" + dataHost +
+               "\r\n[SITE_DATA_MEMBER]\r\nURLB=" + dataHost +
+               "\r\n[SYUTSUBA+KYOUSOUBA_ALL]\r\nPATHB=" + path + "," + path +
+               "\r\nPRICE=300\r\nFILE=" + kArchiveName + "\r\n";
+    };
+    const std::string notAnAddress = "」は正しいアドレスではないため、ユーザーIDとパスワードを"
+                                     "送っていません。";
+    const std::string refusedAway = "接続先のホスト「localhost」は信頼するホストではないため、"
+                                    "接続していません。";
+    struct Case {
+        const char* name;
+        std::string settei;
+        std::vector<std::string> trustedHosts;
+        std::string redirectTo;
+        bool moveConfig;
+        std::string told; // a part of what the user is told
+    };
+    const Case cases[] = {
+        {"user information in the path",
+         settei("127.0.0.1", "@" + awayHost + "/data/g/", "/auth"),
+         {},
+         "",
+         false,
+         "データの取得先(SYUTSUBA+KYOUSOUBA_ALL)のアドレス「127.0.0.1@" + awayHost + "/data/g/" +
+             notAnAddress},
+        {"the path continues the host as a subdomain of another name",
+         settei("data.example.test", ".localhost:" + std::to_string(subdomain.port()) + "/data/g/",
+                "/auth"),
+         {"example.test"},
+         "",
+         false,
+         "のアドレス「" + subdomainName + ":" + std::to_string(subdomain.port()) + "/data/g/" +
+             notAnAddress},
+        {"no data host: the path names one",
+         settei("", awayHost + "/data/g/", "/auth"),
+         {},
+         "",
+         false,
+         "のアドレス「" + awayHost + "/data/g/" + notAnAddress},
+        {"a backslash before user information",
+         settei(trusted->host(), "\\@" + awayHost + "/", "/auth"),
+         {},
+         "",
+         false,
+         notAnAddress},
+        {"percent-encoded separators",
+         settei(trusted->host(), "/%2F%2F" + awayHost + "/", "/auth"),
+         {},
+         "",
+         false,
+         notAnAddress},
+        {"the login page redirects off the list",
+         settei(trusted->host(), "/data/g/", "/moved/auth"),
+         {},
+         "https://" + awayHost,
+         false,
+         "認証できませんでした。\r\n\r\n" + refusedAway},
+        {"the archive redirects off the list",
+         settei(trusted->host(), "/moved/data/g/", "/auth"),
+         {},
+         "https://" + awayHost,
+         false,
+         kArchiveName + "がダウンロードできませんでした。\r\n\r\n" + refusedAway},
+        {"the configuration file redirects off the list",
+         settei(trusted->host(), "/data/g/", "/auth"),
+         {},
+         "http://localhost:" + std::to_string(awayPlain.port()),
+         true,
+         "もう一度認証をやり直してください。\r\n\r\n" + refusedAway},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        config = row.settei;
+        redirectTo = row.redirectTo;
+        moveConfig = row.moveConfig;
+        ServiceConnection connection = Limited();
+        connection.configHost = configServer.host();
+        connection.trustedHosts = row.trustedHosts;
+        fs::remove_all(DefaultSaveFolder(home.str()));
+        std::string told;
+        const auto login = SignIn(connection, "BIGLOBE", "u1", "pw", signInCallbacks);
+        if (!login) {
+            told = fromCp932(login.error().message);
+        } else {
+            // Signed in: the purchase goes where the offers point.
+            DownloadSession state;
+            state.login = *login;
+            state.saveFolder = DefaultSaveFolder(home.str());
+            state.rows = FillList(login->offers, {}).rows;
+            for (auto& r : state.rows)
+                r.checked = true;
+            DownloadCallbacks callbacks;
+            int questions = 0;
+            callbacks.confirm = [&](const std::string& q) {
+                told += fromCp932(q);
+                return ++questions == 1; // Yes to the total, No to another try
+            };
+            callbacks.sleep = [](int) {};
+            RunDownload(state, connection, callbacks);
+        }
+        EXPECT_NE(told.find(row.told), std::string::npos) << told;
+        EXPECT_TRUE(away->requests().empty()) << away->requests().front().target;
+        EXPECT_TRUE(awayPlain.requests().empty()) << awayPlain.requests().front().target;
+        EXPECT_TRUE(subdomain.requests().empty()) << subdomain.requests().front().target;
     }
 }
 

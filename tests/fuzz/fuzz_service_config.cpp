@@ -1,5 +1,6 @@
 // The service configuration file and the login answer come from the network: whatever their
-// bytes, the readers give offers or a number Error, page texts with CR LF line ends, and a
+// bytes, the readers give offers whose address libcurl reads with a host, or a number or
+// address Error, page texts with CR LF line ends, and a
 // stored password deciphers or reports that it is too short, the window's settings file read
 // by zv-cli download gives a login, and the newest day's choice stays within the list. Nothing
 // crashes.
@@ -7,6 +8,7 @@
 #include "download/DownloadList.h"
 #include "download/HttpTransport.h"
 #include "download/PasswordCipher.h"
+#include "download/ServiceAddress.h"
 #include "download/SignIn.h"
 #include "download/StoredLogin.h"
 
@@ -36,12 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int member : {0, 1}) {
             const auto offers = zv::ReadOffers(config, provider, member);
             if (!offers) {
-                check(offers.error().code == zv::ErrorCode::InvalidNumber);
+                check(offers.error().code == zv::ErrorCode::InvalidNumber ||
+                      offers.error().code == zv::ErrorCode::InvalidData);
                 continue;
             }
             for (const auto& offer : *offers) {
                 check(IsDecimal(offer.price));
                 check(offer.baseUrl.rfind("https://", 0) == 0);
+                check(!zv::CurlHost(offer.baseUrl).empty());
                 check(offer.fileName.find_first_of("\r\n") == std::string::npos);
             }
             const auto rows = zv::FillList(*offers, {}).rows;

@@ -321,21 +321,31 @@ void GetDayTest::signIn_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("member");   // the label after a sign-in; empty: refused
     QTest::addColumn<QStringList>("rows"); // file|price
+    QTest::addColumn<QString>("told");     // what a refusal says
     const QString refused =
         QStringLiteral("認証できませんでした。ユーザーIDとパスワードをお確かめください。");
     QTest::newRow("wrong password") << "BIGLOBE"
                                     << "u1"
-                                    << "nope" << QString() << QStringList();
+                                    << "nope" << QString() << QStringList() << refused;
+    // Sent in CP932 it would be "pw?": refused before anything is sent.
+    QTest::newRow("a password CP932 cannot hold")
+        << "BIGLOBE"
+        << "u1" << QString::fromUtf8("pw\U0001F600") << QString() << QStringList()
+        << QStringLiteral("パスワードにShift_JIS(CP932)で表せない文字が含まれています。そのままでは"
+                          "別のパスワードが送られるため、認証していません。\r\n"
+                          "パスワードを入力し直してください。");
     QTest::newRow("BIGLOBE guest (403)")
         << "BIGLOBE"
         << "g1"
         << "pw2" << QStringLiteral("g1はBIGLOBEゲストとして認証されています")
-        << QStringList{kDay + QStringLiteral("|315円"), kOdds + QStringLiteral("|105円")};
+        << QStringList{kDay + QStringLiteral("|315円"), kOdds + QStringLiteral("|105円")}
+        << QString();
     QTest::newRow("@nifty guest (200)")
         << "@nifty"
         << "n1"
         << "pw3" << QStringLiteral("n1は@niftyゲストとして認証されています")
-        << QStringList{kDay + QStringLiteral("|315円"), kOdds + QStringLiteral("|105円")};
+        << QStringList{kDay + QStringLiteral("|315円"), kOdds + QStringLiteral("|105円")}
+        << QString();
 }
 
 void GetDayTest::signIn() {
@@ -344,15 +354,16 @@ void GetDayTest::signIn() {
     QFETCH(QString, password);
     QFETCH(QString, member);
     QFETCH(QStringList, rows);
+    QFETCH(QString, told);
     ui::ProxyFields proxy;
     ui::DownloadContext c = context(proxy);
     ui::DownloadWindow window(c, nullptr);
     const bool signedIn = ::signIn(window, provider, user, password);
     QCOMPARE(signedIn, !member.isEmpty());
     if (!signedIn) {
-        QCOMPARE(user_.told,
-                 QStringList{QStringLiteral("認証できませんでした。ユーザーIDとパスワード"
-                                            "をお確かめください。")});
+        QCOMPARE(user_.told, QStringList{told});
+        if (told.startsWith(QStringLiteral("パスワードに")))
+            QVERIFY(service_->requests().empty()); // not even the configuration file
         return;
     }
     QCOMPARE(user_.told, QStringList());
