@@ -1,6 +1,7 @@
 #include "view/UserOddsFile.h"
 
 #include "dataset/Cp932.h"
+#include "dataset/SystemText.h"
 #include "export/TextFile.h"
 #include "view/UserOdds.h"
 
@@ -14,8 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The system's words come in the locale's encoding.
 std::string systemReason(const std::error_code& ec) {
-    return toCp932(ec ? ec.message() : std::string(std::strerror(errno)));
+    return ec ? SystemReason(ec) : SystemReason(errno);
 }
 
 // `what` in CP932, as ZV_SJ gives it.
