@@ -51,6 +51,14 @@ bool SameIniName(std::string_view a, std::string_view b) {
     });
 }
 
+std::string LowerIniName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return out;
+}
+
 std::string SetIniValue(std::string_view file, std::string_view section, std::string_view key,
                         std::optional<std::string_view> value, std::string_view lineEnd) {
     const std::string keyLine =

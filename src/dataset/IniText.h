@@ -28,6 +28,9 @@ std::optional<std::pair<std::string, std::string>> IniKeyValue(std::string_view 
 
 bool SameIniName(std::string_view a, std::string_view b);
 
+// A name in ASCII lower case, as names are compared.
+std::string LowerIniName(std::string_view name);
+
 // The file with `key` of `section` set to `value`: its line replaced where it stands, else added
 // after the section's last non-blank line, else a new section at the end; `value` none removes
 // the key's line. New lines end with `lineEnd`.

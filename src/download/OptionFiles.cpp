@@ -19,14 +19,6 @@ namespace {
 constexpr std::string_view kSection = "Option";
 constexpr std::uintmax_t kMaxOptionFileBytes = 1024 * 1024;
 
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return out;
-}
-
 std::string readSmallFile(const std::string& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -118,7 +110,7 @@ void OptionValues::Merge(std::string_view fileText) {
         if (!inSection)
             continue;
         if (auto entry = IniKeyValue(line.text))
-            values_[lowerAscii(entry->first)] = std::move(entry->second);
+            values_[LowerIniName(entry->first)] = std::move(entry->second);
     }
 }
 
@@ -130,12 +122,12 @@ std::string OptionValues::Value(std::string_view name) const {
 }
 
 std::string OptionValues::RawValue(std::string_view name) const {
-    const auto found = values_.find(lowerAscii(name));
+    const auto found = values_.find(LowerIniName(name));
     return found == values_.end() ? std::string() : found->second;
 }
 
 bool OptionValues::Has(std::string_view name) const {
-    return values_.contains(lowerAscii(name));
+    return values_.contains(LowerIniName(name));
 }
 
 std::string SetOptionValue(std::string_view fileText, std::string_view name,

@@ -1,18 +1,12 @@
 #include "download/ServiceConfig.h"
 
+#include "dataset/IniText.h"
+
 #include <fstream>
 #include <iterator>
 
 namespace zv {
 namespace {
-
-std::string lowerName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return out;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -44,7 +38,7 @@ ServiceConfig ServiceConfig::Parse(std::string_view text) {
         if (line.front() == '[' && close != std::string_view::npos) {
             const std::string_view name = line.substr(1, close - 1);
             const auto [at, added] =
-                config.index_.try_emplace(lowerName(name), config.sections_.size());
+                config.index_.try_emplace(LowerIniName(name), config.sections_.size());
             if (added)
                 config.sections_.push_back({std::string(name), {}});
             current = &config.sections_[at->second];
@@ -57,7 +51,7 @@ ServiceConfig ServiceConfig::Parse(std::string_view text) {
 }
 
 const ServiceConfig::Section* ServiceConfig::Find(std::string_view name) const {
-    const auto at = index_.find(lowerName(name));
+    const auto at = index_.find(LowerIniName(name));
     return at == index_.end() ? nullptr : &sections_[at->second];
 }
 
